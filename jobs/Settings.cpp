@@ -1,0 +1,3 @@
+#include "jobs/Settings.h"
+
+Settings settings;

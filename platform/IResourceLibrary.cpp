@@ -1,0 +1,89 @@
+#include "platform/IResourceLibrary.h"
+
+#include <QFile>
+#include <QHash>
+#include <QResource>
+
+namespace {
+
+const QString mapRoot = QStringLiteral("/kobrant");
+
+struct LoadedLibrary
+{
+    QString path;
+    QHash<int, QString> strings;
+};
+
+LoadedLibrary &library()
+{
+    static LoadedLibrary loaded;
+    return loaded;
+}
+
+// The string table is UTF-8 text, one string a line: the number, a tab, the text.
+// "\n" in the text stands for a line break.
+QHash<int, QString> readStringTable()
+{
+    QHash<int, QString> strings;
+    QFile table(QStringLiteral(":/kobrant/strings.txt"));
+    if (!table.open(QIODevice::ReadOnly))
+        return strings;
+    const QStringList lines = QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab <= 0)
+            continue;
+        bool isNumber = false;
+        const int id = line.left(tab).toInt(&isNumber);
+        if (isNumber)
+            strings.insert(id, line.mid(tab + 1).replace(QStringLiteral("\\n"), QStringLiteral("\n")));
+    }
+    return strings;
+}
+
+} // namespace
+
+bool IResourceLibrary::load(const QString &path)
+{
+    unload();
+    if (!QResource::registerResource(path, mapRoot))
+        return false;
+    library().path = path;
+    library().strings = readStringTable();
+    return true;
+}
+
+void IResourceLibrary::unload()
+{
+    if (library().path.isEmpty())
+        return;
+    QResource::unregisterResource(library().path, mapRoot);
+    library() = LoadedLibrary{};
+}
+
+bool IResourceLibrary::isLoaded()
+{
+    return !library().path.isEmpty();
+}
+
+QString IResourceLibrary::loadString(int id)
+{
+    return library().strings.value(id);
+}
+
+QIcon IResourceLibrary::loadIcon(int id)
+{
+    const QString base = QStringLiteral(":/kobrant/icons/%1").arg(id);
+    QIcon icon;
+    for (const char *suffix : {"", "@2x"}) {
+        const QString file = base + QLatin1String(suffix) + QStringLiteral(".png");
+        if (QFile::exists(file))
+            icon.addFile(file);
+    }
+    return icon;
+}
+
+QString IResourceLibrary::dialogTemplatePath(int id)
+{
+    return QStringLiteral(":/kobrant/dialogs/%1.ui").arg(id);
+}
