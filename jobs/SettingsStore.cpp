@@ -1,0 +1,156 @@
+#include "jobs/SettingsStore.h"
+
+#include "platform/ProgramDirectory.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t numberCount = 9;
+// The most a valid file can hold that is read: the numbers, both lengths and both strings.
+constexpr std::size_t maxMeaningfulSize = (numberCount + 2) * 4 + 2 * maxStoredStringLength;
+
+void appendNumber(std::string &bytes, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void appendString(std::string &bytes, const std::string &text)
+{
+    appendNumber(bytes, static_cast<std::uint32_t>(text.size() + 1));
+    bytes.append(text);
+    bytes.push_back('\0');
+}
+
+// Reads the file's fields in order; each read fails once the bytes run out.
+class FieldReader
+{
+public:
+    explicit FieldReader(const std::string &bytes) : bytes(bytes) {}
+
+    bool readNumber(std::uint32_t &value)
+    {
+        if (bytes.size() - position < 4)
+            return false;
+        value = 0;
+        for (int index = 0; index < 4; ++index)
+            value |= std::uint32_t(static_cast<unsigned char>(bytes[position + index])) << (8 * index);
+        position += 4;
+        return true;
+    }
+
+    bool readNumber(std::int32_t &value)
+    {
+        std::uint32_t stored = 0;
+        if (!readNumber(stored))
+            return false;
+        value = static_cast<std::int32_t>(stored);
+        return true;
+    }
+
+    // A stored string: its length, then that many bytes; the text ends at the first zero byte.
+    bool readString(std::string &text)
+    {
+        std::uint32_t length = 0;
+        if (!readNumber(length) || length == 0 || length > maxStoredStringLength)
+            return false;
+        if (bytes.size() - position < length)
+            return false;
+        const std::string stored = bytes.substr(position, length);
+        const std::string::size_type zero = stored.find('\0');
+        if (zero == std::string::npos)
+            return false;
+        text = stored.substr(0, zero);
+        position += length;
+        return true;
+    }
+
+private:
+    const std::string &bytes;
+    std::size_t position = 0;
+};
+
+struct FileCloser
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+} // namespace
+
+std::string encodeSettings(const Settings &record)
+{
+    std::string bytes;
+    for (std::int32_t value : {record.useCatalogue, record.optionP, record.optionPP, record.verbose,
+                               record.compare, record.blockingFactor, record.rewindTape, record.optionFat,
+                               record.optionBuffered})
+        appendNumber(bytes, static_cast<std::uint32_t>(value));
+    appendString(bytes, record.catalogueMask);
+    appendString(bytes, record.workingDirectory);
+    return bytes;
+}
+
+bool decodeSettings(const std::string &bytes, Settings &record)
+{
+    Settings decoded;
+    FieldReader reader(bytes);
+    const bool complete = reader.readNumber(decoded.useCatalogue) && reader.readNumber(decoded.optionP)
+                          && reader.readNumber(decoded.optionPP) && reader.readNumber(decoded.verbose)
+                          && reader.readNumber(decoded.compare) && reader.readNumber(decoded.blockingFactor)
+                          && reader.readNumber(decoded.rewindTape) && reader.readNumber(decoded.optionFat)
+                          && reader.readNumber(decoded.optionBuffered)
+                          && reader.readString(decoded.catalogueMask)
+                          && reader.readString(decoded.workingDirectory);
+    if (complete)
+        record = decoded;
+    return complete;
+}
+
+SettingsLoad loadSettings(const std::string &path, Settings &record)
+{
+    const File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return SettingsLoad::notOpened;
+    std::array<char, maxMeaningfulSize> buffer{};
+    const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (std::ferror(file.get()))
+        return SettingsLoad::shortRead;
+    return decodeSettings(std::string(buffer.data(), size), record) ? SettingsLoad::loaded
+                                                                      : SettingsLoad::shortRead;
+}
+
+SettingsWrite writeSettings(const std::string &path, const Settings &record)
+{
+    std::FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return SettingsWrite::notOpened;
+    const std::string bytes = encodeSettings(record);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // Buffered bytes reach the disk only at close, so a full disk shows there.
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? SettingsWrite::written : SettingsWrite::writeFailed;
+}
+
+std::string settingsFilePath()
+{
+    return programDirectory + "Kobrant.ini";
+}
+
+SettingsLoad loadSettings()
+{
+    return loadSettings(settingsFilePath(), settings);
+}
+
+void applyDefaultSettings()
+{
+    settings = Settings{};
+}
+
+SettingsWrite writeSettings()
+{
+    return writeSettings(settingsFilePath(), settings);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "jobs/Settings.h"
+
+#include <string>
+
+// Kobrant.ini: a binary file with no header, all numbers 32-bit little-endian:
+// useCatalogue, optionP, optionPP, verbose, compare, blockingFactor, rewindTape, optionFat,
+// optionBuffered; then the mask length (bytes + 1), the mask and a zero byte; then the
+// directory length (bytes + 1), the directory and a zero byte. Bytes after that are ignored.
+
+// Results of loadSettings.
+enum class SettingsLoad { loaded = 0, notOpened = 1, shortRead = 2 };
+// Results of writeSettings.
+enum class SettingsWrite { written = 0, notOpened = 1, writeFailed = 2 };
+
+// The largest stored string length, its zero byte included; a longer one marks a damaged file.
+inline constexpr unsigned maxStoredStringLength = 256;
+
+// The file's bytes for a record.
+std::string encodeSettings(const Settings &record);
+// Decodes a file's bytes into `record`; false (and `record` untouched) when the bytes end early,
+// a stored length is 0 or above maxStoredStringLength, or a stored string lacks its zero byte.
+bool decodeSettings(const std::string &bytes, Settings &record);
+
+// Reads the file at `path` into `record`, which stays untouched unless the whole file was read.
+SettingsLoad loadSettings(const std::string &path, Settings &record);
+// Writes `record` to `path`, creating the file or cutting it to length 0.
+SettingsWrite writeSettings(const std::string &path, const Settings &record);
+
+// The program-wide record and Kobrant.ini in the program's directory.
+std::string settingsFilePath();
+SettingsLoad loadSettings();
+void applyDefaultSettings();
+SettingsWrite writeSettings();
