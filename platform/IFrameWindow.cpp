@@ -1,0 +1,157 @@
+#include "platform/IFrameWindow.h"
+
+#include "platform/IResourceLibrary.h"
+#include "platform/UiThread.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QUiLoader>
+
+namespace {
+
+const char controlIdProperty[] = "controlId";
+
+QWidget *loadTemplate(int templateId, QWidget *owner)
+{
+    QFile file(IResourceLibrary::dialogTemplatePath(templateId));
+    if (!file.open(QIODevice::ReadOnly))
+        throw IResourceError("resource library lacks dialog template " + std::to_string(templateId));
+    QUiLoader loader;
+    QWidget *window = loader.load(&file, owner);
+    if (window == nullptr)
+        throw IResourceError("dialog template " + std::to_string(templateId) + " is damaged");
+    if (owner != nullptr)
+        window->setWindowFlags(Qt::Dialog);
+    return window;
+}
+
+} // namespace
+
+IFrameWindow::IFrameWindow(int templateId, IFrameWindow *owner)
+    : frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr))
+{
+    frame->installEventFilter(this);
+    connectPushButtons();
+}
+
+IFrameWindow::~IFrameWindow()
+{
+    delete frame.data();
+}
+
+void IFrameWindow::connectPushButtons()
+{
+    for (QPushButton *button : frame->findChildren<QPushButton *>()) {
+        const QVariant id = button->property(controlIdProperty);
+        if (!id.isValid())
+            continue;
+        connect(button, &QPushButton::clicked, this, [this, commandId = id.toInt()] {
+            handleCommand(commandId);
+        });
+    }
+}
+
+QWidget *IFrameWindow::findControl(int id) const
+{
+    for (QWidget *child : frame->findChildren<QWidget *>()) {
+        const QVariant childId = child->property(controlIdProperty);
+        if (childId.isValid() && childId.toInt() == id)
+            return child;
+    }
+    return nullptr;
+}
+
+bool IFrameWindow::handleCommand(int)
+{
+    return false;
+}
+
+bool IFrameWindow::closed()
+{
+    return false;
+}
+
+bool IFrameWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != frame || event->type() != QEvent::Close)
+        return false;
+    if (closed()) {
+        event->ignore();
+        return true;
+    }
+    if (modalLoop != nullptr)
+        modalLoop->quit();
+    return false;
+}
+
+void IFrameWindow::show()
+{
+    runOnUiThread([this] { frame->show(); });
+}
+
+void IFrameWindow::setFocus()
+{
+    runOnUiThread([this] {
+        frame->activateWindow();
+        frame->raise();
+    });
+}
+
+void IFrameWindow::close()
+{
+    runOnUiThread([this] { frame->close(); });
+}
+
+int IFrameWindow::showModally()
+{
+    QEventLoop loop;
+    modalLoop = &loop;
+    modalResult = 0;
+    frame->setWindowModality(Qt::ApplicationModal);
+    frame->show();
+    loop.exec();
+    modalLoop = nullptr;
+    frame->hide();
+    frame->setWindowModality(Qt::NonModal);
+    return modalResult;
+}
+
+void IFrameWindow::dismiss(int result)
+{
+    modalResult = result;
+    if (modalLoop != nullptr)
+        modalLoop->quit();
+    frame->hide();
+}
+
+QRect IFrameWindow::geometry() const
+{
+    return frame->geometry();
+}
+
+void IFrameWindow::moveTo(const QPoint &position)
+{
+    frame->move(position);
+}
+
+QPoint centredPosition(const QSize &window, const QRect &reference)
+{
+    // Integer division rounds toward zero, also for a window larger than its reference.
+    return {reference.x() + (reference.width() - window.width()) / 2,
+            reference.y() + (reference.height() - window.height()) / 2};
+}
+
+void centreOver(IFrameWindow &window, const QRect &reference)
+{
+    window.moveTo(centredPosition(window.geometry().size(), reference));
+}
+
+void centreOnDesktop(IFrameWindow &window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        centreOver(window, screen->availableGeometry());
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <stdexcept>
+
+class QEventLoop;
+
+// Raised when a dialog template cannot be built from the resource library.
+class IResourceError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A frame window built from a dialog template of the resource library. Each control of the
+// template carries its numeric identifier; push buttons post it as a command to
+// handleCommand. The frame's close request reaches closed().
+class IFrameWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Builds the window from template `templateId`, owned by `owner` (a top-level window
+    // when there is none). Not shown yet. Raises IResourceError when the template is missing.
+    explicit IFrameWindow(int templateId, IFrameWindow *owner = nullptr);
+    ~IFrameWindow() override;
+
+    IFrameWindow(const IFrameWindow &) = delete;
+    IFrameWindow &operator=(const IFrameWindow &) = delete;
+
+    QWidget *widget() const { return frame; }
+    // The control with identifier `id`; raises IResourceError when the template lacks it.
+    template <class Control>
+    Control *control(int id) const
+    {
+        auto *found = qobject_cast<Control *>(findControl(id));
+        if (found == nullptr)
+            throw IResourceError("dialog template lacks control " + std::to_string(id));
+        return found;
+    }
+
+    void show();
+    void setFocus();
+    // Asks the frame to close; closed() may refuse. Safe to call from any thread.
+    void close();
+    // Shows the window modal to the whole program and returns what dismiss() gave.
+    int showModally();
+    // Ends showModally with `result` and hides the window.
+    void dismiss(int result);
+
+    QRect geometry() const;
+    void moveTo(const QPoint &position);
+
+protected:
+    // A command from a push button; true when handled.
+    virtual bool handleCommand(int commandId);
+    // The close request; true swallows it and keeps the window open.
+    virtual bool closed();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *findControl(int id) const;
+    void connectPushButtons();
+
+    QPointer<QWidget> frame;
+    QEventLoop *modalLoop = nullptr;
+    int modalResult = 0;
+};
+
+// Where `window` goes so that its centre lies on the centre of `reference`: the reference's
+// position plus half the difference of the sizes, each half rounded toward zero.
+QPoint centredPosition(const QSize &window, const QRect &reference);
+
+// Moves `window` so that its centre lies on the centre of `reference`.
+void centreOver(IFrameWindow &window, const QRect &reference);
+// Centres `window` on the desktop.
+void centreOnDesktop(IFrameWindow &window);

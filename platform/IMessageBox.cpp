@@ -1,0 +1,32 @@
+#include "platform/IMessageBox.h"
+
+#include "platform/UiThread.h"
+
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::Icon iconOf(IMessageBox::Style style)
+{
+    switch (style) {
+    case IMessageBox::Style::error:
+        return QMessageBox::Critical;
+    case IMessageBox::Style::warning:
+        return QMessageBox::Warning;
+    case IMessageBox::Style::information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+void IMessageBox::show(const QString &text, Style style) const
+{
+    runOnUiThread([this, &text, style] {
+        const QMessageBox::StandardButton button =
+            style == Style::information ? QMessageBox::Ok : QMessageBox::Cancel;
+        QMessageBox box(iconOf(style), QStringLiteral("Kobrant"), text, button, owner);
+        box.exec();
+    });
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// A message box owned by a window (or by the desktop when there is none), shown modally.
+// Callable from any thread: the caller waits until the user has closed the box.
+class IMessageBox
+{
+public:
+    enum class Style {
+        error,       // error icon, a single Cancel button
+        warning,     // warning icon, a single Cancel button
+        information, // information icon, an OK button
+    };
+
+    explicit IMessageBox(QWidget *owner = nullptr) : owner(owner) {}
+    void show(const QString &text, Style style) const;
+
+private:
+    QWidget *owner;
+};
