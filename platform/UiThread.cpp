@@ -3,6 +3,40 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// A call handed to the user-interface thread. The hand-over goes through a standard mutex, not
+// only through Qt's event queue, so that ThreadSanitizer sees the order of the two threads.
+struct PendingCall
+{
+    const std::function<void()> *operation;
+    bool done = false;
+};
+
+std::mutex pendingMutex;
+std::condition_variable callDone;
+std::deque<PendingCall *> pendingCalls;
+
+void runPendingCalls()
+{
+    std::unique_lock lock(pendingMutex);
+    while (!pendingCalls.empty()) {
+        PendingCall *call = pendingCalls.front();
+        pendingCalls.pop_front();
+        lock.unlock();
+        (*call->operation)();
+        lock.lock();
+        call->done = true;
+        callDone.notify_all();
+    }
+}
+
+} // namespace
+
 bool isUiThread()
 {
     const QCoreApplication *application = QCoreApplication::instance();
@@ -15,5 +49,12 @@ void runOnUiThread(const std::function<void()> &operation)
         operation();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), operation, Qt::BlockingQueuedConnection);
+    PendingCall call{&operation};
+    {
+        const std::lock_guard lock(pendingMutex);
+        pendingCalls.push_back(&call);
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { runPendingCalls(); }, Qt::QueuedConnection);
+    std::unique_lock lock(pendingMutex);
+    callDone.wait(lock, [&call] { return call.done; });
 }

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Kobrant and runs every test: the normal build with warnings
+# as errors (benchmark smoke runs included), the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and a bounded fuzz run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+parallel=$(nproc)
+
+scripts/setup.sh build -DKOBRANT_WERROR=ON
+ctest --test-dir build --output-on-failure -j "$parallel"
+
+scripts/setup.sh build-asan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=address,undefined -DKOBRANT_BENCH=OFF
+ctest --test-dir build-asan --output-on-failure -j "$parallel"
+
+scripts/setup.sh build-tsan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=thread -DKOBRANT_BENCH=OFF
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  ctest --test-dir build-tsan --output-on-failure -j "$parallel" -L threaded
+
+CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DKOBRANT_FUZZ=ON
+ctest --test-dir build-fuzz --output-on-failure -j "$parallel"
