@@ -1,0 +1,82 @@
+#include "catalogue/Catalogue.h"
+
+#include <type_traits>
+#include <vector>
+
+static_assert(std::is_nothrow_move_constructible_v<CatalogueDirectory>,
+              "blocks of directories must move their elements, never copy them");
+
+CatalogueDirectory catalogueRoot;
+
+// A chain of nested directories may be as long as a line of the catalogue file: the subtree is taken
+// apart level by level, so that no destructor below this one finds subdirectories left to destroy.
+CatalogueDirectory::~CatalogueDirectory()
+{
+    if (subdirectories.empty())
+        return;
+    std::vector<DirectorySet> pending;
+    pending.push_back(std::move(subdirectories));
+    while (!pending.empty()) {
+        DirectorySet level = std::move(pending.back());
+        pending.pop_back();
+        for (CatalogueDirectory &directory : level) {
+            if (!directory.subdirectories.empty())
+                pending.push_back(std::move(directory.subdirectories));
+        }
+    }
+}
+
+std::size_t childCount(const CatalogueDirectory &directory) noexcept
+{
+    return directory.files.size() + directory.subdirectories.size();
+}
+
+CatalogueDirectory *findDirectory(std::string_view path)
+{
+    CatalogueDirectory *directory = &catalogueRoot;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+        directory = directory->subdirectories.find(path.substr(0, slash));
+        if (directory == nullptr)
+            return nullptr;
+        path.remove_prefix(slash + 1);
+    }
+    return directory;
+}
+
+void createDirectoryPath(std::string_view path)
+{
+    if (path.find('/') == std::string_view::npos) {
+        catalogueRoot.subdirectories.insert(path);
+        return;
+    }
+    CatalogueDirectory *directory = &catalogueRoot;
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+        directory = &directory->subdirectories.insert(path.substr(0, slash)).first;
+        path.remove_prefix(slash + 1);
+    }
+}
+
+void addFilePath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) {
+        catalogueRoot.files.insert(path);
+        return;
+    }
+    const std::string_view fileName = path.substr(slash + 1);
+    if (fileName.empty())
+        return;
+    const std::string_view directoryPath = path.substr(0, slash + 1);
+    CatalogueDirectory *directory = findDirectory(directoryPath);
+    if (directory == nullptr) {
+        createDirectoryPath(directoryPath);
+        directory = findDirectory(directoryPath);
+    }
+    directory->files.insert(fileName);
+}
+
+void clearCatalogue() noexcept
+{
+    catalogueRoot.subdirectories.clear();
+    catalogueRoot.files.clear();
+}

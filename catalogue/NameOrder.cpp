@@ -1,0 +1,38 @@
+#include "catalogue/NameOrder.h"
+
+#include <cstddef>
+
+namespace {
+
+unsigned char foldCase(char c) noexcept
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+}
+
+// The first position at which the two differ after folding, or npos when one name is a prefix of the
+// other.
+std::size_t firstDifference(std::string_view left, std::string_view right) noexcept
+{
+    const std::size_t common = left.size() < right.size() ? left.size() : right.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        if (left[i] != right[i] && foldCase(left[i]) != foldCase(right[i]))
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::weak_ordering compareNames(std::string_view left, std::string_view right) noexcept
+{
+    const std::size_t at = firstDifference(left, right);
+    if (at == std::string_view::npos)
+        return left.size() <=> right.size();
+    return foldCase(left[at]) <=> foldCase(right[at]);
+}
+
+bool namesEqual(std::string_view left, std::string_view right) noexcept
+{
+    return left.size() == right.size() && firstDifference(left, right) == std::string_view::npos;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <compare>
+#include <string_view>
+
+// The one order of catalogue names and paths. The ASCII letters a to z count as A to Z; every other byte
+// compares by its unsigned value, unfolded, so bytes from 0x80 up come after all of ASCII. The first
+// differing byte decides; a proper prefix comes before the longer name.
+std::weak_ordering compareNames(std::string_view left, std::string_view right) noexcept;
+
+// Whether compareNames finds the two equal; serves names as well as plain texts on either side.
+bool namesEqual(std::string_view left, std::string_view right) noexcept;
