@@ -135,7 +135,7 @@ QRect IFrameWindow::geometry() const
 
 void IFrameWindow::moveTo(const QPoint &position)
 {
-    frame->move(position);
+    frame->setGeometry(QRect(position, frame->size()));
 }
 
 QPoint centredPosition(const QSize &window, const QRect &reference)

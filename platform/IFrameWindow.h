@@ -52,6 +52,8 @@ public:
     // Ends showModally with `result` and hides the window.
     void dismiss(int result);
 
+    // Position and size of the window's area inside its frame; the frame's decorations are
+    // the window manager's and are not known before the window shows.
     QRect geometry() const;
     void moveTo(const QPoint &position);
 

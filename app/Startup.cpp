@@ -1,0 +1,74 @@
+#include "app/Startup.h"
+
+#include "app/MainWindow.h"
+#include "jobs/ListFile.h"
+#include "jobs/SettingsStore.h"
+#include "platform/IMessageBox.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ProgramDirectory.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const int mainWindowTemplate = 100;
+
+// The library must be a resource file that holds at least the main window and the strings.
+bool loadResourceLibrary()
+{
+    return IResourceLibrary::load(QStringLiteral("./Kobrant.dll"))
+           && QFile::exists(IResourceLibrary::dialogTemplatePath(mainWindowTemplate))
+           && !IResourceLibrary::loadString(416).isEmpty();
+}
+
+void reportUnusableLibrary()
+{
+    IMessageBox().show(QStringLiteral("Error loading Kobrant.dll!"), IMessageBox::Style::warning);
+}
+
+int runMainWindow()
+{
+    try {
+        MainWindow mainWindow(mainWindowTemplate);
+        return QApplication::exec();
+    } catch (const IResourceError &) {
+        reportUnusableLibrary();
+        return 1;
+    }
+}
+
+} // namespace
+
+void enterProgramDirectory(const std::string &directory)
+{
+    programDirectory = directory;
+    // When this fails start-up goes on, and Kobrant.dll is looked for in whatever directory is current.
+    std::error_code ignored;
+    if (!directory.empty())
+        std::filesystem::current_path(directory, ignored);
+}
+
+int runKobrant()
+{
+    if (!loadResourceLibrary()) {
+        reportUnusableLibrary();
+        return 1;
+    }
+    // Every job writes its list of names into one fixed file of this folder, which goes at exit.
+    const PrivateFolder listFileFolder("kobrant");
+    if (!listFileFolder.isValid()) {
+        IMessageBox().show(IResourceLibrary::loadString(416), IMessageBox::Style::error);
+        return 1;
+    }
+    listFileName = listFileFolder.folderPath() + "/marked.lst";
+    if (loadSettings() != SettingsLoad::loaded)
+        applyDefaultSettings();
+    const int status = runMainWindow();
+    listFileName.clear();
+    return status;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// Makes the program's own directory, with its trailing "/", the current directory and
+// remembers it as programDirectory. Nothing is reported when that fails.
+void enterProgramDirectory(const std::string &directory);
+
+// The rest of start-up, once the application object exists: loads Kobrant.dll from the current
+// directory, makes the private folder of the list file, loads Kobrant.ini (or the defaults),
+// opens the main window and runs the message loop until it is closed. Returns the process's
+// exit status: 0 after the main window was closed, 1 when start-up could not open it.
+int runKobrant();

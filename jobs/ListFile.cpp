@@ -1,0 +1,3 @@
+#include "jobs/ListFile.h"
+
+std::string listFileName;

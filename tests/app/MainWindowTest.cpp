@@ -1,0 +1,104 @@
+#include "app/MainWindow.h"
+
+#include "jobs/Settings.h"
+#include "platform/IResourceLibrary.h"
+#include "tests/support/TestApplication.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureTestApplication();
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        settings = Settings{};
+    }
+    void TearDown() override { settings = Settings{}; }
+};
+
+TEST_F(MainWindowTest, OpensFromTheDefaultSettings)
+{
+    MainWindow window(100);
+    EXPECT_TRUE(window.widget()->isVisible());
+    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("Kobrant"));
+    EXPECT_FALSE(window.startButton.isEnabled());
+    EXPECT_EQ(window.startButton.text(), IResourceLibrary::loadString(411));
+    EXPECT_FALSE(window.stopButton.isEnabled());
+    EXPECT_TRUE(window.catalogueButton.isEnabled());
+    EXPECT_TRUE(window.optionsButton.isEnabled());
+    EXPECT_FALSE(window.helpButton.isEnabled()) << "there is no help library";
+    EXPECT_TRUE(window.directoryField.isEnabled());
+    EXPECT_EQ(window.directoryField.text(), QStringLiteral("/"));
+    EXPECT_EQ(window.outputList.count(), 0);
+}
+
+TEST_F(MainWindowTest, CompareAndDirectoryComeFromTheSettings)
+{
+    settings.compare = 2;
+    settings.workingDirectory = "/srv/restore here";
+    MainWindow window(100);
+    EXPECT_EQ(window.startButton.text(), IResourceLibrary::loadString(412));
+    EXPECT_EQ(window.directoryField.text(), QStringLiteral("/srv/restore here"));
+}
+
+TEST_F(MainWindowTest, IsCentredOnTheDesktop)
+{
+    MainWindow window(100);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(window.geometry().topLeft(), centredPosition(window.geometry().size(), desktop));
+}
+
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName)
+{
+    MainWindow window(100);
+    for (QWidget *control : window.widget()->findChildren<QWidget *>()) {
+        if (qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control)
+            || qobject_cast<QListView *>(control)) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(MainWindowTest, ClosingWithoutAJobClosesTheWindow)
+{
+    MainWindow window(100);
+    window.close();
+    EXPECT_FALSE(window.widget()->isVisible());
+}
+
+TEST_F(MainWindowTest, MissingTemplateRaisesAResourceError)
+{
+    EXPECT_THROW(MainWindow(999), IResourceError);
+}
+
+TEST(CentredPosition, HalvesRoundTowardZero)
+{
+    struct Case
+    {
+        QSize window;
+        QRect reference;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {{100, 50}, {0, 0, 300, 150}, {100, 50}},
+        {{101, 51}, {0, 0, 300, 150}, {99, 49}},      // odd differences: 199/2, 99/2
+        {{400, 200}, {10, 20, 300, 150}, {-40, -5}},  // larger than the reference
+        {{401, 203}, {0, 0, 300, 150}, {-50, -26}},   // -101/2 and -53/2 round toward zero
+        {{10, 10}, {-100, -50, 30, 31}, {-90, -40}},  // reference off the screen's origin
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(centredPosition(c.window, c.reference), c.expected)
+            << c.window.width() << "x" << c.window.height();
+}
+
+} // namespace

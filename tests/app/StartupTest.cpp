@@ -1,0 +1,181 @@
+#include "app/Startup.h"
+
+#include "app/MainWindow.h"
+#include "jobs/ListFile.h"
+#include "jobs/Settings.h"
+#include "jobs/SettingsStore.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/ProgramDirectory.h"
+#include "tests/support/TestApplication.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SeenMessage
+{
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    int otherVisibleWindows = 0;
+};
+
+// Answers the first message box with its only button, remembering what it showed.
+void answerMessageBox(SeenMessage &seen)
+{
+    whenEventLoopRuns([&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return false;
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            seen.otherVisibleWindows += window != box && window->isVisible() ? 1 : 0;
+        box->button(box->standardButtons().testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel)
+            ->click();
+        return true;
+    });
+}
+
+class StartupTest : public testing::Test
+{
+protected:
+    fs::path folder = fs::temp_directory_path() / ("kobrant-startup-" + std::to_string(::getpid()));
+    fs::path previousDirectory = fs::current_path();
+
+    void SetUp() override
+    {
+        ensureTestApplication();
+        IResourceLibrary::unload();
+        fs::create_directories(folder);
+        enterProgramDirectory(folder.string() + "/");
+        settings = Settings{};
+    }
+    void TearDown() override
+    {
+        fs::current_path(previousDirectory);
+        fs::remove_all(folder);
+        IResourceLibrary::unload();
+        settings = Settings{};
+    }
+    void installLibrary() const
+    {
+        fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.dll", folder / "Kobrant.dll");
+    }
+};
+
+TEST_F(StartupTest, MissingOrDamagedLibraryShowsOnlyTheLoadError)
+{
+    for (const bool damaged : {false, true}) {
+        if (damaged)
+            std::ofstream(folder / "Kobrant.dll", std::ios::binary) << "not a resource library";
+        SeenMessage seen;
+        answerMessageBox(seen);
+        EXPECT_EQ(runKobrant(), 1);
+        EXPECT_EQ(seen.text, QStringLiteral("Error loading Kobrant.dll!")) << "damaged " << damaged;
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
+        EXPECT_EQ(seen.otherVisibleWindows, 0) << "no main window may open";
+    }
+}
+
+TEST_F(StartupTest, OpensTheMainWindowFromTheDefaultsAndTidiesUp)
+{
+    installLibrary();
+    settings.compare = 1; // replaced by the defaults, as there is no Kobrant.ini
+    QString caption, directory;
+    std::string listFile;
+    whenEventLoopRuns([&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
+                continue;
+            caption = window->findChild<QPushButton *>(QStringLiteral("startButton"))->text();
+            directory = window->findChild<QLineEdit *>(QStringLiteral("directoryField"))->text();
+            listFile = listFileName;
+            window->close();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(runKobrant(), 0);
+    EXPECT_EQ(caption, IResourceLibrary::loadString(411));
+    EXPECT_EQ(directory, QStringLiteral("/"));
+    EXPECT_FALSE(fs::exists(folder / "Kobrant.ini")) << "defaults are not written";
+
+    ASSERT_FALSE(listFile.empty());
+    const fs::path listFolder = fs::path(listFile).parent_path();
+    EXPECT_FALSE(fs::exists(listFolder)) << "the private folder goes at exit";
+}
+
+TEST_F(StartupTest, ReadsKobrantIniFromTheProgramDirectory)
+{
+    installLibrary();
+    Settings stored;
+    stored.compare = 1;
+    stored.workingDirectory = "/var/restore";
+    ASSERT_EQ(writeSettings((folder / "Kobrant.ini").string(), stored), SettingsWrite::written);
+    QString caption, directory;
+    whenEventLoopRuns([&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
+                continue;
+            caption = window->findChild<QPushButton *>(QStringLiteral("startButton"))->text();
+            directory = window->findChild<QLineEdit *>(QStringLiteral("directoryField"))->text();
+            window->close();
+            return true;
+        }
+        return false;
+    });
+    EXPECT_EQ(runKobrant(), 0);
+    EXPECT_EQ(caption, IResourceLibrary::loadString(412));
+    EXPECT_EQ(directory, QStringLiteral("/var/restore"));
+}
+
+TEST_F(StartupTest, NoPrivateFolderShowsMessage416)
+{
+    installLibrary();
+    const char *previous = std::getenv("TMPDIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("TMPDIR", (folder / "no such folder").c_str(), 1);
+    SeenMessage seen;
+    answerMessageBox(seen);
+    EXPECT_EQ(runKobrant(), 1);
+    if (previous != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(seen.text, IResourceLibrary::loadString(416));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
+    EXPECT_EQ(seen.otherVisibleWindows, 0);
+}
+
+TEST(ProgramDirectory, IsThePathUpToItsLastSlash)
+{
+    EXPECT_EQ(directoryOfPath("/Kobrant"), "/");
+    EXPECT_EQ(directoryOfPath("/opt/kobrant/Kobrant"), "/opt/kobrant/");
+    EXPECT_EQ(directoryOfPath("/opt/a dir/x/"), "/opt/a dir/x/");
+    EXPECT_EQ(directoryOfPath("Kobrant"), "");
+}
+
+TEST(ProgramDirectory, OfThisProcessEndsWithASlash)
+{
+    const std::string directory = queryProgramDirectory();
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(directory.front(), '/');
+    EXPECT_EQ(directory.back(), '/');
+    EXPECT_TRUE(fs::is_directory(directory));
+}
+
+} // namespace
