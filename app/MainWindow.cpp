@@ -16,6 +16,7 @@ QString startButtonCaption()
 
 MainWindow::MainWindow(int templateId)
     : IFrameWindow(templateId),
+      switchHandle(addWindowListEntry("Kobrant", 0)),
       outputList(control<QListView>(102)),
       startButton(*this, 1),
       catalogueButton(*this, 101),
@@ -36,4 +37,7 @@ MainWindow::MainWindow(int templateId)
     setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    removeWindowListEntry(switchHandle);
+}

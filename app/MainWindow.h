@@ -4,6 +4,7 @@
 #include "platform/IFrameWindow.h"
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
+#include "platform/WindowList.h"
 
 // The window the program opens at start: the archiver's output, the directory in which the
 // archiver runs, and the buttons that start and stop a job, open the catalogue browser and
@@ -16,6 +17,8 @@ public:
     explicit MainWindow(int templateId);
     ~MainWindow() override;
 
+    // The window's own entry in the window list.
+    const SwitchHandle switchHandle;
     IListBox outputList;
     IPushButton startButton;
     IPushButton catalogueButton;

@@ -42,6 +42,17 @@ TEST_F(MainWindowTest, OpensFromTheDefaultSettings)
     EXPECT_EQ(window.outputList.count(), 0);
 }
 
+TEST_F(MainWindowTest, HasAWindowListEntryWhileItLives)
+{
+    SwitchHandle handle = noSwitchEntry;
+    {
+        MainWindow window(100);
+        handle = window.switchHandle;
+        EXPECT_EQ(windowListTitle(handle), "Kobrant");
+    }
+    EXPECT_EQ(windowListTitle(handle), "");
+}
+
 TEST_F(MainWindowTest, CompareAndDirectoryComeFromTheSettings)
 {
     settings.compare = 2;
