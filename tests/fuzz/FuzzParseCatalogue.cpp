@@ -1,0 +1,71 @@
+// Any bytes as a catalogue file: the parse must neither crash nor read out of bounds, and must leave a
+// well-formed tree that a second parse of the same file does not change.
+#include "catalogue/Catalogue.h"
+#include "catalogue/ListingParser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+template <typename Set>
+void checkOrdered(const Set &set, std::string_view (*keyOf)(const typename Set::value_type &))
+{
+    std::size_t count = 0;
+    const typename Set::value_type *previous = nullptr;
+    for (const auto &element : set) {
+        if (keyOf(element).find('/') != std::string_view::npos)
+            std::abort();
+        if (previous != nullptr && compareNames(keyOf(*previous), keyOf(element)) >= 0)
+            std::abort();
+        if (!set.contains(keyOf(element)))
+            std::abort();
+        previous = &element;
+        ++count;
+    }
+    if (count != set.size() || (count > 0 && &set.front() != &*set.begin()))
+        std::abort();
+}
+
+// Counts the entries below the root without recursion; aborts on a tree that breaks the sets' rules.
+std::size_t checkCatalogue()
+{
+    std::size_t entries = 0;
+    std::vector<const CatalogueDirectory *> pending{&catalogueRoot};
+    while (!pending.empty()) {
+        const CatalogueDirectory *directory = pending.back();
+        pending.pop_back();
+        checkOrdered(directory->subdirectories, +[](const CatalogueDirectory &d) { return DirectoryName::key(d); });
+        checkOrdered(directory->files, +[](const std::string &name) { return std::string_view(name); });
+        entries += childCount(*directory);
+        for (const CatalogueDirectory &subdirectory : directory->subdirectories)
+            pending.push_back(&subdirectory);
+    }
+    return entries;
+}
+
+void parse(const std::string &text)
+{
+    std::istringstream input(text);
+    parseCatalogue(input);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    clearCatalogue();
+    parse(text);
+    const std::size_t entries = checkCatalogue();
+    parse(text);
+    if (checkCatalogue() != entries)
+        std::abort();
+    clearCatalogue();
+    return 0;
+}
