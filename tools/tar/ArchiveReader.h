@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tools/tar/ArchiveInput.h"
+
+#include <archive.h>
+
+#include <memory>
+#include <string>
+
+// One libarchive reader over an ArchiveInput.
+class ArchiveReader {
+public:
+    enum class Formats {
+        any,      // every format and compression that libarchive knows
+        plainTar, // an uncompressed tar stream, as a seek into the middle of one finds it
+    };
+
+    // Opens the reader; on failure returns null and sets error.
+    static std::unique_ptr<ArchiveReader> open(ArchiveInput &input, Formats formats, std::string &error);
+
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader &) = delete;
+    ArchiveReader &operator=(const ArchiveReader &) = delete;
+
+    archive *handle() const { return reader; }
+    std::string errorText() const;
+
+private:
+    explicit ArchiveReader(archive *reader) : reader(reader) {}
+
+    archive *reader;
+};

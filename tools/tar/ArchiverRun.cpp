@@ -1,0 +1,149 @@
+#include "tools/tar/ArchiverRun.h"
+
+#include "tools/tar/ArchiveReader.h"
+#include "tools/tar/CatalogueSeek.h"
+#include "tools/tar/Comparer.h"
+#include "tools/tar/Extractor.h"
+#include "tools/tar/Lister.h"
+#include "tools/tar/MemberRun.h"
+#include "tools/tar/ReadAheadInput.h"
+#include "tools/tar/UniqueFd.h"
+#include "tools/tar/core/NameList.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+namespace {
+
+std::string cannotOpen()
+{
+    return std::string("Cannot open: ") + std::strerror(errno);
+}
+
+// The names to process, or none when every member is meant. False when the list file cannot be read.
+bool readNames(const TarOptions &options, Reporter &reporter, std::optional<NameList> &names)
+{
+    if (!options.listFile && options.names.empty())
+        return true;
+    names.emplace();
+    if (options.listFile) {
+        std::ifstream file(*options.listFile, std::ios::binary);
+        if (!file) {
+            reporter.memberMessage(*options.listFile, cannotOpen());
+            return false;
+        }
+        names->read(file);
+        if (file.bad()) {
+            reporter.memberMessage(*options.listFile, "Read error");
+            return false;
+        }
+    }
+    for (const std::string &name : options.names)
+        names->add(name);
+    return true;
+}
+
+UniqueFd openArchive(const std::string &path)
+{
+    if (path == "-")
+        return UniqueFd(::dup(STDIN_FILENO));
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+// Reads the whole archive from its start, as a stream.
+void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporter &reporter)
+{
+    const std::size_t recordSize = std::size_t(options.recordBlocks) * 512;
+    std::unique_ptr<ArchiveInput> input;
+    if (options.buffered && !options.catalogue)
+        input = std::make_unique<ReadAheadInput>(fd, recordSize);
+    else
+        input = std::make_unique<RecordInput>(fd, recordSize);
+    std::string error;
+    const auto reader = ArchiveReader::open(*input, ArchiveReader::Formats::any, error);
+    if (!reader) {
+        reporter.memberMessage(options.archive, error);
+        reporter.fail(2);
+        return;
+    }
+    run.readAll(*reader);
+}
+
+void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &run, Reporter &reporter)
+{
+    for (const std::int64_t offset : offsets) {
+        OffsetInput input(fd, offset);
+        std::string error;
+        const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
+        if (!reader) {
+            reporter.message(error);
+            reporter.fail(2);
+            return;
+        }
+        if (!run.readOne(*reader, offset))
+            return;
+    }
+}
+
+std::unique_ptr<MemberHandler> makeHandler(const TarOptions &options, Reporter &reporter)
+{
+    switch (options.mode) {
+    case TarMode::list:
+        return std::make_unique<Lister>(options.blockNumbers, reporter);
+    case TarMode::compare:
+        return std::make_unique<Comparer>(reporter);
+    case TarMode::extract:
+        break;
+    }
+    auto extractor = std::make_unique<Extractor>(options, reporter);
+    if (!extractor->ready()) {
+        reporter.message("Cannot open the current directory: " + std::string(std::strerror(errno)));
+        return nullptr;
+    }
+    return extractor;
+}
+
+} // namespace
+
+int runArchiver(const TarOptions &options, Reporter &reporter)
+{
+    std::optional<NameList> names;
+    if (!readNames(options, reporter, names))
+        return 2;
+    const UniqueFd archiveFd = openArchive(options.archive);
+    if (!archiveFd.valid()) {
+        reporter.memberMessage(options.archive, cannotOpen());
+        return 2;
+    }
+    const std::unique_ptr<MemberHandler> handler = makeHandler(options, reporter);
+    if (!handler)
+        return 2;
+
+    MemberRun run(options, names ? &*names : nullptr, *handler, reporter);
+    std::optional<std::vector<std::int64_t>> offsets;
+    if (options.catalogue && names)
+        offsets = CatalogueSeek(archiveFd.get(), *names, reporter).plan(*options.catalogue);
+    if (offsets)
+        readAtOffsets(*offsets, archiveFd.get(), run, reporter);
+    else
+        readSequentially(options, archiveFd.get(), run, reporter);
+    handler->finish();
+
+    if (names) {
+        for (const std::string &name : names->unmatchedNames()) {
+            reporter.memberMessage(name, "Not found in archive");
+            reporter.fail(1);
+        }
+    }
+    if (!reporter.flush()) {
+        reporter.message(std::string("Cannot write the output: ") + std::strerror(errno));
+        reporter.fail(2);
+    }
+    return reporter.result();
+}

@@ -1,0 +1,294 @@
+#include "tools/tar/Extractor.h"
+
+#include "tools/tar/PendingTemp.h"
+#include "tools/tar/core/MemberPath.h"
+#include "tools/tar/core/NameEscape.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int temporaryAttempts = 100;
+
+std::string failure(const std::string &what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+bool writeAll(int fd, const char *data, std::size_t size, std::int64_t offset)
+{
+    while (size > 0) {
+        const ssize_t written = ::pwrite(fd, data, size, offset);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+        offset += written;
+    }
+    return true;
+}
+
+} // namespace
+
+Extractor::Extractor(const TarOptions &options, Reporter &reporter) : reporter(reporter), policy(options) {}
+
+void Extractor::reportProblem(const Member &member, const std::string &problem)
+{
+    reporter.memberMessage(member.storedName, problem);
+    reporter.fail(1);
+}
+
+MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry, const Member &member)
+{
+    const std::vector<std::string> components = pathComponents(member.path);
+    if (components.empty())
+        return Outcome::next; // the current directory itself
+    std::string problem;
+    Target target;
+    target.directory = tree.openParent(components, true, problem);
+    if (target.directory < 0) {
+        reportProblem(member, problem);
+        return Outcome::next;
+    }
+    target.base = components.back();
+    if (archive_entry_hardlink(entry) != nullptr) {
+        extractHardLink(member, target);
+        return Outcome::next;
+    }
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFDIR:
+        extractDirectory(entry, member, components, target);
+        return Outcome::next;
+    case AE_IFLNK:
+        extractSymbolicLink(entry, member, target);
+        return Outcome::next;
+    case AE_IFCHR:
+    case AE_IFBLK:
+    case AE_IFIFO:
+        extractSpecial(entry, member, target);
+        return Outcome::next;
+    case AE_IFSOCK:
+        reportProblem(member, "socket ignored");
+        return Outcome::next;
+    default:
+        return extractFile(archive, entry, member, target);
+    }
+}
+
+template <typename Make> bool Extractor::makeTemporary(std::string &name, Make make)
+{
+    for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
+        char text[64];
+        std::snprintf(text, sizeof text, ".TAR.EXE.%ld.%lu", static_cast<long>(getpid()), ++temporaryCount);
+        name = text;
+        if (make(name.c_str()))
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+bool Extractor::placeTemporary(const Member &member, const Target &target, const std::string &temporary)
+{
+    if (renameat(target.directory, temporary.c_str(), target.directory, target.base.c_str()) == 0)
+        return true;
+    int error = errno;
+    // An empty directory in the way goes, as it would when GNU tar replaces it; a full one stays.
+    if ((error == EISDIR || error == ENOTEMPTY || error == EEXIST) &&
+        unlinkat(target.directory, target.base.c_str(), AT_REMOVEDIR) == 0) {
+        tree.forgetCachedDirectory();
+        if (renameat(target.directory, temporary.c_str(), target.directory, target.base.c_str()) == 0)
+            return true;
+        error = errno;
+    } else if (error == ENOTEMPTY || error == EEXIST) {
+        error = EISDIR;
+    }
+    unlinkat(target.directory, temporary.c_str(), 0);
+    reportProblem(member, failure("Cannot open", error));
+    return false;
+}
+
+MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *entry, const Member &member,
+                                              const Target &target)
+{
+    std::string temporary;
+    int fd = -1;
+    const bool made = makeTemporary(temporary, [&](const char *name) {
+        fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        return fd >= 0;
+    });
+    if (!made) {
+        reportProblem(member, failure("Cannot open", errno));
+        return Outcome::next;
+    }
+    UniqueFd file(fd);
+    PendingTemp::set(target.directory, temporary.c_str());
+    const auto discard = [&] {
+        file.reset();
+        unlinkat(target.directory, temporary.c_str(), 0);
+        PendingTemp::clear();
+    };
+
+    const void *data = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    std::int64_t end = 0;
+    for (;;) {
+        const int result = archive_read_data_block(archive, &data, &size, &offset);
+        if (result == ARCHIVE_EOF)
+            break;
+        if (result < ARCHIVE_WARN) {
+            discard();
+            reporter.memberMessage(member.storedName, archive_error_string(archive));
+            reporter.fail(2);
+            return Outcome::archiveFailed;
+        }
+        if (!writeAll(file.get(), static_cast<const char *>(data), size, offset)) {
+            const int error = errno;
+            discard();
+            reportProblem(member, failure("Cannot write", error));
+            return Outcome::next;
+        }
+        end = offset + static_cast<std::int64_t>(size);
+    }
+    // A sparse file may end in a hole.
+    const la_int64_t fileSize = archive_entry_size(entry);
+    if (fileSize > end && ftruncate(file.get(), fileSize) != 0) {
+        const int error = errno;
+        discard();
+        reportProblem(member, failure("Cannot write", error));
+        return Outcome::next;
+    }
+    const std::string attributeProblem = policy.apply(file.get(), policy.forEntry(entry));
+    if (::close(file.release()) != 0) {
+        const int error = errno;
+        discard();
+        reportProblem(member, failure("Cannot write", error));
+        return Outcome::next;
+    }
+    if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
+        reportProblem(member, attributeProblem);
+    PendingTemp::clear();
+    return Outcome::next;
+}
+
+bool Extractor::makeDirectory(const Member &member, const Target &target)
+{
+    if (mkdirat(target.directory, target.base.c_str(), 0777) == 0)
+        return true;
+    if (errno != EEXIST) {
+        reportProblem(member, failure("Cannot mkdir", errno));
+        return false;
+    }
+    struct stat status {};
+    if (fstatat(target.directory, target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
+        return true;
+    // A file or a symbolic link where the directory belongs is replaced, never followed.
+    if (unlinkat(target.directory, target.base.c_str(), 0) != 0 ||
+        mkdirat(target.directory, target.base.c_str(), 0777) != 0) {
+        reportProblem(member, failure("Cannot mkdir", errno));
+        return false;
+    }
+    return true;
+}
+
+void Extractor::extractDirectory(archive_entry *entry, const Member &member,
+                                 const std::vector<std::string> &components, const Target &target)
+{
+    if (makeDirectory(member, target))
+        directories[components] = policy.forEntry(entry);
+}
+
+void Extractor::extractSymbolicLink(archive_entry *entry, const Member &member, const Target &target)
+{
+    std::string temporary;
+    const bool made = makeTemporary(temporary, [&](const char *name) {
+        return symlinkat(member.linkName.c_str(), target.directory, name) == 0;
+    });
+    if (!made) {
+        reportProblem(member, failure("Cannot create symlink to '" + escapedName(member.linkName) + "'", errno));
+        return;
+    }
+    const std::string attributeProblem = policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), true);
+    if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
+        reportProblem(member, attributeProblem);
+}
+
+void Extractor::extractHardLink(const Member &member, const Target &target)
+{
+    const std::string linkProblem = "Cannot hard link to '" + escapedName(member.linkName) + "'";
+    std::vector<std::string> linkComponents = pathComponents(member.linkPath);
+    if (linkComponents.empty()) {
+        reportProblem(member, failure(linkProblem, ENOENT));
+        return;
+    }
+    const std::string linkBase = linkComponents.back();
+    linkComponents.pop_back();
+    std::string problem;
+    const UniqueFd linkDirectory = tree.openDirectory(linkComponents, problem);
+    if (!linkDirectory.valid()) {
+        reportProblem(member, linkProblem + ": " + problem);
+        return;
+    }
+    std::string temporary;
+    const bool made = makeTemporary(temporary, [&](const char *name) {
+        return linkat(linkDirectory.get(), linkBase.c_str(), target.directory, name, 0) == 0;
+    });
+    if (!made) {
+        reportProblem(member, failure(linkProblem, errno));
+        return;
+    }
+    placeTemporary(member, target, temporary);
+    // Renaming a link over another link to the same file leaves both names; the temporary one goes.
+    unlinkat(target.directory, temporary.c_str(), 0);
+}
+
+void Extractor::extractSpecial(archive_entry *entry, const Member &member, const Target &target)
+{
+    const mode_t type = archive_entry_filetype(entry);
+    const dev_t device = makedev(archive_entry_rdevmajor(entry), archive_entry_rdevminor(entry));
+    std::string temporary;
+    const bool made = makeTemporary(temporary, [&](const char *name) {
+        return mknodat(target.directory, name, type | 0600, type == AE_IFIFO ? 0 : device) == 0;
+    });
+    if (!made) {
+        reportProblem(member, failure(type == AE_IFIFO ? "Cannot mkfifo" : "Cannot mknod", errno));
+        return;
+    }
+    const std::string attributeProblem = policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), false);
+    if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
+        reportProblem(member, attributeProblem);
+}
+
+void Extractor::finish()
+{
+    // Deepest first: a directory's attributes are set after those of everything inside it, and a
+    // parent that loses its write or search permission no longer stands in the way.
+    for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
+        std::string problem;
+        const UniqueFd fd = tree.openDirectory(directory->first, problem);
+        if (fd.valid())
+            problem = policy.apply(fd.get(), directory->second);
+        if (!problem.empty()) {
+            std::string name;
+            for (const std::string &component : directory->first)
+                name += (name.empty() ? "" : "/") + component;
+            reporter.memberMessage(name, problem);
+            reporter.fail(1);
+        }
+    }
+    directories.clear();
+}

@@ -1,0 +1,134 @@
+#include "tools/tar/MemberAttributes.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+template <typename Id, typename Find>
+Id lookUp(std::unordered_map<std::string, Id> &cache, const char *name, Id storedId, Find find)
+{
+    if (name == nullptr || *name == '\0')
+        return storedId;
+    const auto [entry, added] = cache.try_emplace(name, storedId);
+    if (added)
+        find(name, entry->second);
+    return entry->second;
+}
+
+// The text for a failed call, taken right after it so that errno is still its own.
+std::string failure(const char *what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+std::string ownershipFailure(const MemberAttributes &attributes)
+{
+    const int error = errno;
+    return "Cannot change ownership to uid " + std::to_string(attributes.user) + ", gid " +
+           std::to_string(attributes.group) + ": " + std::strerror(error);
+}
+
+mode_t currentUmask()
+{
+    const mode_t bits = umask(0);
+    umask(bits);
+    return bits;
+}
+
+} // namespace
+
+uid_t OwnerLookup::user(const char *name, uid_t storedId)
+{
+    return lookUp(users, name, storedId, [](const char *userName, uid_t &id) {
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd *found = nullptr;
+        if (getpwnam_r(userName, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+            id = found->pw_uid;
+    });
+}
+
+gid_t OwnerLookup::group(const char *name, gid_t storedId)
+{
+    return lookUp(groups, name, storedId, [](const char *groupName, gid_t &id) {
+        std::vector<char> buffer(16384);
+        ::group entry{};
+        ::group *found = nullptr;
+        if (getgrnam_r(groupName, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+            id = found->gr_gid;
+    });
+}
+
+AttributePolicy::AttributePolicy(const TarOptions &options)
+    : restorePermissions(options.restorePermissions), restoreOwners(options.restoreOwners),
+      runningAsRoot(geteuid() == 0), umaskBits(currentUmask())
+{
+}
+
+MemberAttributes AttributePolicy::forEntry(archive_entry *entry)
+{
+    MemberAttributes attributes;
+    attributes.permissions = archive_entry_perm(entry) & 07777;
+    attributes.setOwner = restoreOwners && runningAsRoot;
+    if (attributes.setOwner) {
+        attributes.user = owners.user(archive_entry_uname(entry), static_cast<uid_t>(archive_entry_uid(entry)));
+        attributes.group = owners.group(archive_entry_gname(entry), static_cast<gid_t>(archive_entry_gid(entry)));
+    }
+    attributes.modified.tv_sec = archive_entry_mtime(entry);
+    attributes.modified.tv_nsec = archive_entry_mtime_nsec(entry);
+    return attributes;
+}
+
+mode_t AttributePolicy::finalPermissions(const MemberAttributes &attributes, bool ownerSet) const
+{
+    if (!restorePermissions)
+        return attributes.permissions & 0777 & ~umaskBits;
+    // Set-id bits only for the owner they were meant for: as root, a file whose owner was not
+    // restored would otherwise run with root's rights.
+    if (runningAsRoot && !ownerSet)
+        return attributes.permissions & ~mode_t(S_ISUID | S_ISGID);
+    return attributes.permissions;
+}
+
+std::string AttributePolicy::apply(int fd, const MemberAttributes &attributes) const
+{
+    bool ownerSet = false;
+    std::string problem;
+    if (attributes.setOwner) {
+        ownerSet = fchown(fd, attributes.user, attributes.group) == 0;
+        if (!ownerSet)
+            problem = ownershipFailure(attributes);
+    }
+    if (fchmod(fd, finalPermissions(attributes, ownerSet)) != 0 && problem.empty())
+        problem = failure("Cannot change mode");
+    const timespec times[2] = {{0, UTIME_NOW}, attributes.modified};
+    if (futimens(fd, times) != 0 && problem.empty())
+        problem = failure("Cannot utime");
+    return problem;
+}
+
+std::string AttributePolicy::applyAt(int directoryFd, const char *name, const MemberAttributes &attributes,
+                                     bool symbolicLink) const
+{
+    bool ownerSet = false;
+    std::string problem;
+    if (attributes.setOwner) {
+        ownerSet = fchownat(directoryFd, name, attributes.user, attributes.group, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!ownerSet)
+            problem = ownershipFailure(attributes);
+    }
+    if (!symbolicLink && fchmodat(directoryFd, name, finalPermissions(attributes, ownerSet), 0) != 0 && problem.empty())
+        problem = failure("Cannot change mode");
+    const timespec times[2] = {{0, UTIME_NOW}, attributes.modified};
+    if (utimensat(directoryFd, name, times, AT_SYMLINK_NOFOLLOW) != 0 && problem.empty())
+        problem = failure("Cannot utime");
+    return problem;
+}

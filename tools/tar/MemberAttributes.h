@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tools/tar/core/CommandLine.h"
+
+#include <archive_entry.h>
+#include <sys/types.h>
+
+#include <ctime>
+#include <string>
+#include <unordered_map>
+
+// Finds local user and group ids by the names that an archive stores, as GNU tar does when it
+// restores owners; falls back to the stored numbers.
+class OwnerLookup {
+public:
+    uid_t user(const char *name, uid_t storedId);
+    gid_t group(const char *name, gid_t storedId);
+
+private:
+    std::unordered_map<std::string, uid_t> users;
+    std::unordered_map<std::string, gid_t> groups;
+};
+
+// The owner, permissions and modification time that an extracted member gets.
+struct MemberAttributes {
+    mode_t permissions = 0;
+    bool setOwner = false; // -pp, and running as root
+    uid_t user = 0;
+    gid_t group = 0;
+    timespec modified{};
+};
+
+// Decides the attributes of a member from the options: -p keeps the stored permissions, otherwise
+// they are the stored ones less the umask; -pp as root also restores owner and group.
+class AttributePolicy {
+public:
+    explicit AttributePolicy(const TarOptions &options);
+
+    MemberAttributes forEntry(archive_entry *entry);
+
+    // Applies them to an open file or directory. Returns an empty text, or what failed.
+    std::string apply(int fd, const MemberAttributes &attributes) const;
+    // Applies owner and time (and, unless it is a symbolic link, permissions) to a name in a directory.
+    std::string applyAt(int directoryFd, const char *name, const MemberAttributes &attributes, bool symbolicLink) const;
+
+private:
+    mode_t finalPermissions(const MemberAttributes &attributes, bool ownerSet) const;
+
+    bool restorePermissions;
+    bool restoreOwners;
+    bool runningAsRoot;
+    mode_t umaskBits;
+    OwnerLookup owners;
+};

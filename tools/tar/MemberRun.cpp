@@ -1,0 +1,132 @@
+#include "tools/tar/MemberRun.h"
+
+#include "tools/tar/core/FatName.h"
+#include "tools/tar/core/MemberPath.h"
+#include "tools/tar/core/NameEscape.h"
+
+MemberRun::MemberRun(const TarOptions &options, NameList *names, MemberHandler &handler, Reporter &reporter)
+    : options(options), names(names), handler(handler), reporter(reporter)
+{
+}
+
+void MemberRun::readAll(ArchiveReader &reader)
+{
+    archive *archive = reader.handle();
+    bool first = true;
+    bool skipping = false;
+    la_int64_t retryPosition = -1;
+    for (;;) {
+        archive_entry *entry = nullptr;
+        const int result = archive_read_next_header(archive, &entry);
+        if (result == ARCHIVE_EOF) {
+            if (first && archive_format(archive) == ARCHIVE_FORMAT_EMPTY) {
+                reporter.message("This does not look like a tar archive");
+                reporter.fail(2);
+            }
+            return;
+        }
+        if (result == ARCHIVE_RETRY) {
+            // A damaged header: the reader moves on block by block, and one message tells of the stretch.
+            const la_int64_t position = archive_filter_bytes(archive, -1);
+            if (position == retryPosition) {
+                reporter.message(reader.errorText());
+                reporter.fail(2);
+                return;
+            }
+            retryPosition = position;
+            if (!skipping) {
+                reporter.message(reader.errorText());
+                reporter.message("Skipping to next header");
+            }
+            skipping = true;
+            reporter.fail(2);
+            continue;
+        }
+        if (result == ARCHIVE_FATAL) {
+            reporter.message(reader.errorText());
+            reporter.fail(2);
+            return;
+        }
+        first = false;
+        skipping = false;
+        if (result == ARCHIVE_WARN) {
+            const char *name = archive_entry_pathname(entry);
+            reporter.memberMessage(name != nullptr ? name : "", reader.errorText());
+        }
+        if (process(archive, entry, 0) == Step::stop)
+            return;
+    }
+}
+
+bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
+{
+    archive_entry *entry = nullptr;
+    const int result = archive_read_next_header(reader.handle(), &entry);
+    if (result < ARCHIVE_WARN) {
+        reporter.message(reader.errorText());
+        reporter.fail(2);
+        return false;
+    }
+    return process(reader.handle(), entry, start) == Step::next;
+}
+
+bool MemberRun::prepare(archive_entry *entry, Member &member)
+{
+    const char *stored = archive_entry_pathname(entry);
+    if (stored == nullptr) {
+        reporter.message("A member without a name; skipped");
+        reporter.fail(2);
+        return false;
+    }
+    member.storedName = stored;
+    member.name = stored;
+    if (stripLeadingSlashes(member.name) && !toldLeadingSlash) {
+        reporter.message("Removing leading `/' from member names");
+        toldLeadingSlash = true;
+    }
+    if (const char *hardLink = archive_entry_hardlink(entry)) {
+        member.linkName = hardLink;
+        if (stripLeadingSlashes(member.linkName) && !toldLinkLeadingSlash) {
+            reporter.message("Removing leading `/' from hard link targets");
+            toldLinkLeadingSlash = true;
+        }
+    } else if (const char *symbolicLink = archive_entry_symlink(entry)) {
+        member.linkName = symbolicLink;
+    }
+    return !member.name.empty();
+}
+
+bool MemberRun::refused(const Member &member, bool hardLink)
+{
+    if (hasDotDotComponent(member.name)) {
+        reporter.memberMessage(member.storedName, "Member name contains '..'");
+    } else if (hardLink && hasDotDotComponent(member.linkName)) {
+        reporter.memberMessage(member.storedName,
+                               "Cannot hard link to '" + escapedName(member.linkName) + "': Link target contains '..'");
+    } else {
+        return false;
+    }
+    reporter.fail(1);
+    return true;
+}
+
+MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::int64_t start)
+{
+    Member member;
+    if (!prepare(entry, member))
+        return Step::next;
+    if (names != nullptr && !names->select(member.name))
+        return Step::next;
+    member.block = static_cast<std::uint64_t>(start + archive_read_header_position(archive)) / 512;
+    if (options.mode != TarMode::list) {
+        const bool hardLink = archive_entry_hardlink(entry) != nullptr;
+        if (refused(member, hardLink))
+            return Step::next;
+        member.path = options.fatNames ? fatSafePath(member.name) : member.name;
+        if (hardLink)
+            member.linkPath = options.fatNames ? fatSafePath(member.linkName) : member.linkName;
+        if (options.verbose)
+            reporter.memberLine(member.storedName);
+    }
+    return handler.handle(archive, entry, member) == MemberHandler::Outcome::next ? Step::next : Step::stop;
+}

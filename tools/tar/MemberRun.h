@@ -1,0 +1,39 @@
+#pragma once
+
+#include "tools/tar/ArchiveReader.h"
+#include "tools/tar/MemberHandler.h"
+#include "tools/tar/Reporter.h"
+#include "tools/tar/core/CommandLine.h"
+#include "tools/tar/core/NameList.h"
+
+#include <cstdint>
+
+// Walks the members of an archive: prepares each one's names (leading "/" removed, FAT-safe when
+// asked), picks those that the name list selects, refuses names that climb out with "..", and hands
+// the rest to the handler.
+class MemberRun {
+public:
+    // names may be null: then every member is selected.
+    MemberRun(const TarOptions &options, NameList *names, MemberHandler &handler, Reporter &reporter);
+
+    // Reads the archive from its start to its end, or to a fatal error.
+    void readAll(ArchiveReader &reader);
+
+    // Reads the one member whose first header starts the reader's input, which lies at the byte
+    // offset `start` of the archive. False when that fails.
+    bool readOne(ArchiveReader &reader, std::int64_t start);
+
+private:
+    enum class Step { next, stop };
+
+    Step process(archive *archive, archive_entry *entry, std::int64_t start);
+    bool prepare(archive_entry *entry, Member &member);
+    bool refused(const Member &member, bool hardLink);
+
+    const TarOptions &options;
+    NameList *names;
+    MemberHandler &handler;
+    Reporter &reporter;
+    bool toldLeadingSlash = false;
+    bool toldLinkLeadingSlash = false;
+};

@@ -1,0 +1,93 @@
+#include "tools/tar/Reporter.h"
+
+#include "tools/tar/core/NameEscape.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+constexpr std::size_t flushSize = 64 * 1024;
+constexpr auto promptInterval = std::chrono::milliseconds(100);
+constexpr std::string_view programPrefix = "TAR.EXE: ";
+
+} // namespace
+
+Reporter::Reporter(bool prompt) : prompt(prompt), lastFlush(std::chrono::steady_clock::now()) {}
+
+void Reporter::lineAdded()
+{
+    if (buffer.size() >= flushSize || (prompt && std::chrono::steady_clock::now() - lastFlush >= promptInterval))
+        flush();
+}
+
+void Reporter::line(std::string_view text)
+{
+    buffer += text;
+    buffer += "\r\n";
+    lineAdded();
+}
+
+void Reporter::memberLine(std::string_view memberName)
+{
+    appendEscapedName(buffer, memberName);
+    buffer += "\r\n";
+    lineAdded();
+}
+
+void Reporter::difference(std::string_view memberName, std::string_view what)
+{
+    appendEscapedName(buffer, memberName);
+    buffer += ": ";
+    buffer += what;
+    buffer += "\r\n";
+    lineAdded();
+}
+
+void Reporter::message(std::string_view text)
+{
+    flush();
+    std::string line(programPrefix);
+    line += text;
+    line += "\r\n";
+    writeAll(STDERR_FILENO, line);
+}
+
+void Reporter::memberMessage(std::string_view memberName, std::string_view text)
+{
+    std::string line = escapedName(memberName);
+    line += ": ";
+    line += text;
+    message(line);
+}
+
+void Reporter::fail(int code)
+{
+    if (code > resultCode)
+        resultCode = code;
+}
+
+bool Reporter::flush()
+{
+    lastFlush = std::chrono::steady_clock::now();
+    if (buffer.empty())
+        return !writeFailed;
+    if (!writeAll(STDOUT_FILENO, buffer))
+        writeFailed = true;
+    buffer.clear();
+    return !writeFailed;
+}
+
+bool Reporter::writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}

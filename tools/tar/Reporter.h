@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+// The archiver's output: member lines and differences on standard output, messages on standard
+// error, every line ending in CR LF, and the run's result code. Standard output is buffered; before
+// a message goes to standard error the buffer is written, so that both keep their order in a pipe
+// that carries both. With prompt set, buffered lines go out within a fraction of a second.
+class Reporter {
+public:
+    explicit Reporter(bool prompt);
+
+    // Standard output's buffer, for callers that build lines in place; call lineAdded afterwards.
+    std::string &output() { return buffer; }
+    void lineAdded();
+
+    void line(std::string_view text);
+    void memberLine(std::string_view memberName);                            // the name, escaped
+    void difference(std::string_view memberName, std::string_view what);      // "name: what"
+
+    void message(std::string_view text);                                     // "TAR.EXE: text"
+    void memberMessage(std::string_view memberName, std::string_view text);  // "TAR.EXE: name: text"
+
+    // Raises the result code to at least `code` (1: not done or different, 2: fatal).
+    void fail(int code);
+    int result() const { return resultCode; }
+
+    // Writes what is buffered; false when standard output could not take it.
+    bool flush();
+    bool outputFailed() const { return writeFailed; }
+
+private:
+    bool writeAll(int fd, std::string_view text);
+
+    bool prompt;
+    std::string buffer;
+    std::chrono::steady_clock::time_point lastFlush;
+    int resultCode = 0;
+    bool writeFailed = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One line of a block-numbered catalogue: where the member's first header lies and what it may be
+// called. A link's line reads "name -> target" or "name link to target", and a name may hold those
+// words itself, so every split is a candidate; the archive's header decides.
+struct CatalogueMember {
+    std::uint64_t block = 0;
+    char type = '?';
+    std::vector<std::string> names; // decoded, a directory's trailing "/" kept
+};
+
+struct BlockCatalogue {
+    std::vector<CatalogueMember> members; // in ascending block order
+};
+
+struct BlockCatalogueResult {
+    std::optional<BlockCatalogue> catalogue; // empty when the file cannot serve for seeking
+    bool blockNumbered = false;              // the first line starts with "blk "
+    std::string problem;                     // why a block-numbered file cannot serve
+};
+
+// Reads a catalogue for seeking. A file in the plain layout gives no catalogue and no problem.
+// Lines longer than maxLineLength, a missing or bad block number, blocks out of ascending order or
+// a line without a name make the whole file unusable, with the reason in problem.
+BlockCatalogueResult readBlockCatalogue(std::istream &in);
+
+inline constexpr std::size_t maxCatalogueLineLength = 1 << 20;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The path as a FAT file system can hold it: in each "/"-separated component the characters
+// " * : < > ? \ | and control characters become "_" and trailing dots and blanks go; a component
+// that nothing is left of becomes "_". "." components stay as they are.
+std::string fatSafePath(std::string_view path);

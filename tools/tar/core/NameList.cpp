@@ -1,0 +1,95 @@
+#include "tools/tar/core/NameList.h"
+
+#include "catalogue/ListingParser.h"
+
+namespace {
+
+std::string_view withoutSlashes(std::string_view name)
+{
+    const std::size_t first = name.find_first_not_of('/');
+    if (first == std::string_view::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of('/') - first + 1);
+}
+
+char foldLetter(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string foldedName(std::string_view name)
+{
+    std::string folded(withoutSlashes(name));
+    for (char &c : folded)
+        c = foldLetter(c);
+    return folded;
+}
+
+void NameList::read(std::istream &in)
+{
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        // A line whose escapes do not decode is taken as it stands, as the catalogue parser takes it.
+        std::string decoded = line;
+        if (unquoteName(decoded))
+            line = std::move(decoded);
+        add(std::move(line));
+    }
+}
+
+void NameList::add(std::string name)
+{
+    std::string key = foldedName(name);
+    if (key.empty())
+        return;
+    auto [entry, added] = entries.try_emplace(key);
+    if (added)
+        order.push_back(std::move(key));
+    entry->second.spellings.push_back(std::move(name));
+}
+
+template <typename Map, typename Visit>
+void NameList::forEachMatch(Map &entries, std::string_view memberName, Visit visit)
+{
+    const std::string folded = foldedName(memberName);
+    if (folded.empty())
+        return;
+    const std::string_view name = folded;
+    for (std::size_t end = name.find('/'); end != std::string_view::npos; end = name.find('/', end + 1))
+        if (const auto found = entries.find(name.substr(0, end)); found != entries.end())
+            visit(found->second);
+    if (const auto found = entries.find(name); found != entries.end())
+        visit(found->second);
+}
+
+bool NameList::select(std::string_view memberName)
+{
+    bool selected = false;
+    forEachMatch(entries, memberName, [&](Entry &entry) {
+        entry.matched = true;
+        selected = true;
+    });
+    return selected;
+}
+
+bool NameList::selects(std::string_view memberName) const
+{
+    bool selected = false;
+    forEachMatch(entries, memberName, [&](const Entry &) { selected = true; });
+    return selected;
+}
+
+std::vector<std::string> NameList::unmatchedNames() const
+{
+    std::vector<std::string> names;
+    for (const std::string &key : order) {
+        const Entry &entry = entries.at(key);
+        if (!entry.matched)
+            names.insert(names.end(), entry.spellings.begin(), entry.spellings.end());
+    }
+    return names;
+}
