@@ -28,6 +28,7 @@ int simpleEscape(char c)
     }
 }
 
+// A longer line is skipped as a whole.
 constexpr std::size_t maxLineLength = 1024 * 1024;
 
 bool isSeparator(char c)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// One member of a generated archive: a directory (path ends in "/") or an empty regular file.
+struct GeneratedMember {
+    std::string path;
+    bool isDirectory = false;
+};
+
+// A source-tree-like archive of `count` members, in the order GNU tar stores a tree created with
+// --sort=name: each directory right before its contents, the entries of a directory by byte order.
+// Depth up to ten levels, a few thousand files in one directory here and there, names of typical
+// lengths with some capitals, digits and blanks. The same seed gives the same members.
+std::vector<GeneratedMember> generateMembers(std::size_t count, std::uint32_t seed = 1);
+
+// Writes the members as a block-numbered catalogue file with CR LF line ends, the block numbers being
+// those that writeTarArchive gives them, e.g. "blk 17 -rw-r--r-- 1 user group 0 2024-01-01 12:00 src/a.c".
+void writeCatalogue(const std::vector<GeneratedMember> &members, std::ostream &out);
+
+// Writes the members as a GNU tar archive of empty files; paths longer than 100 bytes get a long-name
+// header first, as GNU tar writes them.
+void writeTarArchive(const std::vector<GeneratedMember> &members, std::ostream &out);
