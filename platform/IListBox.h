@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/TextLines.h"
+
+#include <QString>
+#include <QStringList>
+
+class IListBoxModel;
+class QListView;
+
+// A list box: a list view over a model of its own that holds a million lines and stays
+// responsive. Callable from any thread; the wrapper must not outlive its view.
+class IListBox
+{
+public:
+    explicit IListBox(QListView *view);
+
+    void addAsLast(const QString &line);
+    // Adds the lines as one batch: the view learns of them once.
+    void addAsLast(const QStringList &lines);
+    // The same for lines of UTF-8 text, which are taken over without a copy.
+    void addAsLast(TextLines lines);
+    void removeAll();
+    int count() const;
+    // The text of item `index`; empty when there is no such item.
+    QString itemText(int index) const;
+
+private:
+    QListView *listView;
+    IListBoxModel *model;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/TextLines.h"
+
+#include <QAbstractListModel>
+
+#include <vector>
+
+// The lines of a list box, in the order in which they were added. They are kept as UTF-8 in the
+// blocks in which they came and made into text only when the view asks for a row, so a million
+// lines take little more memory than their bytes. Adding a block announces one range of rows.
+// User-interface thread only; IListBox hands calls from other threads over.
+class IListBoxModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void append(TextLines lines);
+    void clear();
+    QString line(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Block
+    {
+        int firstRow;
+        TextLines lines;
+    };
+
+    std::vector<Block> blocks;
+    int rows = 0;
+};

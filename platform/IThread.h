@@ -1,0 +1,67 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// A thread of the class library: runs one function, and can be asked to stop. stop() asks the
+// function to end and waits for it, so it must not be called on the user-interface thread while
+// the function may still call a control (that call would wait for the user-interface thread).
+class IThread
+{
+public:
+    // Tells a running function that it should end, and lets its waits end early.
+    class StopSignal
+    {
+    public:
+        enum class Wake { readable, stopped, timedOut };
+
+        ~StopSignal();
+        StopSignal(const StopSignal &) = delete;
+        StopSignal &operator=(const StopSignal &) = delete;
+
+        bool isRequested() const { return requested.load(); }
+        // Waits until `descriptor` has data (or all its writers are gone) or a stop is
+        // requested; a stop wins when both have happened.
+        Wake waitUntilReadable(int descriptor) const;
+        // The same, but gives up once `timeout` has passed.
+        Wake waitUntilReadable(int descriptor, std::chrono::milliseconds timeout) const;
+        void waitForStop() const;
+
+    private:
+        friend class IThread;
+        explicit StopSignal(int eventDescriptor) : eventDescriptor(eventDescriptor) {}
+        void request();
+        Wake waitUntil(int descriptor, std::optional<std::chrono::steady_clock::time_point> deadline) const;
+
+        std::atomic<bool> requested{false};
+        const int eventDescriptor;
+    };
+
+    using Function = std::function<void(const StopSignal &)>;
+
+    IThread() = default;
+    ~IThread();
+    IThread(const IThread &) = delete;
+    IThread &operator=(const IThread &) = delete;
+
+    // Runs `function` on a new thread. Fails with EBUSY while the previous function still runs,
+    // or with the errno value of the system when it has no thread or event descriptor to give.
+    int start(Function function);
+    // Asks the function to end and waits until it has. Nothing when no function was started.
+    // A function that stops its own thread only asks; nobody waits.
+    void stop();
+    bool isRunning() const { return running.load(); }
+
+private:
+    void join();
+
+    std::mutex control;
+    std::thread thread;
+    std::unique_ptr<StopSignal> signal;
+    std::atomic<bool> running{false};
+};

@@ -1,0 +1,85 @@
+#include "platform/IListBox.h"
+
+#include "tests/platform/TestApplication.h"
+
+#include <QListView>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The row ranges that the model announced as inserted.
+class InsertedRows
+{
+public:
+    explicit InsertedRows(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &receiver,
+                         [this](const QModelIndex &, int first, int last) { ranges.emplace_back(first, last); });
+    }
+
+    std::vector<std::pair<int, int>> ranges;
+
+private:
+    QObject receiver;
+};
+
+class IListBoxTest : public ::testing::Test
+{
+protected:
+    QApplication &application = testApplication();
+    QListView view;
+    IListBox list{&view};
+};
+
+TEST_F(IListBoxTest, ABatchArrivesAsOneRangeOfRowsAfterTheLinesBefore)
+{
+    list.addAsLast(QStringLiteral("first"));
+    InsertedRows inserted(view.model());
+
+    list.addAsLast(QStringList{QStringLiteral("a"), QString(), QStringLiteral("c")});
+
+    EXPECT_EQ(inserted.ranges, (std::vector<std::pair<int, int>>{{1, 3}}));
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.itemText(0), QStringLiteral("first"));
+    EXPECT_EQ(list.itemText(1), QStringLiteral("a"));
+    EXPECT_EQ(list.itemText(2), QString());
+    EXPECT_EQ(list.itemText(3), QStringLiteral("c"));
+    EXPECT_EQ(view.model()->index(3, 0).data().toString(), QStringLiteral("c"));
+}
+
+TEST_F(IListBoxTest, AnEmptyBatchAnnouncesNothing)
+{
+    InsertedRows inserted(view.model());
+    list.addAsLast(QStringList{});
+    EXPECT_TRUE(inserted.ranges.empty());
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(IListBoxTest, RemoveAllEmptiesTheList)
+{
+    list.addAsLast(QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    list.removeAll();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    list.addAsLast(QStringLiteral("again"));
+    EXPECT_EQ(list.itemText(0), QStringLiteral("again"));
+}
+
+TEST_F(IListBoxTest, ItemsOutsideTheListHaveNoText)
+{
+    list.addAsLast(QStringLiteral("only"));
+    EXPECT_EQ(list.itemText(-1), QString());
+    EXPECT_EQ(list.itemText(1), QString());
+}
+
+TEST_F(IListBoxTest, TheViewLaysOutRowsOfOneSize)
+{
+    EXPECT_TRUE(view.uniformItemSizes());
+    EXPECT_FALSE(view.accessibleName().isEmpty());
+}
+
+} // namespace

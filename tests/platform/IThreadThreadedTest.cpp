@@ -1,0 +1,157 @@
+#include "platform/IThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A pipe whose ends are closed with the test.
+struct TestPipe
+{
+    TestPipe() { EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0); }
+    ~TestPipe()
+    {
+        closeWriteEnd();
+        close(ends[0]);
+    }
+    void closeWriteEnd()
+    {
+        if (ends[1] >= 0)
+            close(ends[1]);
+        ends[1] = -1;
+    }
+    int ends[2] = {-1, -1};
+};
+
+using Wake = IThread::StopSignal::Wake;
+
+TEST(IThreadThreadedTest, RunsTheFunctionOnItsOwnThread)
+{
+    IThread thread;
+    std::atomic<bool> ran{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id runner;
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &) {
+        runner = std::this_thread::get_id();
+        ran.store(true);
+    }),
+              0);
+    thread.stop();
+    EXPECT_TRUE(ran.load());
+    EXPECT_NE(runner, caller);
+    EXPECT_FALSE(thread.isRunning());
+}
+
+TEST(IThreadThreadedTest, StopEndsAWaitForAPipeThatStaysEmpty)
+{
+    TestPipe pipe;
+    IThread thread;
+    std::atomic<bool> waiting{false};
+    Wake wake = Wake::readable;
+    bool requested = false;
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        waiting.store(true);
+        wake = stop.waitUntilReadable(pipe.ends[0]);
+        requested = stop.isRequested();
+    }),
+              0);
+    while (!waiting.load())
+        std::this_thread::yield();
+    thread.stop();
+    EXPECT_EQ(wake, Wake::stopped);
+    EXPECT_TRUE(requested);
+}
+
+TEST(IThreadThreadedTest, AWaitEndsWhenDataArrivesOrTheWritersAreGone)
+{
+    for (const bool closeInstead : {false, true}) {
+        TestPipe pipe;
+        IThread thread;
+        std::atomic<bool> woke{false};
+        Wake wake = Wake::stopped;
+        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+            wake = stop.waitUntilReadable(pipe.ends[0]);
+            woke.store(true);
+            stop.waitForStop();
+        }),
+                  0);
+        if (closeInstead)
+            pipe.closeWriteEnd();
+        else
+            ASSERT_EQ(write(pipe.ends[1], "x", 1), 1);
+        while (!woke.load())
+            std::this_thread::yield();
+        thread.stop();
+        EXPECT_EQ(wake, Wake::readable) << (closeInstead ? "writer closed" : "data written");
+    }
+}
+
+TEST(IThreadThreadedTest, StartsAgainOnlyOnceThePreviousFunctionHasEnded)
+{
+    IThread thread;
+    ASSERT_EQ(thread.start([](const IThread::StopSignal &stop) { stop.waitForStop(); }), 0);
+    EXPECT_TRUE(thread.isRunning());
+    EXPECT_EQ(thread.start([](const IThread::StopSignal &) {}), EBUSY);
+    thread.stop();
+
+    std::atomic<int> second{0};
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) { second.store(stop.isRequested() ? 2 : 1); }), 0);
+    while (thread.isRunning())
+        std::this_thread::yield();
+    thread.stop();
+    EXPECT_EQ(second.load(), 1) << "a new run starts without the old stop request";
+}
+
+TEST(IThreadThreadedTest, AFunctionThatEndedByItselfCanBeFollowedAtOnce)
+{
+    IThread thread;
+    ASSERT_EQ(thread.start([](const IThread::StopSignal &) {}), 0);
+    while (thread.isRunning())
+        std::this_thread::yield();
+    std::atomic<bool> ran{false};
+    EXPECT_EQ(thread.start([&](const IThread::StopSignal &) { ran.store(true); }), 0);
+    thread.stop();
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(IThreadThreadedTest, DestroyingTheThreadStopsItsFunction)
+{
+    std::atomic<bool> ended{false};
+    {
+        IThread thread;
+        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+            stop.waitForStop();
+            ended.store(true);
+        }),
+                  0);
+    }
+    EXPECT_TRUE(ended.load());
+}
+
+TEST(IThreadThreadedTest, StoppingAThreadThatNeverStartedDoesNothing)
+{
+    IThread thread;
+    thread.stop();
+    EXPECT_FALSE(thread.isRunning());
+}
+
+TEST(IThreadThreadedTest, AFunctionMayAskForItsOwnStop)
+{
+    IThread thread;
+    std::atomic<bool> requested{false};
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        thread.stop();
+        requested.store(stop.isRequested());
+    }),
+              0);
+    while (thread.isRunning())
+        std::this_thread::yield();
+    thread.stop();
+    EXPECT_TRUE(requested.load());
+}
+
+} // namespace
