@@ -1,0 +1,105 @@
+#include "platform/ChildProcess.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+// The attributes and descriptor actions of posix_spawn, released however the start goes.
+class SpawnSetup
+{
+public:
+    explicit SpawnSetup(const ChildProcessOptions &options)
+    {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+        sigset_t signals;
+        sigemptyset(&signals);
+        posix_spawnattr_setsigmask(&attributes, &signals);
+        sigfillset(&signals);
+        posix_spawnattr_setsigdefault(&attributes, &signals);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (options.ownSession)
+            flags |= POSIX_SPAWN_SETSID;
+        posix_spawnattr_setflags(&attributes, flags);
+
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (options.outputDescriptor != -1) {
+            posix_spawn_file_actions_adddup2(&actions, options.outputDescriptor, 1);
+            posix_spawn_file_actions_adddup2(&actions, options.outputDescriptor, 2);
+        }
+        // Descriptors that another part of the program opened without close-on-exec stay here too.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    }
+
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+};
+
+std::string fileNameOf(const std::string &path)
+{
+    const std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std::vector<std::string> &arguments,
+                                      const ChildProcessOptions &options)
+{
+    const std::string programName = fileNameOf(programPath);
+    std::vector<char *> argumentVector;
+    argumentVector.reserve(arguments.size() + 2);
+    argumentVector.push_back(const_cast<char *>(programName.c_str()));
+    for (const std::string &argument : arguments)
+        argumentVector.push_back(const_cast<char *>(argument.c_str()));
+    argumentVector.push_back(nullptr);
+
+    SpawnSetup setup(options);
+    pid_t processId = 0;
+    // posix_spawn reports a failed exec itself and has already reaped the child then.
+    const int error = posix_spawn(&processId, programPath.c_str(), &setup.actions, &setup.attributes,
+                                  argumentVector.data(), environ);
+    if (error != 0)
+        return SystemResult<pid_t>::failure(error);
+    return SystemResult<pid_t>::success(processId);
+}
+
+int resultCodeOfWaitStatus(int status)
+{
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+SystemResult<int> waitForChildProcess(pid_t processId)
+{
+    int status = 0;
+    while (waitpid(processId, &status, 0) < 0) {
+        if (errno != EINTR)
+            return SystemResult<int>::failure(errno);
+    }
+    return SystemResult<int>::success(resultCodeOfWaitStatus(status));
+}
+
+SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments)
+{
+    const SystemResult<pid_t> started = spawnChildProcess(programPath, arguments, ChildProcessOptions{});
+    if (!started.succeeded())
+        return SystemResult<int>::failure(started.error);
+    return waitForChildProcess(started.value);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/SystemResult.h"
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct ChildProcessOptions
+{
+    // A session and process group of its own, without a terminal.
+    bool ownSession = false;
+    // When not -1, the child's standard output and standard error; otherwise this process's.
+    int outputDescriptor = -1;
+};
+
+// Starts the program file `programPath` with the argument vector of its file name and
+// `arguments`, no shell. The child inherits the environment and the current directory, reads
+// standard input from /dev/null, gets no other descriptor of this process, and starts with every
+// signal at its default and none blocked. Fails with the errno value when it cannot be started.
+SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std::vector<std::string> &arguments,
+                                      const ChildProcessOptions &options);
+
+// The result code of a wait status: the exit status, or 128 + N when signal N ended the child.
+int resultCodeOfWaitStatus(int status);
+
+// Waits for child `processId` and gives its result code, or the errno value of a failed wait.
+SystemResult<int> waitForChildProcess(pid_t processId);
+
+// Runs the program as a child process of this one and waits for it to end: its result code,
+// or the errno value when it could not be started. Its output is this process's own.
+SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments);

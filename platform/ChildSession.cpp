@@ -1,0 +1,51 @@
+#include "platform/ChildSession.h"
+
+#include "platform/ChildProcess.h"
+#include "platform/SessionWatcher.h"
+#include "platform/WindowList.h"
+
+#include <cerrno>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Debian 12's C library declares pidfd_open without C linkage for C++, so the call goes direct.
+int openProcessDescriptor(pid_t processId)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, processId, 0));
+}
+
+} // namespace
+
+SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
+{
+    SessionWatcher &watcher = SessionWatcher::instance();
+    if (const int error = watcher.prepare(); error != 0)
+        return SystemResult<ChildSessionIds>::failure(error);
+
+    const SystemResult<pid_t> started = spawnChildProcess(
+        start.programPath, start.arguments, ChildProcessOptions{.ownSession = true, .outputDescriptor = start.outputDescriptor});
+    if (!started.succeeded())
+        return SystemResult<ChildSessionIds>::failure(started.error);
+    const pid_t processId = started.value;
+
+    // Opened before anyone reaps the child, so the descriptor surely names this process.
+    const int processDescriptor = openProcessDescriptor(processId);
+    if (processDescriptor < 0) {
+        const int error = errno;
+        kill(-processId, SIGKILL);
+        waitForChildProcess(processId);
+        return SystemResult<ChildSessionIds>::failure(error);
+    }
+
+    const SwitchHandle entry = addWindowListEntry(start.title, processId);
+    const std::uint16_t sessionId = watcher.watch(processId, processDescriptor, entry, start.terminationQueue);
+    return SystemResult<ChildSessionIds>::success({sessionId, processId});
+}
+
+int stopAllChildSessions()
+{
+    return SessionWatcher::instance().stopAll();
+}

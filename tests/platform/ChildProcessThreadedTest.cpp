@@ -1,0 +1,70 @@
+#include "platform/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <unistd.h>
+
+namespace {
+
+struct RunCase
+{
+    const char *name;
+    const char *script;
+    int resultCode;
+};
+
+void PrintTo(const RunCase &run, std::ostream *out)
+{
+    *out << run.name;
+}
+
+class RunProgramTest : public ::testing::TestWithParam<RunCase>
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kobrant-run-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string writeScript(const std::string &body, std::filesystem::perms permissions = std::filesystem::perms::owner_all)
+    {
+        const std::filesystem::path path = folder / "TAPE.EXE";
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, permissions);
+        return path.string();
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_P(RunProgramTest, GivesTheResultCodeOnceTheProgramHasEnded)
+{
+    const SystemResult<int> result = runProgram(writeScript(GetParam().script), {"REWIND"});
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.value, GetParam().resultCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunProgramTest,
+    ::testing::Values(RunCase{"Success", "exit 0", 0}, RunCase{"Failure", "exit 3", 3},
+                      RunCase{"GetsItsNameAndArgument", "[ \"${0##*/}\" = TAPE.EXE ] && [ $# = 1 ] && [ \"$1\" = REWIND ]", 0},
+                      RunCase{"ReadsNothingFromTheTerminal", "read line; exit $?", 1},
+                      RunCase{"KilledBySignal", "kill -TERM $$", 128 + SIGTERM}),
+    [](const ::testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
+
+TEST_F(RunProgramTest, AProgramThatCannotBeStartedGivesTheErrno)
+{
+    EXPECT_EQ(runProgram((folder / "missing").string(), {}).error, ENOENT);
+    EXPECT_EQ(runProgram(writeScript("exit 0", std::filesystem::perms::owner_read), {}).error, EACCES);
+}
+
+} // namespace
