@@ -1,0 +1,29 @@
+#include "jobs/ArchiverArguments.h"
+
+#include <cstdint>
+
+std::vector<std::string> buildArchiverArguments(const Settings &settings, const std::string &catalogueFileName,
+                                                const std::string &listFileName)
+{
+    std::vector<std::string> arguments;
+    if (settings.optionP != 0)
+        arguments.emplace_back("-p");
+    if (settings.optionPP != 0)
+        arguments.emplace_back("-pp");
+    if (settings.optionFat != 0)
+        arguments.emplace_back("--fat");
+    if (settings.optionBuffered != 0 && settings.useCatalogue == 0)
+        arguments.emplace_back("--buffered");
+    arguments.emplace_back(settings.verbose != 0 ? "-v" : "-E");
+    if (settings.blockingFactor != 0) {
+        // Only a hand-made settings file holds a negative factor; it is passed on as unsigned.
+        arguments.emplace_back("-b");
+        arguments.push_back(std::to_string(static_cast<std::uint32_t>(settings.blockingFactor)));
+    }
+    if (settings.useCatalogue != 0)
+        arguments.push_back("-D" + catalogueFileName);
+    arguments.emplace_back(settings.compare != 0 ? "-d" : "-x");
+    arguments.emplace_back("-T");
+    arguments.push_back(listFileName);
+    return arguments;
+}

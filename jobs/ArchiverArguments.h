@@ -1,0 +1,13 @@
+#pragma once
+
+#include "jobs/Settings.h"
+
+#include <string>
+#include <vector>
+
+// The archiver's argument vector for one job, without the program's name and for no shell:
+// the option pieces in their fixed order, "-D" joined with the catalogue path into one argument,
+// and "-T" followed by the list path as the last two. Joined by blanks, the pieces give the
+// archiver's one-line argument text; a path holding a blank still stays one argument.
+std::vector<std::string> buildArchiverArguments(const Settings &settings, const std::string &catalogueFileName,
+                                                const std::string &listFileName);
