@@ -1,0 +1,117 @@
+#include "jobs/OutputCapture.h"
+
+#include "jobs/JobWindow.h"
+#include "jobs/LineSplitter.h"
+#include "platform/IListBox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Wake = IThread::StopSignal::Wake;
+
+constexpr std::size_t readSize = 64 * 1024;
+// Output that arrives within this time after the first bytes goes to the list box as one batch:
+// the view lays itself out again after every batch, which costs as much as its number of lines.
+constexpr std::chrono::milliseconds batchTime{50};
+// A batch ends earlier once it holds this much, so that a fast writer cannot fill the memory.
+constexpr std::size_t batchSize = 8 * 1024 * 1024;
+
+class OutputReader
+{
+public:
+    OutputReader(IListBox &outputList, int pipe) : outputList(outputList), pipe(pipe), buffer(readSize) {}
+
+    // Reads one batch, beginning with data that is there, and adds its lines. False when the
+    // output has ended: every writer is gone, or the pipe failed.
+    bool readBatch(const IThread::StopSignal &stop)
+    {
+        const Clock::time_point end = Clock::now() + batchTime;
+        std::size_t gathered = 0;
+        Wake wake = Wake::readable;
+        while (wake == Wake::readable && gathered < batchSize) {
+            const ssize_t count = read(pipe, buffer.data(), buffer.size());
+            if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+                showLines();
+                return false;
+            }
+            if (count > 0) {
+                split(count);
+                gathered += static_cast<std::size_t>(count);
+            }
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+            wake = left.count() > 0 ? stop.waitUntilReadable(pipe, left) : Wake::timedOut;
+        }
+        showLines();
+        return true;
+    }
+
+    // Takes exactly what the pipe holds now: a writer that goes on cannot keep the reader here.
+    void drain()
+    {
+        int available = 0;
+        if (ioctl(pipe, FIONREAD, &available) < 0)
+            return;
+        while (available > 0) {
+            const std::size_t wanted = std::min(buffer.size(), static_cast<std::size_t>(available));
+            const ssize_t count = read(pipe, buffer.data(), wanted);
+            if (count <= 0)
+                break;
+            split(count);
+            available -= static_cast<int>(count);
+        }
+        showLines();
+    }
+
+    void showLastLine()
+    {
+        splitter.finish(addLine);
+        showLines();
+    }
+
+private:
+    void split(ssize_t count)
+    {
+        splitter.split(std::string_view(buffer.data(), static_cast<std::size_t>(count)), addLine);
+    }
+
+    void showLines()
+    {
+        if (lines.empty())
+            return;
+        outputList.addAsLast(std::move(lines));
+        lines.clear();
+    }
+
+    IListBox &outputList;
+    const int pipe;
+    std::vector<char> buffer;
+    LineSplitter splitter;
+    // The bytes go to the list box as they came: the archiver writes in the locale's encoding,
+    // which Qt takes for UTF-8 on Linux.
+    TextLines lines;
+    const LineSplitter::LineSink addLine = [this](std::string_view line) { lines.add(line); };
+};
+
+} // namespace
+
+void captureOutput(JobWindow &window, int pipeReadHandle, const IThread::StopSignal &stop)
+{
+    OutputReader reader(window.outputList(), pipeReadHandle);
+    while (stop.waitUntilReadable(pipeReadHandle) == Wake::readable) {
+        if (!reader.readBatch(stop)) {
+            reader.showLastLine();
+            stop.waitForStop();
+            return;
+        }
+    }
+    reader.drain();
+    reader.showLastLine();
+}

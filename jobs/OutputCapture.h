@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/IThread.h"
+
+class JobWindow;
+
+// The output reader of a job, run on its own thread: reads the child's output from
+// `pipeReadHandle` whenever there is some and adds it line by line, in batches, to the window's
+// output list. Once `stop` is requested it takes what the pipe still holds, adds the last line
+// even without its line end, and returns; it touches neither the list nor the pipe after that.
+void captureOutput(JobWindow &window, int pipeReadHandle, const IThread::StopSignal &stop);

@@ -1,0 +1,35 @@
+#include "jobs/TapeRewind.h"
+
+#include "jobs/JobWindow.h"
+#include "jobs/ProgressLine.h"
+#include "platform/ChildProcess.h"
+#include "platform/IListBox.h"
+#include "platform/ProgramLookup.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int rewindingString = 414;
+constexpr int rewindFailedString = 415;
+constexpr int notStarted = -1;
+
+int rewindTape(const std::string &programFolder)
+{
+    const SystemResult<std::string> program = findProgram("TAPE.EXE", programFolder, std::getenv("PATH"));
+    if (!program.succeeded())
+        return notStarted;
+    const SystemResult<int> result = runProgram(program.value, {"REWIND"});
+    return result.succeeded() ? result.value : notStarted;
+}
+
+} // namespace
+
+void runTapeRewind(JobWindow &window, bool &rewound, const std::string &programFolder)
+{
+    rewound = true;
+    window.outputList().addAsLast(progressLine(rewindingString));
+    const int result = rewindTape(programFolder);
+    if (result != 0)
+        window.outputList().addAsLast(progressLine(rewindFailedString, result));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "jobs/JobWindow.h"
+#include "platform/IListBox.h"
+#include "tests/platform/TestApplication.h"
+
+#include <QListView>
+
+// The part of the main window that the job's code uses: a list box over a list view.
+class TestJobWindow final : public JobWindow
+{
+public:
+    IListBox &outputList() override { return list; }
+
+    QStringList lines() const
+    {
+        QStringList texts;
+        for (int index = 0; index < list.count(); ++index)
+            texts.append(list.itemText(index));
+        return texts;
+    }
+
+private:
+    QApplication &application = testApplication();
+    QListView view;
+    IListBox list{&view};
+};
