@@ -30,6 +30,13 @@ QString IListBoxModel::line(int row) const
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QModelIndex IListBoxModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || row >= rows || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, column);
+}
+
 int IListBoxModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : rows;

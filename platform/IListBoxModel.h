@@ -21,6 +21,9 @@ public:
     void clear();
     QString line(int row) const;
 
+    // The view asks for the index of every row each time it lays itself out: this one answers
+    // without the checks of the base class, which cost two more virtual calls a row.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -74,6 +74,12 @@ TEST_F(IListBoxTest, ItemsOutsideTheListHaveNoText)
     list.addAsLast(QStringLiteral("only"));
     EXPECT_EQ(list.itemText(-1), QString());
     EXPECT_EQ(list.itemText(1), QString());
+    QAbstractItemModel *model = view.model();
+    EXPECT_TRUE(model->index(0, 0).isValid());
+    EXPECT_FALSE(model->index(1, 0).isValid());
+    EXPECT_FALSE(model->index(-1, 0).isValid());
+    EXPECT_FALSE(model->index(0, 1).isValid());
+    EXPECT_FALSE(model->index(0, 0, model->index(0, 0)).isValid());
 }
 
 TEST_F(IListBoxTest, TheViewLaysOutRowsOfOneSize)
