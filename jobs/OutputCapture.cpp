@@ -20,7 +20,7 @@ using Wake = IThread::StopSignal::Wake;
 constexpr std::size_t readSize = 64 * 1024;
 // Output that arrives within this time after the first bytes goes to the list box as one batch:
 // the view lays itself out again after every batch, which costs as much as its number of lines.
-constexpr std::chrono::milliseconds batchTime{50};
+constexpr std::chrono::milliseconds batchTime{100};
 // A batch ends earlier once it holds this much, so that a fast writer cannot fill the memory.
 constexpr std::size_t batchSize = 8 * 1024 * 1024;
 
