@@ -17,7 +17,7 @@ QString startButtonCaption()
 MainWindow::MainWindow(int templateId)
     : IFrameWindow(templateId),
       switchHandle(addWindowListEntry("Kobrant", 0)),
-      outputList(control<QListView>(102)),
+      outputLines(control<QListView>(102)),
       startButton(*this, 1),
       catalogueButton(*this, 101),
       stopButton(*this, 2),

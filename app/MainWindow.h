@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/JobWindow.h"
 #include "platform/IEntryField.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IListBox.h"
@@ -9,7 +10,7 @@
 // The window the program opens at start: the archiver's output, the directory in which the
 // archiver runs, and the buttons that start and stop a job, open the catalogue browser and
 // the options dialog, and give help.
-class MainWindow : public IFrameWindow
+class MainWindow : public IFrameWindow, public JobWindow
 {
     Q_OBJECT
 
@@ -19,13 +20,21 @@ public:
 
     // The window's own entry in the window list.
     const SwitchHandle switchHandle;
-    IListBox outputList;
+
+    // The controls, declared in the order in which they are attached to the template's.
+private:
+    IListBox outputLines;
+
+public:
     IPushButton startButton;
     IPushButton catalogueButton;
     IPushButton stopButton;
     IPushButton optionsButton;
     IPushButton helpButton;
     IEntryField directoryField;
+
+    // The archiver's output and the program's progress and error lines.
+    IListBox &outputList() override { return outputLines; }
 };
 
 // The caption of the Start button for the current settings: compare or extract.

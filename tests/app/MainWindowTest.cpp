@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, OpensFromTheDefaultSettings)
     EXPECT_FALSE(window.helpButton.isEnabled()) << "there is no help library";
     EXPECT_TRUE(window.directoryField.isEnabled());
     EXPECT_EQ(window.directoryField.text(), QStringLiteral("/"));
-    EXPECT_EQ(window.outputList.count(), 0);
+    EXPECT_EQ(window.outputList().count(), 0);
 }
 
 TEST_F(MainWindowTest, HasAWindowListEntryWhileItLives)
