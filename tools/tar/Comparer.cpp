@@ -57,7 +57,7 @@ Comparer::Comparer(Reporter &reporter) : reporter(reporter), fileBytes(compareCh
 
 void Comparer::differs(const Member &member, std::string_view what)
 {
-    reporter.difference(member.storedName, what);
+    reporter.difference(member.shownName, what);
     reporter.fail(1);
 }
 
@@ -67,7 +67,7 @@ bool Comparer::statFile(const std::string &path, const Member &member, struct st
         return true;
     const int error = errno;
     const std::string reason = std::string("Cannot stat: ") + std::strerror(error);
-    reporter.memberMessage(member.storedName, error == ENOENT ? "Warning: " + reason : reason);
+    reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
     reporter.fail(1);
     return false;
 }
@@ -127,7 +127,7 @@ MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *en
     }
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
-        reporter.memberMessage(member.storedName, std::string("Cannot open: ") + std::strerror(errno));
+        reporter.memberMessage(member.shownName, std::string("Cannot open: ") + std::strerror(errno));
         reporter.fail(1);
         return Outcome::next;
     }
@@ -156,7 +156,7 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
         if (result == ARCHIVE_EOF)
             break;
         if (result < ARCHIVE_WARN) {
-            reporter.memberMessage(member.storedName, archive_error_string(archive));
+            reporter.memberMessage(member.shownName, archive_error_string(archive));
             reporter.fail(2);
             return Outcome::archiveFailed;
         }
@@ -188,7 +188,7 @@ void Comparer::compareSymbolicLink(const Member &member)
     if (length < 0) {
         const int error = errno;
         const std::string reason = std::string("Cannot readlink: ") + std::strerror(error);
-        reporter.memberMessage(member.storedName, error == ENOENT ? "Warning: " + reason : reason);
+        reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
         reporter.fail(1);
         return;
     }
@@ -203,7 +203,7 @@ void Comparer::compareHardLink(const Member &member)
     if (!statFile(diskPath(member), member, file))
         return;
     Member target = member;
-    target.storedName = member.linkName;
+    target.shownName = member.linkName;
     if (!statFile(member.linkPath.empty() ? "." : member.linkPath, target, linked))
         return;
     if (file.st_dev != linked.st_dev || file.st_ino != linked.st_ino)

@@ -46,7 +46,7 @@ Extractor::Extractor(const TarOptions &options, Reporter &reporter) : reporter(r
 
 void Extractor::reportProblem(const Member &member, const std::string &problem)
 {
-    reporter.memberMessage(member.storedName, problem);
+    reporter.memberMessage(member.shownName, problem);
     reporter.fail(1);
 }
 
@@ -152,7 +152,7 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
             break;
         if (result < ARCHIVE_WARN) {
             discard();
-            reporter.memberMessage(member.storedName, archive_error_string(archive));
+            reporter.memberMessage(member.shownName, archive_error_string(archive));
             reporter.fail(2);
             return Outcome::archiveFailed;
         }

@@ -10,6 +10,7 @@
 struct Member {
     std::string storedName; // as the archive holds it, for messages
     std::string name;       // leading "/" removed: the name that listings show and lists select
+    std::string shownName;  // name without trailing "/", for messages about the member
     std::string path;       // where it lies below the current directory (FAT-safe with --fat)
     std::string linkName;   // a hard link's target name (leading "/" removed) or a symbolic link's text
     std::string linkPath;   // a hard link's target path below the current directory

@@ -93,6 +93,8 @@ bool MemberRun::prepare(archive_entry *entry, Member &member)
     } else if (const char *symbolicLink = archive_entry_symlink(entry)) {
         member.linkName = symbolicLink;
     }
+    const std::size_t end = member.name.find_last_not_of('/');
+    member.shownName = member.name.substr(0, end == std::string::npos ? 0 : end + 1);
     return !member.name.empty();
 }
 

@@ -1,0 +1,70 @@
+#include "tools/tar/core/NameList.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+NameList listOf(const std::string &text)
+{
+    NameList names;
+    std::istringstream in(text);
+    names.read(in);
+    return names;
+}
+
+TEST(NameList, SelectsNamesAndWhatLiesBelowListedDirectories)
+{
+    NameList names = listOf("src/lib\r\nREADME\r\ndocs/a b.txt\r\n");
+    const struct {
+        const char *member;
+        bool selected;
+    } cases[] = {
+        {"src/lib", true},        {"src/lib/", true},     {"src/lib/x/y.c", true}, {"src/library", false},
+        {"src", false},           {"src/", false},        {"readme", true},        {"ReadMe/inside", true},
+        {"docs/a b.txt", true},   {"docs/a", false},      {"/src/lib/z", true},    {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(names.selects(c.member), c.selected) << c.member;
+}
+
+TEST(NameList, DecodesCatalogueEscapes)
+{
+    NameList names = listOf("new\\nline\r\n\\040lead\r\nback\\\\slash\r\nbad\\q\r\n");
+    EXPECT_TRUE(names.selects("new\nline"));
+    EXPECT_TRUE(names.selects(" lead"));
+    EXPECT_TRUE(names.selects("back\\slash"));
+    EXPECT_TRUE(names.selects("bad\\q")); // an escape the decoder does not know: the line as it stands
+}
+
+TEST(NameList, ReportsNamesThatSelectedNothing)
+{
+    NameList names = listOf("a\nmissing\nb/c\nMISSING\n\n\r\n");
+    EXPECT_TRUE(names.select("A"));
+    EXPECT_TRUE(names.select("b/c/d"));
+    EXPECT_FALSE(names.select("e"));
+    EXPECT_EQ(names.unmatchedNames(), (std::vector<std::string>{"missing", "MISSING"}));
+}
+
+TEST(NameList, NestedListedNamesAreAllMatched)
+{
+    NameList names = listOf("src\nsrc/a.c\n");
+    EXPECT_TRUE(names.select("src/a.c"));
+    EXPECT_TRUE(names.unmatchedNames().empty());
+}
+
+TEST(NameList, EmptyLinesAndBareSlashesNameNothing)
+{
+    NameList names = listOf("\n\r\n/\n//\n");
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(names.selects("anything"));
+}
+
+TEST(NameList, SlashesAroundListedNamesDoNotCount)
+{
+    NameList names = listOf("/etc/\n");
+    EXPECT_TRUE(names.selects("etc/passwd"));
+}
+
+} // namespace
