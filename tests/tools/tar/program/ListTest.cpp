@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -102,15 +101,23 @@ TEST(Listing, CatalogueParserGetsBackEveryDirectoryAndFile)
 // becomes "mode 1 owner group size date time name".
 std::vector<std::string> gnuListingAsCatalogue(const std::string &listing)
 {
-    static const std::regex line(R"(^(\S+) ([^/ ]+)/(\S+) +(\S+) (\S+ \S+) (.*)$)");
     std::vector<std::string> result;
     for (const std::string &text : lines(listing)) {
-        std::smatch parts;
-        if (std::regex_match(text, parts, line))
-            result.push_back(parts[1].str() + " 1 " + parts[2].str() + " " + parts[3].str() + " " + parts[4].str() +
-                             " " + parts[5].str() + " " + parts[6].str());
-        else
-            result.push_back("unparsed: " + text);
+        std::size_t position = 0;
+        const auto word = [&] {
+            const std::size_t start = text.find_first_not_of(' ', position);
+            position = std::min(text.find(' ', start), text.size());
+            return text.substr(start, position - start);
+        };
+        const std::string mode = word();
+        const std::string owners = word();
+        const std::string size = word();
+        const std::string date = word();
+        const std::string time = word();
+        const std::string name = text.substr(std::min(position + 1, text.size()));
+        const std::size_t slash = owners.find('/');
+        result.push_back(mode + " 1 " + owners.substr(0, slash) + " " + owners.substr(slash + 1) + " " + size + " " +
+                         date + " " + time + " " + name);
     }
     return result;
 }
