@@ -27,6 +27,14 @@ CatalogueSeek::CatalogueSeek(int archiveFd, const NameList &names, Reporter &rep
 {
 }
 
+bool CatalogueSeek::fits(const CatalogueMember &member, bool last, const std::string &cataloguePath)
+{
+    if (headerFits(static_cast<std::int64_t>(member.block * 512), member.names, last))
+        return true;
+    fallBack(cataloguePath, "The catalogue does not fit the archive at block " + std::to_string(member.block));
+    return false;
+}
+
 void CatalogueSeek::fallBack(const std::string &cataloguePath, const std::string &reason)
 {
     reporter.memberMessage(cataloguePath, reason + "; reading the whole archive");
@@ -71,30 +79,29 @@ std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &
         fallBack(cataloguePath, std::string("Cannot open: ") + std::strerror(errno));
         return std::nullopt;
     }
-    const BlockCatalogueResult read = readBlockCatalogue(file);
+    const auto selected = [&](const CatalogueMember &member) {
+        return std::any_of(member.names.begin(), member.names.end(),
+                           [&](const std::string &name) { return names.selects(name); });
+    };
+    const BlockCatalogueResult read = readBlockCatalogue(file, selected);
     if (!read.catalogue) {
         if (!read.problem.empty())
             fallBack(cataloguePath, "Damaged catalogue: " + read.problem);
         return std::nullopt;
     }
-    const std::vector<CatalogueMember> &members = read.catalogue->members;
-    if (members.empty() || !seekableTar())
+    const BlockCatalogue &catalogue = *read.catalogue;
+    if (!catalogue.last || !seekableTar())
         return std::nullopt;
 
+    // Each selected header must carry its name, and the archive must end after the last member.
     std::vector<std::int64_t> offsets;
-    for (const CatalogueMember &member : members) {
-        const bool selected = std::any_of(member.names.begin(), member.names.end(),
-                                          [&](const std::string &name) { return names.selects(name); });
-        const bool last = &member == &members.back();
-        if (!selected && !last)
-            continue;
-        const auto offset = static_cast<std::int64_t>(member.block * 512);
-        if (!headerFits(offset, member.names, last)) {
-            fallBack(cataloguePath, "The catalogue does not fit the archive at block " + std::to_string(member.block));
+    for (const CatalogueMember &member : catalogue.members) {
+        if (!fits(member, member.block == catalogue.last->block, cataloguePath))
             return std::nullopt;
-        }
-        if (selected)
-            offsets.push_back(offset);
+        offsets.push_back(static_cast<std::int64_t>(member.block * 512));
     }
+    if ((catalogue.members.empty() || catalogue.members.back().block != catalogue.last->block) &&
+        !fits(*catalogue.last, true, cataloguePath))
+        return std::nullopt;
     return offsets;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/tar/Reporter.h"
+#include "tools/tar/core/BlockCatalogue.h"
 #include "tools/tar/core/NameList.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ private:
     // True when the header at `offset` carries one of the names; with `last`, also that the archive
     // ends after that member.
     bool headerFits(std::int64_t offset, const std::vector<std::string> &names, bool last);
+    bool fits(const CatalogueMember &member, bool last, const std::string &cataloguePath);
     void fallBack(const std::string &cataloguePath, const std::string &reason);
 
     int archiveFd;

@@ -42,7 +42,11 @@ bool writeAll(int fd, const char *data, std::size_t size, std::int64_t offset)
 
 } // namespace
 
-Extractor::Extractor(const TarOptions &options, Reporter &reporter) : reporter(reporter), policy(options) {}
+Extractor::Extractor(const TarOptions &options, Reporter &reporter)
+    : reporter(reporter), policy(options), processId(static_cast<long>(getpid())),
+      unnamedFiles(access("/proc/self/fd", F_OK) == 0)
+{
+}
 
 void Extractor::reportProblem(const Member &member, const std::string &problem)
 {
@@ -91,7 +95,7 @@ template <typename Make> bool Extractor::makeTemporary(std::string &name, Make m
 {
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
         char text[64];
-        std::snprintf(text, sizeof text, ".TAR.EXE.%ld.%lu", static_cast<long>(getpid()), ++temporaryCount);
+        std::snprintf(text, sizeof text, ".TAR.EXE.%ld.%lu", processId, ++temporaryCount);
         name = text;
         if (make(name.c_str()))
             return true;
@@ -109,7 +113,6 @@ bool Extractor::placeTemporary(const Member &member, const Target &target, const
     // An empty directory in the way goes, as it would when GNU tar replaces it; a full one stays.
     if ((error == EISDIR || error == ENOTEMPTY || error == EEXIST) &&
         unlinkat(target.directory, target.base.c_str(), AT_REMOVEDIR) == 0) {
-        tree.forgetCachedDirectory();
         if (renameat(target.directory, temporary.c_str(), target.directory, target.base.c_str()) == 0)
             return true;
         error = errno;
@@ -121,24 +124,63 @@ bool Extractor::placeTemporary(const Member &member, const Target &target, const
     return false;
 }
 
+UniqueFd Extractor::openUnnamedFile(int directory)
+{
+    if (!unnamedFiles)
+        return {};
+    UniqueFd file(openat(directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
+    if (!file.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        unnamedFiles = false; // the file system cannot; named temporary files from now on
+    return file;
+}
+
+bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &target)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, path, target.directory, target.base.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno != EEXIST) {
+        reportProblem(member, failure("Cannot open", errno));
+        return false;
+    }
+    // Something is in the way: the file gets a temporary name and replaces it in one rename.
+    std::string temporary;
+    if (!makeTemporary(temporary, [&](const char *name) {
+            return linkat(AT_FDCWD, path, target.directory, name, AT_SYMLINK_FOLLOW) == 0;
+        })) {
+        reportProblem(member, failure("Cannot open", errno));
+        return false;
+    }
+    PendingTemp::set(target.directory, temporary.c_str());
+    const bool placed = placeTemporary(member, target, temporary);
+    PendingTemp::clear();
+    return placed;
+}
+
 MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *entry, const Member &member,
                                               const Target &target)
 {
+    // The data goes into a file without a name, or else under a temporary one, and reaches the
+    // member's name only when complete.
     std::string temporary;
-    int fd = -1;
-    const bool made = makeTemporary(temporary, [&](const char *name) {
-        fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        return fd >= 0;
-    });
-    if (!made) {
-        reportProblem(member, failure("Cannot open", errno));
-        return Outcome::next;
+    UniqueFd file = openUnnamedFile(target.directory);
+    if (!file.valid()) {
+        int fd = -1;
+        if (!makeTemporary(temporary, [&](const char *name) {
+                fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                return fd >= 0;
+            })) {
+            reportProblem(member, failure("Cannot open", errno));
+            return Outcome::next;
+        }
+        file.reset(fd);
+        PendingTemp::set(target.directory, temporary.c_str());
     }
-    UniqueFd file(fd);
-    PendingTemp::set(target.directory, temporary.c_str());
     const auto discard = [&] {
         file.reset();
-        unlinkat(target.directory, temporary.c_str(), 0);
+        if (!temporary.empty())
+            unlinkat(target.directory, temporary.c_str(), 0);
         PendingTemp::clear();
     };
 
@@ -173,15 +215,25 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
         return Outcome::next;
     }
     const std::string attributeProblem = policy.apply(file.get(), policy.forEntry(entry));
-    if (::close(file.release()) != 0) {
-        const int error = errno;
-        discard();
-        reportProblem(member, failure("Cannot write", error));
-        return Outcome::next;
+    bool placed;
+    if (temporary.empty()) {
+        placed = placeUnnamedFile(file.get(), member, target);
+        if (::close(file.release()) != 0 && placed) {
+            reportProblem(member, failure("Cannot write", errno));
+            placed = false;
+        }
+    } else {
+        if (::close(file.release()) != 0) {
+            const int error = errno;
+            discard();
+            reportProblem(member, failure("Cannot write", error));
+            return Outcome::next;
+        }
+        placed = placeTemporary(member, target, temporary);
     }
-    if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
-        reportProblem(member, attributeProblem);
     PendingTemp::clear();
+    if (placed && !attributeProblem.empty())
+        reportProblem(member, attributeProblem);
     return Outcome::next;
 }
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-// Extracts members below the current directory. Every member that is not a directory is made under
-// a temporary name beside its target and renamed into place once complete, so that a stopped or
-// failed run never leaves a half-made file where a complete one was. Directories get their
-// permissions and times after everything inside them has been written.
+// Extracts members below the current directory. A regular file is written into a file without a
+// name (or, where the file system has none, under a temporary name beside its target) and linked or
+// renamed into place once complete; other members that are not directories are made under a
+// temporary name and renamed. So a stopped or failed run never leaves a half-made file where a
+// complete one was. Directories get their permissions and times after everything inside them.
 class Extractor : public MemberHandler {
 public:
     Extractor(const TarOptions &options, Reporter &reporter);
@@ -29,6 +30,10 @@ private:
         std::string base;       // the member's name in it
     };
 
+    // A file without a name in the directory, or an invalid descriptor where there can be none.
+    UniqueFd openUnnamedFile(int directory);
+    // Gives the complete unnamed file the member's name, replacing what is there.
+    bool placeUnnamedFile(int fd, const Member &member, const Target &target);
     Outcome extractFile(archive *archive, archive_entry *entry, const Member &member, const Target &target);
     void extractDirectory(archive_entry *entry, const Member &member, const std::vector<std::string> &components,
                           const Target &target);
@@ -48,5 +53,7 @@ private:
     AttributePolicy policy;
     TargetTree tree;
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
+    long processId;
     unsigned long temporaryCount = 0;
+    bool unnamedFiles; // O_TMPFILE files can be linked into place through /proc
 };

@@ -61,7 +61,8 @@ int TargetTree::openParent(const std::vector<std::string> &components, bool crea
                         std::equal(cachedPath.begin(), cachedPath.end(), components.begin());
     if (cached)
         return cachedDirectory.get();
-    forgetCachedDirectory();
+    cachedDirectory.reset();
+    cachedPath.clear();
     UniqueFd directory = walk(components, parentCount, create, error);
     if (!directory.valid())
         return -1;
@@ -73,10 +74,4 @@ int TargetTree::openParent(const std::vector<std::string> &components, bool crea
 UniqueFd TargetTree::openDirectory(const std::vector<std::string> &components, std::string &error)
 {
     return walk(components, components.size(), false, error);
-}
-
-void TargetTree::forgetCachedDirectory()
-{
-    cachedDirectory.reset();
-    cachedPath.clear();
 }

@@ -17,13 +17,12 @@ public:
     // The directory that holds the last of the components (which must not be empty), made with
     // any missing directories when create is set. Returns the directory's descriptor, which stays
     // owned by the tree and valid until the next call; -1 with the reason in error on failure.
+    // The directory is kept for the next member in it: what a member replaces is never one of its
+    // own parents, so the kept directory stays the right one.
     int openParent(const std::vector<std::string> &components, bool create, std::string &error);
 
     // Opens the directory named by all the components, without following symbolic links.
     UniqueFd openDirectory(const std::vector<std::string> &components, std::string &error);
-
-    // Forgets the directory kept from the last call, after the tree may have changed under it.
-    void forgetCachedDirectory();
 
 private:
     UniqueFd walk(const std::vector<std::string> &components, std::size_t count, bool create, std::string &error);

@@ -3,33 +3,90 @@
 #include "catalogue/ListingParser.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view separators = " \t\n\v\f\r";
 constexpr std::uint64_t maxBlock = (std::uint64_t(1) << 54) - 1; // block * 512 fits a signed 64-bit offset
 
-// Start positions of the first `count` words of the line.
-std::vector<std::size_t> wordStarts(std::string_view line, std::size_t count)
+bool isSeparator(char c)
 {
-    std::vector<std::size_t> starts;
+    return c == ' ' || (c >= '\t' && c <= '\r'); // blank, tab, line feed, vertical tab, form feed, carriage return
+}
+
+// Start positions of the first `count` words of the line.
+std::size_t wordStarts(std::string_view line, std::size_t *starts, std::size_t count)
+{
+    std::size_t found = 0;
     std::size_t position = 0;
-    while (starts.size() < count) {
-        position = line.find_first_not_of(separators, position);
-        if (position == std::string_view::npos)
+    while (found < count) {
+        while (position < line.size() && isSeparator(line[position]))
+            ++position;
+        if (position == line.size())
             break;
-        starts.push_back(position);
-        position = line.find_first_of(separators, position);
+        starts[found++] = position;
+        while (position < line.size() && !isSeparator(line[position]))
+            ++position;
     }
-    return starts;
+    return found;
 }
 
 std::string_view wordAt(std::string_view line, std::size_t start)
 {
-    const std::size_t end = line.find_first_of(separators, start);
-    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::size_t end = start;
+    while (end < line.size() && !isSeparator(line[end]))
+        ++end;
+    return line.substr(start, end - start);
 }
+
+// Hands out the lines of a stream, read in large chunks; keeps at most `limit` characters of a line
+// and reports a longer one as too long, consumed to its end.
+class LineReader {
+public:
+    LineReader(std::istream &in, std::size_t limit) : in(in), limit(limit), chunk(1 << 16) {}
+
+    enum class Read { line, tooLong, end };
+
+    Read next(std::string &line)
+    {
+        line.clear();
+        bool tooLong = false;
+        bool any = false;
+        for (;;) {
+            if (position == filled && !refill())
+                return !any ? Read::end : tooLong ? Read::tooLong : Read::line;
+            any = true;
+            const char *start = chunk.data() + position;
+            const auto *newline = static_cast<const char *>(std::memchr(start, '\n', filled - position));
+            const std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : filled - position;
+            if (!tooLong && line.size() + length <= limit)
+                line.append(start, length);
+            else
+                tooLong = true;
+            position += length;
+            if (newline != nullptr) {
+                ++position;
+                return tooLong ? Read::tooLong : Read::line;
+            }
+        }
+    }
+
+private:
+    bool refill()
+    {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        filled = static_cast<std::size_t>(in.gcount());
+        position = 0;
+        return filled > 0;
+    }
+
+    std::istream &in;
+    std::size_t limit;
+    std::vector<char> chunk;
+    std::size_t position = 0;
+    std::size_t filled = 0;
+};
 
 std::string decoded(std::string_view text)
 {
@@ -55,42 +112,21 @@ std::vector<std::string> candidateNames(char type, std::string_view text)
     return names;
 }
 
-enum class LineRead { line, tooLong, end };
-
-// Reads up to the next line feed, but keeps at most `limit` characters; a longer line is consumed
-// to its end and reported as too long.
-LineRead readLine(std::istream &in, std::string &line, std::size_t limit)
-{
-    line.clear();
-    std::streambuf *buffer = in.rdbuf();
-    bool tooLong = false;
-    bool any = false;
-    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
-        any = true;
-        if (c == '\n')
-            return tooLong ? LineRead::tooLong : LineRead::line;
-        if (line.size() < limit)
-            line.push_back(static_cast<char>(c));
-        else
-            tooLong = true;
-    }
-    if (!any)
-        return LineRead::end;
-    return tooLong ? LineRead::tooLong : LineRead::line;
-}
-
 class Reader {
 public:
+    explicit Reader(const std::function<bool(const CatalogueMember &)> &keep) : keep(keep) {}
+
     BlockCatalogueResult run(std::istream &in)
     {
         BlockCatalogueResult result;
         BlockCatalogue catalogue;
         std::string line;
+        LineReader lines(in, maxCatalogueLineLength);
         for (std::size_t number = 1;; ++number) {
-            const LineRead read = readLine(in, line, maxCatalogueLineLength);
-            if (read == LineRead::end)
+            const LineReader::Read read = lines.next(line);
+            if (read == LineReader::Read::end)
                 break;
-            if (read == LineRead::tooLong) {
+            if (read == LineReader::Read::tooLong) {
                 result.problem = "line " + std::to_string(number) + ": line too long";
                 return result;
             }
@@ -114,23 +150,26 @@ public:
 private:
     bool readMember(std::string_view line, BlockCatalogue &catalogue)
     {
-        if (line.find_first_not_of(separators) == std::string_view::npos)
+        std::size_t starts[10];
+        const std::size_t words = wordStarts(line, starts, 10);
+        if (words == 0)
             return true;
-        const std::vector<std::size_t> starts = wordStarts(line, 10);
-        if (starts.size() < 10 || wordAt(line, starts[0]) != "blk")
+        if (words < 10 || wordAt(line, starts[0]) != "blk")
             return fail("not a block-numbered catalogue line");
         const std::string_view blockWord = wordAt(line, starts[1]);
         CatalogueMember member;
         const auto [end, error] = std::from_chars(blockWord.data(), blockWord.data() + blockWord.size(), member.block);
         if (error != std::errc() || end != blockWord.data() + blockWord.size() || member.block > maxBlock)
             return fail("bad block number");
-        if (!catalogue.members.empty() && member.block <= catalogue.members.back().block)
+        if (catalogue.last && member.block <= catalogue.last->block)
             return fail("block numbers out of order");
         member.type = line[starts[2]];
         member.names = candidateNames(member.type, line.substr(starts[9]));
         if (member.names.empty())
             return fail("link line without its target");
-        catalogue.members.push_back(std::move(member));
+        if (!keep || keep(member))
+            catalogue.members.push_back(member);
+        catalogue.last = std::move(member);
         return true;
     }
 
@@ -140,12 +179,13 @@ private:
         return false;
     }
 
+    const std::function<bool(const CatalogueMember &)> &keep;
     std::string problem;
 };
 
 } // namespace
 
-BlockCatalogueResult readBlockCatalogue(std::istream &in)
+BlockCatalogueResult readBlockCatalogue(std::istream &in, const std::function<bool(const CatalogueMember &)> &keep)
 {
-    return Reader().run(in);
+    return Reader(keep).run(in);
 }

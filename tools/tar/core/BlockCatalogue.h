@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -16,7 +17,8 @@ struct CatalogueMember {
 };
 
 struct BlockCatalogue {
-    std::vector<CatalogueMember> members; // in ascending block order
+    std::vector<CatalogueMember> members; // the members kept, in ascending block order
+    std::optional<CatalogueMember> last;  // the file's last member, kept or not; empty for an empty file
 };
 
 struct BlockCatalogueResult {
@@ -25,9 +27,11 @@ struct BlockCatalogueResult {
     std::string problem;                     // why a block-numbered file cannot serve
 };
 
-// Reads a catalogue for seeking. A file in the plain layout gives no catalogue and no problem.
-// Lines longer than maxLineLength, a missing or bad block number, blocks out of ascending order or
-// a line without a name make the whole file unusable, with the reason in problem.
-BlockCatalogueResult readBlockCatalogue(std::istream &in);
+// Reads a catalogue for seeking, keeping the members for which keep returns true (all without it).
+// A file in the plain layout gives no catalogue and no problem. Lines longer than
+// maxCatalogueLineLength, a missing or bad block number, blocks out of ascending order or a line
+// without a name make the whole file unusable, with the reason in problem.
+BlockCatalogueResult readBlockCatalogue(std::istream &in,
+                                        const std::function<bool(const CatalogueMember &)> &keep = {});
 
 inline constexpr std::size_t maxCatalogueLineLength = 1 << 20;

@@ -40,6 +40,19 @@ TEST(BlockCatalogue, LinkLinesGiveEveryPossibleSplit)
     EXPECT_EQ(result.catalogue->members[1].names, (std::vector<std::string>{"x"}));
 }
 
+TEST(BlockCatalogue, KeepsOnlyWhatIsAskedForAndTheLastMember)
+{
+    std::istringstream in("blk 0 drwxr-xr-x 1 u g 0 2024-01-01 12:00 a/\n"
+                          "blk 1 -rw-r--r-- 1 u g 5 2024-01-01 12:00 a/keep\n"
+                          "blk 3 -rw-r--r-- 1 u g 5 2024-01-01 12:00 a/last\n");
+    const auto result = readBlockCatalogue(in, [](const CatalogueMember &member) { return member.names[0] == "a/keep"; });
+    ASSERT_TRUE(result.catalogue);
+    ASSERT_EQ(result.catalogue->members.size(), 1u);
+    EXPECT_EQ(result.catalogue->members[0].block, 1u);
+    ASSERT_TRUE(result.catalogue->last);
+    EXPECT_EQ(result.catalogue->last->names, (std::vector<std::string>{"a/last"}));
+}
+
 TEST(BlockCatalogue, PlainLayoutIsNoProblem)
 {
     for (const char *text : {"-rw-r--r-- 1 u g 5 2024-01-01 12:00 a\n", "", "blk"}) {

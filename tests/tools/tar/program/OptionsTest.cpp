@@ -160,6 +160,41 @@ TEST_F(Options, NamesOnTheCommandLineSelectToo)
     EXPECT_NE(result.err.find("top/absent: Not found in archive"), std::string::npos);
 }
 
+// Extracting again over a changed tree puts every file back; whatever stands in a file's way is
+// replaced, and no temporary file is left behind. With and without unnamed temporary files.
+TEST_F(Options, ExtractingAgainReplacesWhatIsThere)
+{
+    ASSERT_EQ(extractInto("reference", {"-E", "-p"}).code, 0);
+    const TreeSnapshot reference = snapshot(scratch / "reference", {"top/many"});
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary files" : "unnamed temporary files");
+        if (named && !procCanBeHidden())
+            GTEST_SKIP() << "cannot hide /proc here";
+        const fs::path target = scratch.make(named ? "named" : "unnamed");
+        RunOptions options = inDirectory(target);
+        options.withoutProc = named;
+        const std::vector<std::string> arguments{"-E", "-p", "-x", "-f", archive.string()};
+        ASSERT_EQ(tarExe(arguments, options).code, 0);
+        shell("echo changed > top/open && chmod 444 top/open && rm top/private && mkdir top/private && "
+              "ln -sf /nowhere top/readme && rm top/README && ln top/open top/README",
+              target);
+        const RunResult again = tarExe(arguments, options);
+        EXPECT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(differences(reference, snapshot(target, {"top/many"})), "");
+    }
+}
+
+TEST_F(Options, FileWhereANonEmptyDirectoryStandsIsReported)
+{
+    const fs::path target = scratch.make("blocked");
+    fs::create_directories(target / "top/open/inside");
+    const RunResult result = tarExe({"-E", "-x", "-f", archive.string()}, inDirectory(target));
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.err.find("top/open: Cannot open: Is a directory"), std::string::npos) << result.err;
+    EXPECT_TRUE(fs::exists(target / "top/open/inside"));
+    EXPECT_EQ(readFile(target / "top/private"), "p");
+}
+
 TEST(Sparse, HolesStayHoles)
 {
     ScratchDirectory scratch;

@@ -39,8 +39,27 @@ RunOptions inDirectory(const fs::path &directory)
     return options;
 }
 
-RunResult run(const std::vector<std::string> &arguments, const RunOptions &options)
+std::vector<std::string> withoutProc(const std::vector<std::string> &arguments)
 {
+    std::vector<std::string> wrapped{"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                                     "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+    wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
+    return wrapped;
+}
+
+bool procCanBeHidden()
+{
+    static const bool possible = [] {
+        RunOptions options;
+        const RunResult result = run(withoutProc({"sh", "-c", "test ! -e /proc/self"}), options);
+        return result.code == 0;
+    }();
+    return possible;
+}
+
+RunResult run(const std::vector<std::string> &commandArguments, const RunOptions &options)
+{
+    const std::vector<std::string> arguments = options.withoutProc ? withoutProc(commandArguments) : commandArguments;
     static int counter = 0;
     const fs::path capture = fs::temp_directory_path() /
                              ("tar-harness-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
