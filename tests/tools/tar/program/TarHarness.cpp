@@ -118,7 +118,9 @@ RunResult tarExe(const std::vector<std::string> &arguments, const RunOptions &op
     all.insert(all.end(), arguments.begin(), arguments.end());
     // A sanitizer's report must not pass for one of the archiver's own result codes.
     RunOptions withSanitizerCode = options;
-    withSanitizerCode.environment.emplace_back("ASAN_OPTIONS", "exitcode=99:detect_leaks=1");
+    // The leak checker reads /proc, so it cannot run where /proc is hidden.
+    withSanitizerCode.environment.emplace_back("ASAN_OPTIONS", options.withoutProc ? "exitcode=99:detect_leaks=0"
+                                                                                   : "exitcode=99:detect_leaks=1");
     withSanitizerCode.environment.emplace_back("UBSAN_OPTIONS", "halt_on_error=1:exitcode=99");
     const RunResult result = run(all, withSanitizerCode);
     EXPECT_NE(result.code, 99) << result.err;
