@@ -43,8 +43,7 @@ bool writeAll(int fd, const char *data, std::size_t size, std::int64_t offset)
 } // namespace
 
 Extractor::Extractor(const TarOptions &options, Reporter &reporter)
-    : reporter(reporter), policy(options), processId(static_cast<long>(getpid())),
-      unnamedFiles(access("/proc/self/fd", F_OK) == 0)
+    : reporter(reporter), policy(options), processId(static_cast<long>(getpid()))
 {
 }
 
@@ -129,15 +128,30 @@ UniqueFd Extractor::openUnnamedFile(int directory)
     if (!unnamedFiles)
         return {};
     UniqueFd file(openat(directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
-    if (!file.valid() && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
-        unnamedFiles = false; // the file system cannot; named temporary files from now on
+    if (!file.valid()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            unnamedFiles = false; // the file system cannot; named temporary files from now on
+        return file;
+    }
+    // The file gets its name through /proc; without it, it could never get one.
+    if (!unnamedFilesChecked) {
+        unnamedFilesChecked = true;
+        unnamedFiles = access(descriptorPath(file.get()).c_str(), F_OK) == 0;
+        if (!unnamedFiles)
+            return {};
+    }
     return file;
+}
+
+std::string Extractor::descriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &target)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    const std::string linkPath = descriptorPath(fd);
+    const char *path = linkPath.c_str();
     if (linkat(AT_FDCWD, path, target.directory, target.base.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST) {

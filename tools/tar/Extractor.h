@@ -32,6 +32,7 @@ private:
 
     // A file without a name in the directory, or an invalid descriptor where there can be none.
     UniqueFd openUnnamedFile(int directory);
+    static std::string descriptorPath(int fd);
     // Gives the complete unnamed file the member's name, replacing what is there.
     bool placeUnnamedFile(int fd, const Member &member, const Target &target);
     Outcome extractFile(archive *archive, archive_entry *entry, const Member &member, const Target &target);
@@ -55,5 +56,6 @@ private:
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
     long processId;
     unsigned long temporaryCount = 0;
-    bool unnamedFiles; // O_TMPFILE files can be linked into place through /proc
+    bool unnamedFiles = true;         // O_TMPFILE files can be linked into place through /proc
+    bool unnamedFilesChecked = false;
 };

@@ -23,6 +23,8 @@ void readAnything(const std::string &input)
     for (std::size_t i = 0; i < members.size(); ++i)
         if (members[i].names.empty() || (i > 0 && members[i].block <= members[i - 1].block))
             std::abort();
+    if (!members.empty() && (!result.catalogue->last || result.catalogue->last->block != members.back().block))
+        std::abort();
 }
 
 void writeAndReadBack(const std::string &input)

@@ -41,8 +41,9 @@ RunOptions inDirectory(const fs::path &directory)
 
 std::vector<std::string> withoutProc(const std::vector<std::string> &arguments)
 {
+    // The shell's descriptor folder, which the command inherits with the shell's process id.
     std::vector<std::string> wrapped{"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                     "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+                                     "mount -t tmpfs none /proc/$$/fd && exec \"$0\" \"$@\""};
     wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
     return wrapped;
 }
@@ -51,7 +52,7 @@ bool procCanBeHidden()
 {
     static const bool possible = [] {
         RunOptions options;
-        const RunResult result = run(withoutProc({"sh", "-c", "test ! -e /proc/self"}), options);
+        const RunResult result = run(withoutProc({"sh", "-c", "test ! -e /proc/self/fd/0"}), options);
         return result.code == 0;
     }();
     return possible;
@@ -118,9 +119,7 @@ RunResult tarExe(const std::vector<std::string> &arguments, const RunOptions &op
     all.insert(all.end(), arguments.begin(), arguments.end());
     // A sanitizer's report must not pass for one of the archiver's own result codes.
     RunOptions withSanitizerCode = options;
-    // The leak checker reads /proc, so it cannot run where /proc is hidden.
-    withSanitizerCode.environment.emplace_back("ASAN_OPTIONS", options.withoutProc ? "exitcode=99:detect_leaks=0"
-                                                                                   : "exitcode=99:detect_leaks=1");
+    withSanitizerCode.environment.emplace_back("ASAN_OPTIONS", "exitcode=99:detect_leaks=1");
     withSanitizerCode.environment.emplace_back("UBSAN_OPTIONS", "halt_on_error=1:exitcode=99");
     const RunResult result = run(all, withSanitizerCode);
     EXPECT_NE(result.code, 99) << result.err;

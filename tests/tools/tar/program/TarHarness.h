@@ -21,17 +21,18 @@ struct RunOptions {
     std::filesystem::path directory = ".";
     std::string input;                                 // file for standard input; /dev/null when empty
     std::vector<std::pair<std::string, std::string>> environment; // added to the inherited one
-    bool withoutProc = false; // run in a mount namespace whose /proc is empty (see procCanBeHidden)
+    bool withoutProc = false; // run where /proc holds no descriptor links (see procCanBeHidden)
 };
 
 RunOptions inDirectory(const std::filesystem::path &directory);
 
 RunResult run(const std::vector<std::string> &arguments, const RunOptions &options = {});
 
-// True when a program can be run with an empty /proc, which takes unnamed temporary files from
-// TAR.EXE, so that it falls back to named ones: needs unshare and the right to mount.
+// True when a program can be run in a mount namespace whose /proc/self/fd is empty, which takes
+// unnamed temporary files from TAR.EXE, so that it falls back to named ones: needs unshare and the
+// right to mount.
 bool procCanBeHidden();
-// The arguments that run a command with an empty /proc.
+// The arguments that run a command with an empty /proc/self/fd.
 std::vector<std::string> withoutProc(const std::vector<std::string> &arguments);
 
 // TAR.EXE from the build's program folder.
