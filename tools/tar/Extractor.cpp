@@ -66,6 +66,8 @@ MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry,
         return Outcome::next;
     }
     target.base = components.back();
+    if (archive_entry_filetype(entry) != AE_IFDIR || archive_entry_hardlink(entry) != nullptr)
+        directories.erase(components); // a directory member before it no longer stands there
     if (archive_entry_hardlink(entry) != nullptr) {
         extractHardLink(member, target);
         return Outcome::next;

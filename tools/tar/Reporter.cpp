@@ -9,16 +9,15 @@
 namespace {
 
 constexpr std::size_t flushSize = 64 * 1024;
-constexpr auto promptInterval = std::chrono::milliseconds(100);
 constexpr std::string_view programPrefix = "TAR.EXE: ";
 
 } // namespace
 
-Reporter::Reporter(bool prompt) : prompt(prompt), lastFlush(std::chrono::steady_clock::now()) {}
+Reporter::Reporter(bool prompt) : prompt(prompt) {}
 
 void Reporter::lineAdded()
 {
-    if (buffer.size() >= flushSize || (prompt && std::chrono::steady_clock::now() - lastFlush >= promptInterval))
+    if (prompt || buffer.size() >= flushSize)
         flush();
 }
 
@@ -70,7 +69,6 @@ void Reporter::fail(int code)
 
 bool Reporter::flush()
 {
-    lastFlush = std::chrono::steady_clock::now();
     if (buffer.empty())
         return !writeFailed;
     if (!writeAll(STDOUT_FILENO, buffer))

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
 // The archiver's output: member lines and differences on standard output, messages on standard
-// error, every line ending in CR LF, and the run's result code. Standard output is buffered; before
-// a message goes to standard error the buffer is written, so that both keep their order in a pipe
-// that carries both. With prompt set, buffered lines go out within a fraction of a second.
+// error, every line ending in CR LF, and the run's result code. Before a message goes to standard
+// error, standard output's buffer is written, so that both keep their order in a pipe that carries
+// both. With prompt set (extracting, comparing) every line goes out at once, so that the line of
+// the member being worked on shows while it is; otherwise (listing) lines are written in large
+// blocks.
 class Reporter {
 public:
     explicit Reporter(bool prompt);
@@ -36,7 +37,6 @@ private:
 
     bool prompt;
     std::string buffer;
-    std::chrono::steady_clock::time_point lastFlush;
     int resultCode = 0;
     bool writeFailed = false;
 };

@@ -184,6 +184,20 @@ TEST_F(Options, ExtractingAgainReplacesWhatIsThere)
     }
 }
 
+TEST_F(Options, DirectoryReplacedByALaterFileIsNoProblem)
+{
+    python(R"PY(
+with tarfile.open(sys.argv[1], 'w') as t:
+    member(t, 'place', kind=tarfile.DIRTYPE, mode=0o700)
+    member(t, 'place', b'now a file')
+)PY",
+           {(scratch / "replaced.tar").string()});
+    const fs::path target = scratch.make("replaced");
+    const RunResult result = tarExe({"-E", "-p", "-x", "-f", (scratch / "replaced.tar").string()}, inDirectory(target));
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(readFile(target / "place"), "now a file");
+}
+
 TEST_F(Options, FileWhereANonEmptyDirectoryStandsIsReported)
 {
     const fs::path target = scratch.make("blocked");
