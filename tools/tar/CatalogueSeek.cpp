@@ -3,7 +3,6 @@
 #include "tools/tar/ArchiveReader.h"
 #include "tools/tar/core/BlockCatalogue.h"
 #include "tools/tar/core/MemberPath.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <archive_entry.h>
 #include <sys/stat.h>

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int temporaryAttempts = 100;
+constexpr int archiveFailure = -1; // writeData's result when the archive could not be read
 
 std::string failure(const std::string &what, int error)
 {
@@ -174,32 +175,34 @@ bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &tar
     return placed;
 }
 
-MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *entry, const Member &member,
-                                              const Target &target)
+bool Extractor::openOutput(const Member &member, const Target &target, Output &output)
 {
-    // The data goes into a file without a name, or else under a temporary one, and reaches the
-    // member's name only when complete.
-    std::string temporary;
-    UniqueFd file = openUnnamedFile(target.directory);
-    if (!file.valid()) {
-        int fd = -1;
-        if (!makeTemporary(temporary, [&](const char *name) {
-                fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-                return fd >= 0;
-            })) {
-            reportProblem(member, failure("Cannot open", errno));
-            return Outcome::next;
-        }
-        file.reset(fd);
-        PendingTemp::set(target.directory, temporary.c_str());
+    output.file = openUnnamedFile(target.directory);
+    if (output.file.valid())
+        return true;
+    int fd = -1;
+    if (!makeTemporary(output.temporary, [&](const char *name) {
+            fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            return fd >= 0;
+        })) {
+        reportProblem(member, failure("Cannot open", errno));
+        return false;
     }
-    const auto discard = [&] {
-        file.reset();
-        if (!temporary.empty())
-            unlinkat(target.directory, temporary.c_str(), 0);
-        PendingTemp::clear();
-    };
+    output.file.reset(fd);
+    PendingTemp::set(target.directory, output.temporary.c_str());
+    return true;
+}
 
+void Extractor::discardOutput(const Target &target, Output &output)
+{
+    output.file.reset();
+    if (!output.temporary.empty())
+        unlinkat(target.directory, output.temporary.c_str(), 0);
+    PendingTemp::clear();
+}
+
+int Extractor::writeData(archive *archive, archive_entry *entry, int fd)
+{
     const void *data = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
@@ -208,45 +211,59 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
         const int result = archive_read_data_block(archive, &data, &size, &offset);
         if (result == ARCHIVE_EOF)
             break;
-        if (result < ARCHIVE_WARN) {
-            discard();
-            reporter.memberMessage(member.shownName, archive_error_string(archive));
-            reporter.fail(2);
-            return Outcome::archiveFailed;
-        }
-        if (!writeAll(file.get(), static_cast<const char *>(data), size, offset)) {
-            const int error = errno;
-            discard();
-            reportProblem(member, failure("Cannot write", error));
-            return Outcome::next;
-        }
+        if (result < ARCHIVE_WARN)
+            return archiveFailure;
+        if (!writeAll(fd, static_cast<const char *>(data), size, offset))
+            return errno;
         end = offset + static_cast<std::int64_t>(size);
     }
     // A sparse file may end in a hole.
     const la_int64_t fileSize = archive_entry_size(entry);
-    if (fileSize > end && ftruncate(file.get(), fileSize) != 0) {
-        const int error = errno;
-        discard();
-        reportProblem(member, failure("Cannot write", error));
+    if (fileSize > end && ftruncate(fd, fileSize) != 0)
+        return errno;
+    return 0;
+}
+
+bool Extractor::placeOutput(const Member &member, const Target &target, Output &output)
+{
+    if (!output.temporary.empty()) {
+        if (::close(output.file.release()) != 0) {
+            const int error = errno;
+            discardOutput(target, output);
+            reportProblem(member, failure("Cannot write", error));
+            return false;
+        }
+        return placeTemporary(member, target, output.temporary);
+    }
+    const bool placed = placeUnnamedFile(output.file.get(), member, target);
+    if (::close(output.file.release()) != 0 && placed) {
+        reportProblem(member, failure("Cannot write", errno));
+        return false;
+    }
+    return placed;
+}
+
+MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *entry, const Member &member,
+                                              const Target &target)
+{
+    // The data goes into a file without a name, or else under a temporary one, and reaches the
+    // member's name only when complete.
+    Output output;
+    if (!openOutput(member, target, output))
+        return Outcome::next;
+    const int written = writeData(archive, entry, output.file.get());
+    if (written != 0) {
+        discardOutput(target, output);
+        if (written == archiveFailure) {
+            reporter.memberMessage(member.shownName, archive_error_string(archive));
+            reporter.fail(2);
+            return Outcome::archiveFailed;
+        }
+        reportProblem(member, failure("Cannot write", written));
         return Outcome::next;
     }
-    const std::string attributeProblem = policy.apply(file.get(), policy.forEntry(entry));
-    bool placed;
-    if (temporary.empty()) {
-        placed = placeUnnamedFile(file.get(), member, target);
-        if (::close(file.release()) != 0 && placed) {
-            reportProblem(member, failure("Cannot write", errno));
-            placed = false;
-        }
-    } else {
-        if (::close(file.release()) != 0) {
-            const int error = errno;
-            discard();
-            reportProblem(member, failure("Cannot write", error));
-            return Outcome::next;
-        }
-        placed = placeTemporary(member, target, temporary);
-    }
+    const std::string attributeProblem = policy.apply(output.file.get(), policy.forEntry(entry));
+    const bool placed = placeOutput(member, target, output);
     PendingTemp::clear();
     if (placed && !attributeProblem.empty())
         reportProblem(member, attributeProblem);

@@ -30,6 +30,19 @@ private:
         std::string base;       // the member's name in it
     };
 
+    // The file that a regular member's data goes into, until it is complete.
+    struct Output {
+        UniqueFd file;
+        std::string temporary; // its name, or empty while it has none
+    };
+
+    bool openOutput(const Member &member, const Target &target, Output &output);
+    void discardOutput(const Target &target, Output &output);
+    // Writes the member's data; 0, an errno value, or -1 when the archive could not be read.
+    int writeData(archive *archive, archive_entry *entry, int fd);
+    // Closes the complete file and puts it in place; reports and removes it on failure.
+    bool placeOutput(const Member &member, const Target &target, Output &output);
+
     // A file without a name in the directory, or an invalid descriptor where there can be none.
     UniqueFd openUnnamedFile(int directory);
     static std::string descriptorPath(int fd);

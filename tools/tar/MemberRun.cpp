@@ -9,12 +9,29 @@ MemberRun::MemberRun(const TarOptions &options, NameList *names, MemberHandler &
 {
 }
 
+bool MemberRun::skipDamagedHeader(ArchiveReader &reader, Damage &damage)
+{
+    // The reader moves on block by block; one message tells of a whole damaged stretch.
+    const la_int64_t position = archive_filter_bytes(reader.handle(), -1);
+    reporter.fail(2);
+    if (position == damage.position) {
+        reporter.message(reader.errorText());
+        return false;
+    }
+    damage.position = position;
+    if (!damage.skipping) {
+        reporter.message(reader.errorText());
+        reporter.message("Skipping to next header");
+    }
+    damage.skipping = true;
+    return true;
+}
+
 void MemberRun::readAll(ArchiveReader &reader)
 {
     archive *archive = reader.handle();
     bool first = true;
-    bool skipping = false;
-    la_int64_t retryPosition = -1;
+    Damage damage;
     for (;;) {
         archive_entry *entry = nullptr;
         const int result = archive_read_next_header(archive, &entry);
@@ -26,20 +43,8 @@ void MemberRun::readAll(ArchiveReader &reader)
             return;
         }
         if (result == ARCHIVE_RETRY) {
-            // A damaged header: the reader moves on block by block, and one message tells of the stretch.
-            const la_int64_t position = archive_filter_bytes(archive, -1);
-            if (position == retryPosition) {
-                reporter.message(reader.errorText());
-                reporter.fail(2);
+            if (!skipDamagedHeader(reader, damage))
                 return;
-            }
-            retryPosition = position;
-            if (!skipping) {
-                reporter.message(reader.errorText());
-                reporter.message("Skipping to next header");
-            }
-            skipping = true;
-            reporter.fail(2);
             continue;
         }
         if (result == ARCHIVE_FATAL) {
@@ -48,7 +53,7 @@ void MemberRun::readAll(ArchiveReader &reader)
             return;
         }
         first = false;
-        skipping = false;
+        damage.skipping = false;
         if (result == ARCHIVE_WARN) {
             const char *name = archive_entry_pathname(entry);
             reporter.memberMessage(name != nullptr ? name : "", reader.errorText());

@@ -26,6 +26,14 @@ public:
 private:
     enum class Step { next, stop };
 
+    struct Damage {
+        bool skipping = false;         // within a stretch of damaged headers
+        la_int64_t position = -1;      // where the reader stood at the last damaged header
+    };
+
+    // Handles a damaged header; false when the reader makes no progress past it.
+    bool skipDamagedHeader(ArchiveReader &reader, Damage &damage);
+
     Step process(archive *archive, archive_entry *entry, std::int64_t start);
     bool prepare(archive_entry *entry, Member &member);
     bool refused(const Member &member, bool hardLink);
