@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev qt6-qpa-plugins libgl-dev
           libarchive-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-dev tar gzip bzip2 xz-utils zstd python3)
+          clang libclang-rt-dev tar time gzip bzip2 xz-utils zstd python3)
 
 missing=()
 for p in "${packages[@]}"; do

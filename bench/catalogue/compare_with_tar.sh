@@ -6,7 +6,7 @@
 #   compare_with_tar.sh [--entries N] [--work DIR] [--bin DIR] [--runs N]
 #
 # --bin names the folder holding kobrant_catalogue_generate and kobrant_catalogue_measure (default: the
-# folder of this script in a build tree, else build-cat/bench/catalogue). Needs GNU tar and GNU time
+# folder of this script in a build tree, else build/bench/catalogue). Needs GNU tar and GNU time
 # (Debian packages tar and time).
 set -euo pipefail
 
@@ -26,7 +26,7 @@ done
 
 here="$(cd "$(dirname "$0")" && pwd)"
 if [[ -z "$bin" ]]; then
-  bin="$here/../../build-cat/bench/catalogue"
+  bin="$here/../../build/bench/catalogue"
 fi
 for tool in kobrant_catalogue_generate kobrant_catalogue_measure; do
   [[ -x "$bin/$tool" ]] || { echo "$0: $bin/$tool not found; build it or pass --bin" >&2; exit 2; }
