@@ -5,18 +5,10 @@
 
 #include <QLineEdit>
 
-IEntryField::IEntryField(IFrameWindow &window, int id) : field(window.control<QLineEdit>(id)) {}
+IEntryField::IEntryField(IFrameWindow &window, int id) : IEntryField(window.control<QLineEdit>(id)) {}
 
-void IEntryField::enable(bool enabled)
+IEntryField::IEntryField(QLineEdit *field) : IControl(field), field(field)
 {
-    runOnUiThread([this, enabled] { field->setEnabled(enabled); });
-}
-
-bool IEntryField::isEnabled() const
-{
-    bool enabled = false;
-    runOnUiThread([this, &enabled] { enabled = field->isEnabled(); });
-    return enabled;
 }
 
 void IEntryField::setText(const QString &text)

@@ -5,22 +5,12 @@
 
 #include <QPushButton>
 
-IPushButton::IPushButton(IFrameWindow &window, int id) : button(window.control<QPushButton>(id))
+IPushButton::IPushButton(IFrameWindow &window, int id) : IPushButton(window.control<QPushButton>(id)) {}
+
+IPushButton::IPushButton(QPushButton *button) : IControl(button), button(button)
 {
     if (button->accessibleName().isEmpty())
         button->setAccessibleName(button->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
-}
-
-void IPushButton::enable(bool enabled)
-{
-    runOnUiThread([this, enabled] { button->setEnabled(enabled); });
-}
-
-bool IPushButton::isEnabled() const
-{
-    bool enabled = false;
-    runOnUiThread([this, &enabled] { enabled = button->isEnabled(); });
-    return enabled;
 }
 
 void IPushButton::setText(const QString &text)

@@ -48,6 +48,32 @@ void answerMessageBox(SeenMessage &seen)
     });
 }
 
+struct SeenMainWindow
+{
+    QString startCaption;
+    QString directory;
+    std::string listFile;
+    fs::perms listFolderPermissions = fs::perms::unknown;
+};
+
+// Closes the main window once it shows, remembering its first state and the list file's name.
+void closeMainWindow(SeenMainWindow &seen)
+{
+    whenEventLoopRuns([&seen] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
+                continue;
+            seen.startCaption = window->findChild<QPushButton *>(QStringLiteral("startButton"))->text();
+            seen.directory = window->findChild<QLineEdit *>(QStringLiteral("directoryField"))->text();
+            seen.listFile = listFileName;
+            seen.listFolderPermissions = fs::status(fs::path(listFileName).parent_path()).permissions();
+            window->close();
+            return true;
+        }
+        return false;
+    });
+}
+
 class StartupTest : public testing::Test
 {
 protected:
@@ -94,27 +120,16 @@ TEST_F(StartupTest, OpensTheMainWindowFromTheDefaultsAndTidiesUp)
 {
     installLibrary();
     settings.compare = 1; // replaced by the defaults, as there is no Kobrant.ini
-    QString caption, directory;
-    std::string listFile;
-    whenEventLoopRuns([&] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
-                continue;
-            caption = window->findChild<QPushButton *>(QStringLiteral("startButton"))->text();
-            directory = window->findChild<QLineEdit *>(QStringLiteral("directoryField"))->text();
-            listFile = listFileName;
-            window->close();
-            return true;
-        }
-        return false;
-    });
+    SeenMainWindow seen;
+    closeMainWindow(seen);
     EXPECT_EQ(runKobrant(), 0);
-    EXPECT_EQ(caption, IResourceLibrary::loadString(411));
-    EXPECT_EQ(directory, QStringLiteral("/"));
+    EXPECT_EQ(seen.startCaption, IResourceLibrary::loadString(411));
+    EXPECT_EQ(seen.directory, QStringLiteral("/"));
     EXPECT_FALSE(fs::exists(folder / "Kobrant.ini")) << "defaults are not written";
 
-    ASSERT_FALSE(listFile.empty());
-    const fs::path listFolder = fs::path(listFile).parent_path();
+    ASSERT_FALSE(seen.listFile.empty());
+    EXPECT_EQ(seen.listFolderPermissions, fs::perms::owner_all) << "only this user may enter it";
+    const fs::path listFolder = fs::path(seen.listFile).parent_path();
     EXPECT_FALSE(fs::exists(listFolder)) << "the private folder goes at exit";
 }
 
@@ -125,21 +140,11 @@ TEST_F(StartupTest, ReadsKobrantIniFromTheProgramDirectory)
     stored.compare = 1;
     stored.workingDirectory = "/var/restore";
     ASSERT_EQ(writeSettings((folder / "Kobrant.ini").string(), stored), SettingsWrite::written);
-    QString caption, directory;
-    whenEventLoopRuns([&] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
-                continue;
-            caption = window->findChild<QPushButton *>(QStringLiteral("startButton"))->text();
-            directory = window->findChild<QLineEdit *>(QStringLiteral("directoryField"))->text();
-            window->close();
-            return true;
-        }
-        return false;
-    });
+    SeenMainWindow seen;
+    closeMainWindow(seen);
     EXPECT_EQ(runKobrant(), 0);
-    EXPECT_EQ(caption, IResourceLibrary::loadString(412));
-    EXPECT_EQ(directory, QStringLiteral("/var/restore"));
+    EXPECT_EQ(seen.startCaption, IResourceLibrary::loadString(412));
+    EXPECT_EQ(seen.directory, QStringLiteral("/var/restore"));
 }
 
 TEST_F(StartupTest, NoPrivateFolderShowsMessage416)
