@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev qt6-qpa-plugins libgl-dev
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
           libarchive-dev libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-dev tar time gzip bzip2 xz-utils zstd python3)
 
