@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 
 #include <cstdio>
 #include <functional>
@@ -30,16 +30,8 @@ const QColor partialBlue(50, 110, 200);
 void drawFolder(QPainter &painter)
 {
     painter.setPen(QPen(outline, 1.0));
-    QPainterPath back;
-    back.moveTo(2.5, 6.5);
-    back.lineTo(9.5, 6.5);
-    back.lineTo(11.5, 4.5);
-    back.lineTo(20.5, 4.5);
-    back.lineTo(20.5, 19.5);
-    back.lineTo(2.5, 19.5);
-    back.closeSubpath();
     painter.setBrush(folderBack);
-    painter.drawPath(back);
+    painter.drawPolygon(QPolygonF({{2.5, 6.5}, {9.5, 6.5}, {11.5, 4.5}, {20.5, 4.5}, {20.5, 19.5}, {2.5, 19.5}}));
     painter.setBrush(folderFront);
     painter.drawRect(QRectF(2.5, 8.5, 18.0, 11.0));
 }
@@ -48,48 +40,36 @@ void drawFolder(QPainter &painter)
 void drawPage(QPainter &painter)
 {
     painter.setPen(QPen(outline, 1.0));
-    QPainterPath sheet;
-    sheet.moveTo(5.5, 2.5);
-    sheet.lineTo(14.5, 2.5);
-    sheet.lineTo(19.5, 7.5);
-    sheet.lineTo(19.5, 21.5);
-    sheet.lineTo(5.5, 21.5);
-    sheet.closeSubpath();
     painter.setBrush(paper);
-    painter.drawPath(sheet);
-    QPainterPath fold;
-    fold.moveTo(14.5, 2.5);
-    fold.lineTo(14.5, 7.5);
-    fold.lineTo(19.5, 7.5);
+    painter.drawPolygon(QPolygonF({{5.5, 2.5}, {14.5, 2.5}, {19.5, 7.5}, {19.5, 21.5}, {5.5, 21.5}}));
     painter.setBrush(paperFold);
-    painter.drawPath(fold);
+    painter.drawPolygon(QPolygonF({{14.5, 2.5}, {14.5, 7.5}, {19.5, 7.5}}));
     painter.setPen(QPen(paperFold, 1.0));
     for (double y = 11.5; y < 20; y += 3)
         painter.drawLine(QPointF(8, y), QPointF(17, y));
 }
 
-// A round badge in the lower right corner with a check mark: the entry is marked.
-void drawCheckBadge(QPainter &painter)
+// A round badge in the lower right corner, left with a white pen for its sign.
+void drawBadge(QPainter &painter, const QColor &colour, double signWidth)
 {
     painter.setPen(QPen(Qt::white, 1.0));
-    painter.setBrush(markGreen);
+    painter.setBrush(colour);
     painter.drawEllipse(QPointF(18.0, 18.0), 6.0, 6.0);
-    painter.setPen(QPen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPainterPath check;
-    check.moveTo(15.0, 18.2);
-    check.lineTo(17.3, 20.5);
-    check.lineTo(21.0, 15.5);
+    painter.setPen(QPen(Qt::white, signWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(check);
+}
+
+// A badge with a check mark: the entry is marked.
+void drawCheckBadge(QPainter &painter)
+{
+    drawBadge(painter, markGreen, 2.0);
+    painter.drawPolyline(QPolygonF({{15.0, 18.2}, {17.3, 20.5}, {21.0, 15.5}}));
 }
 
 // A badge with a bar: only part of what the directory holds is marked.
 void drawPartialBadge(QPainter &painter)
 {
-    painter.setPen(QPen(Qt::white, 1.0));
-    painter.setBrush(partialBlue);
-    painter.drawEllipse(QPointF(18.0, 18.0), 6.0, 6.0);
-    painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    drawBadge(painter, partialBlue, 2.2);
     painter.drawLine(QPointF(15.0, 18.0), QPointF(21.0, 18.0));
 }
 
@@ -109,16 +89,7 @@ void drawProgramIcon(QPainter &painter)
     painter.drawLine(QPointF(8.5, 13.0), QPointF(16.5, 13.0));
     painter.setPen(QPen(Qt::white, 0.6));
     painter.setBrush(markGreen);
-    QPainterPath arrow;
-    arrow.moveTo(12.5, 24.5);
-    arrow.lineTo(7.5, 19.5);
-    arrow.lineTo(10.5, 19.5);
-    arrow.lineTo(10.5, 15.5);
-    arrow.lineTo(14.5, 15.5);
-    arrow.lineTo(14.5, 19.5);
-    arrow.lineTo(17.5, 19.5);
-    arrow.closeSubpath();
-    painter.drawPath(arrow);
+    painter.drawPolygon(QPolygonF({{12.5, 24.5}, {7.5, 19.5}, {10.5, 19.5}, {10.5, 15.5}, {14.5, 15.5}, {14.5, 19.5}, {17.5, 19.5}}));
 }
 
 bool paint(const QString &file, int pixels, double unitsAcross, const Drawing &drawing)

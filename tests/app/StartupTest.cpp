@@ -5,6 +5,7 @@
 #include "jobs/Settings.h"
 #include "jobs/SettingsStore.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "tests/support/TestApplication.h"
 
@@ -77,21 +78,21 @@ void closeMainWindow(SeenMainWindow &seen)
 class StartupTest : public testing::Test
 {
 protected:
-    fs::path folder = fs::temp_directory_path() / ("kobrant-startup-" + std::to_string(::getpid()));
-    fs::path previousDirectory = fs::current_path();
+    const PrivateFolder temporary{"kobrant-startup"};
+    const fs::path folder = temporary.folderPath();
+    const fs::path previousDirectory = fs::current_path();
 
     void SetUp() override
     {
         ensureTestApplication();
         IResourceLibrary::unload();
-        fs::create_directories(folder);
+        ASSERT_TRUE(temporary.isValid());
         enterProgramDirectory(folder.string() + "/");
         settings = Settings{};
     }
     void TearDown() override
     {
         fs::current_path(previousDirectory);
-        fs::remove_all(folder);
         IResourceLibrary::unload();
         settings = Settings{};
     }

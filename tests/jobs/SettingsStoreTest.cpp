@@ -1,9 +1,10 @@
 #include "jobs/SettingsStore.h"
 
+#include "platform/PrivateFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,12 +45,11 @@ Settings unusualSettings()
 class SettingsFile : public testing::Test
 {
 protected:
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("kobrant-settings-" + std::to_string(::getpid()));
-    std::string path = (folder / "Kobrant.ini").string();
+    const PrivateFolder temporary{"kobrant-settings"};
+    const std::filesystem::path folder = temporary.folderPath();
+    const std::string path = (folder / "Kobrant.ini").string();
 
-    void SetUp() override { std::filesystem::create_directories(folder); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
 
     void writeBytes(const std::string &bytes) const
     {

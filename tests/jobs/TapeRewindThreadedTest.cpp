@@ -1,6 +1,8 @@
 #include "jobs/TapeRewind.h"
 
 #include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
+#include "tests/support/StandInProgram.h"
 #include "tests/jobs/TestJobWindow.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +46,7 @@ protected:
     {
         // The real string table when the program folder has it; the lines are checked either way.
         IResourceLibrary::load(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"));
-        char pattern[] = "/tmp/kobrant-rewind-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temporary.isValid());
         for (const char *folder : {"program", "bin", "work"})
             fs::create_directory(root / folder);
         previousDirectory = fs::current_path();
@@ -60,15 +60,12 @@ protected:
     {
         setenv("PATH", previousPath.c_str(), 1);
         fs::current_path(previousDirectory);
-        fs::remove_all(root);
         IResourceLibrary::unload();
     }
 
     void placeStandIn(const fs::path &folder, const std::string &script, fs::perms permissions) const
     {
-        const fs::path path = folder / "TAPE.EXE";
-        std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
-        fs::permissions(path, permissions);
+        writeStandInProgram(folder / "TAPE.EXE", script, permissions);
     }
 
     fs::path folderOf(Place place) const
@@ -88,7 +85,8 @@ protected:
     std::string programFolder() const { return (root / "program").string() + "/"; }
 
     TestJobWindow window;
-    fs::path root;
+    const PrivateFolder temporary{"kobrant-rewind"};
+    const fs::path root = temporary.folderPath();
     fs::path previousDirectory;
     std::string previousPath;
 };

@@ -1,4 +1,6 @@
 #include "platform/ChildProcess.h"
+#include "platform/PrivateFolder.h"
+#include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +28,17 @@ void PrintTo(const RunCase &run, std::ostream *out)
 class RunProgramTest : public ::testing::TestWithParam<RunCase>
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kobrant-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
 
     std::string writeScript(const std::string &body, std::filesystem::perms permissions = std::filesystem::perms::owner_all)
     {
         const std::filesystem::path path = folder / "TAPE.EXE";
-        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
-        std::filesystem::permissions(path, permissions);
+        writeStandInProgram(path, body, permissions);
         return path.string();
     }
 
-    std::filesystem::path folder;
+    const PrivateFolder temporary{"kobrant-run"};
+    const std::filesystem::path folder = temporary.folderPath();
 };
 
 TEST_P(RunProgramTest, GivesTheResultCodeOnceTheProgramHasEnded)

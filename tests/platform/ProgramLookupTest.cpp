@@ -1,5 +1,8 @@
 #include "platform/ProgramLookup.h"
 
+#include "platform/PrivateFolder.h"
+#include "tests/support/StandInProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -45,20 +48,14 @@ class ProgramLookupTest : public ::testing::TestWithParam<LookupCase>
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kobrant-lookup-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        ASSERT_TRUE(temporary.isValid());
         for (const char *folder : {"program", "bin1", "bin2", "work"})
             fs::create_directory(root / folder);
         previousDirectory = fs::current_path();
         fs::current_path(root / "work");
     }
 
-    void TearDown() override
-    {
-        fs::current_path(previousDirectory);
-        fs::remove_all(root);
-    }
+    void TearDown() override { fs::current_path(previousDirectory); }
 
     std::string expand(std::string text) const
     {
@@ -74,11 +71,11 @@ protected:
             fs::create_directory(path);
             return;
         }
-        std::ofstream(path) << "#!/bin/sh\n";
-        fs::permissions(path, placed.kind == Kind::program ? fs::perms::owner_all : fs::perms::owner_read);
+        writeStandInProgram(path, "", placed.kind == Kind::program ? fs::perms::owner_all : fs::perms::owner_read);
     }
 
-    fs::path root;
+    const PrivateFolder temporary{"kobrant-lookup"};
+    const fs::path root = temporary.folderPath();
     fs::path previousDirectory;
 };
 

@@ -1,3 +1,5 @@
+#include "platform/PrivateFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,16 +48,10 @@ int lineCount(const std::string &output)
 class TapeProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/kobrant-tape-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
+    void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
 
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    std::filesystem::path folder;
+    const PrivateFolder temporary{"kobrant-tape"};
+    const std::filesystem::path folder = temporary.folderPath();
 };
 
 TEST_F(TapeProgramTest, ARegularFileHasNothingToRewind)
