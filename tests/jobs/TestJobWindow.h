@@ -2,7 +2,7 @@
 
 #include "jobs/JobWindow.h"
 #include "platform/IListBox.h"
-#include "tests/platform/TestApplication.h"
+#include "tests/support/TestApplication.h"
 
 #include <QListView>
 
@@ -21,7 +21,7 @@ public:
     }
 
 private:
-    QApplication &application = testApplication();
+    QApplication &application = ensureTestApplication();
     QListView view;
     IListBox list{&view};
 };

@@ -1,6 +1,6 @@
 #include "platform/IListBox.h"
 
-#include "tests/platform/TestApplication.h"
+#include "tests/support/TestApplication.h"
 
 #include <QListView>
 
@@ -30,7 +30,7 @@ private:
 class IListBoxTest : public ::testing::Test
 {
 protected:
-    QApplication &application = testApplication();
+    QApplication &application = ensureTestApplication();
     QListView view;
     IListBox list{&view};
 };

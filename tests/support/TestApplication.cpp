@@ -5,19 +5,41 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
-void ensureTestApplication()
+namespace {
+
+std::unique_ptr<QApplication> application;
+
+// The application goes when the tests end, before the exit handlers take Qt's own globals:
+// left to them, its destruction would come too late and crash.
+class ApplicationEnvironment : public testing::Environment
 {
-    if (QCoreApplication::instance() != nullptr)
-        return;
+public:
+    void TearDown() override { application.reset(); }
+};
+
+[[maybe_unused]] testing::Environment *const applicationEnvironment =
+    testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+} // namespace
+
+QApplication &ensureTestApplication()
+{
+    if (application)
+        return *application;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "kobrant-tests";
     static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    application = std::make_unique<QApplication>(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
+    return *application;
 }
 
 bool loadBuiltResourceLibrary()
@@ -34,4 +56,24 @@ void whenEventLoopRuns(const std::function<bool()> &check)
             timer->deleteLater();
     });
     timer->start();
+}
+
+void pumpEventsUntil(const std::function<bool()> &done)
+{
+    // The timer wakes the loop now and then to look at `done` again.
+    QTimer tick;
+    tick.start(5);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void runOffUiThread(const std::function<void()> &work)
+{
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        work();
+        finished.store(true);
+    });
+    pumpEventsUntil([&] { return finished.load(); });
+    worker.join();
 }

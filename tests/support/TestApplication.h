@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
+#include <QApplication>
 
 #include <functional>
 
-// The one QApplication of a test binary, made on first use under the offscreen platform.
-void ensureTestApplication();
+// The one QApplication of a test binary, made on first use under the offscreen platform. The
+// thread that makes it becomes the user-interface thread.
+QApplication &ensureTestApplication();
 
 // Loads Kobrant.dll from the build's program folder; false when it is not there.
 bool loadBuiltResourceLibrary();
@@ -13,3 +14,10 @@ bool loadBuiltResourceLibrary();
 // Runs `check` on the next turn of the event loop that is current then (a modal message box's,
 // say), and again every few milliseconds until it returns true.
 void whenEventLoopRuns(const std::function<bool()> &check);
+
+// Serves control calls of other threads until `done` holds.
+void pumpEventsUntil(const std::function<bool()> &done);
+
+// Runs `work` on a thread of its own, as the job's threads run, while the user-interface thread
+// goes on serving control calls; returns when `work` has ended.
+void runOffUiThread(const std::function<void()> &work);
