@@ -56,6 +56,14 @@ std::string fileNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The result code of a wait status: the exit status, or 128 + N when signal N ended the child.
+int resultCodeOfWaitStatus(int status)
+{
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std::vector<std::string> &arguments,
@@ -77,13 +85,6 @@ SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std:
     if (error != 0)
         return SystemResult<pid_t>::failure(error);
     return SystemResult<pid_t>::success(processId);
-}
-
-int resultCodeOfWaitStatus(int status)
-{
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return WEXITSTATUS(status);
 }
 
 SystemResult<int> waitForChildProcess(pid_t processId)

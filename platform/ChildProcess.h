@@ -21,9 +21,6 @@ struct ChildProcessOptions
 SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std::vector<std::string> &arguments,
                                       const ChildProcessOptions &options);
 
-// The result code of a wait status: the exit status, or 128 + N when signal N ended the child.
-int resultCodeOfWaitStatus(int status);
-
 // Waits for child `processId` and gives its result code, or the errno value of a failed wait.
 SystemResult<int> waitForChildProcess(pid_t processId);
 

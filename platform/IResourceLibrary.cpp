@@ -61,11 +61,6 @@ void IResourceLibrary::unload()
     library() = LoadedLibrary{};
 }
 
-bool IResourceLibrary::isLoaded()
-{
-    return !library().path.isEmpty();
-}
-
 QString IResourceLibrary::loadString(int id)
 {
     return library().strings.value(id);

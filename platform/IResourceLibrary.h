@@ -11,7 +11,6 @@ public:
     // Registers the library file. False when it is missing or not a resource file.
     static bool load(const QString &path);
     static void unload();
-    static bool isLoaded();
 
     // String `id` of the string table; empty when the table has no such string.
     static QString loadString(int id);

@@ -1,6 +1,5 @@
 #include "platform/PrivateFolder.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -26,11 +25,8 @@ PrivateFolder::PrivateFolder(const std::string &prefix)
     pattern += prefix + "-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) {
-        failure = errno;
-        return;
-    }
-    path = name.data();
+    if (::mkdtemp(name.data()) != nullptr)
+        path = name.data();
 }
 
 PrivateFolder::~PrivateFolder()

@@ -18,10 +18,7 @@ public:
     bool isValid() const { return !path.empty(); }
     // The folder's path without a trailing "/"; empty when it could not be made.
     const std::string &folderPath() const { return path; }
-    // The errno value of a failed mkdtemp.
-    int error() const { return failure; }
 
 private:
     std::string path;
-    int failure = 0;
 };

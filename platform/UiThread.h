@@ -7,5 +7,3 @@
 // user-interface thread (or before the application exists) it runs at once.
 // The user-interface thread must never wait for a thread that may still call this.
 void runOnUiThread(const std::function<void()> &operation);
-
-bool isUiThread();
