@@ -15,15 +15,9 @@ QString startButtonCaption()
 }
 
 MainWindow::MainWindow(int templateId)
-    : IFrameWindow(templateId),
-      switchHandle(addWindowListEntry("Kobrant", 0)),
-      outputLines(control<QListView>(102)),
-      startButton(*this, 1),
-      catalogueButton(*this, 101),
-      stopButton(*this, 2),
-      optionsButton(*this, 104),
-      helpButton(*this, 3),
-      directoryField(*this, 103)
+    : IFrameWindow(templateId), switchHandle(addWindowListEntry("Kobrant", 0)), outputLines(control<QListView>(102)),
+      startButton(*this, 1), catalogueButton(*this, 101), stopButton(*this, 2), optionsButton(*this, 104),
+      helpButton(*this, 3), directoryField(*this, 103)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
     centreOnDesktop(*this);

@@ -21,9 +21,9 @@ const int mainWindowTemplate = 100;
 // The library must be a resource file that holds at least the main window and the strings.
 bool loadResourceLibrary()
 {
-    return IResourceLibrary::load(QStringLiteral("./Kobrant.dll"))
-           && QFile::exists(IResourceLibrary::dialogTemplatePath(mainWindowTemplate))
-           && !IResourceLibrary::loadString(416).isEmpty();
+    return IResourceLibrary::load(QStringLiteral("./Kobrant.dll")) &&
+           QFile::exists(IResourceLibrary::dialogTemplatePath(mainWindowTemplate)) &&
+           !IResourceLibrary::loadString(416).isEmpty();
 }
 
 void reportUnusableLibrary()

@@ -12,11 +12,13 @@
 
 struct CatalogueDirectory;
 
-struct DirectoryName {
+struct DirectoryName
+{
     static std::string_view key(const CatalogueDirectory &directory) noexcept;
 };
 
-struct FileName {
+struct FileName
+{
     static std::string_view key(const std::string &name) noexcept { return name; }
 };
 
@@ -27,7 +29,8 @@ using FileNameSet = SortedNameSet<std::string, FileName>;
 
 // One directory of the archive. Copies are deep. The tree may be as deep as a path is long, so its
 // destruction walks the subtree without recursion.
-struct CatalogueDirectory {
+struct CatalogueDirectory
+{
     CatalogueDirectory() = default;
     explicit CatalogueDirectory(std::string_view name) : name(name) {}
     CatalogueDirectory(const CatalogueDirectory &) = default;

@@ -4,8 +4,7 @@
 
 LineReader::LineReader(std::istream &input, std::size_t maxLineLength, std::size_t chunkSize)
     : input(input), maxLineLength(maxLineLength), chunk(chunkSize)
-{
-}
+{}
 
 std::string_view LineReader::unread() const
 {
@@ -30,8 +29,7 @@ bool LineReader::readMore()
 
 bool LineReader::startsWith(std::string_view prefix)
 {
-    while (unread().size() < prefix.size() && readMore()) {
-    }
+    while (unread().size() < prefix.size() && readMore()) {}
     return unread().starts_with(prefix);
 }
 

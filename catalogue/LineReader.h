@@ -11,7 +11,8 @@
 // belongs to the line end as well. The last line needs no line feed. A line longer than maxLineLength
 // bytes is skipped as a whole, and only maxLineLength bytes of it are ever held. A failing read ends
 // the input as its end does.
-class LineReader {
+class LineReader
+{
 public:
     static constexpr std::size_t defaultChunkSize = 64 * 1024;
 

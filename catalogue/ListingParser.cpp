@@ -17,14 +17,22 @@ bool isOctalDigit(char c)
 int simpleEscape(char c)
 {
     switch (c) {
-    case '\\': return '\\';
-    case 'n': return '\n';
-    case 't': return '\t';
-    case 'f': return '\f';
-    case 'b': return '\b';
-    case 'r': return '\r';
-    case '?': return 0x7F;
-    default: return -1;
+    case '\\':
+        return '\\';
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'f':
+        return '\f';
+    case 'b':
+        return '\b';
+    case 'r':
+        return '\r';
+    case '?':
+        return 0x7F;
+    default:
+        return -1;
     }
 }
 
@@ -37,7 +45,8 @@ bool isSeparator(char c)
 }
 
 // Where a layout finds the entry type and the name: the numbers of the words, counted from 1.
-struct Layout {
+struct Layout
+{
     int typeWord;
     int nameWord;
 };
@@ -45,7 +54,8 @@ struct Layout {
 constexpr Layout blockNumberedLayout{3, 10};
 constexpr Layout plainLayout{1, 8};
 
-struct ListingLine {
+struct ListingLine
+{
     char type = ' ';
     std::string_view leading; // the separators before word 1
     std::string_view rest;    // from the first character of the name word to the end of the line
@@ -75,7 +85,8 @@ bool splitLine(std::string_view text, Layout layout, ListingLine &line)
 
 // Files the lines of one catalogue file. The directory that the parse touched last is kept with its
 // path, so that files following their directory's line, or each other, go straight into it.
-class CatalogueFiler {
+class CatalogueFiler
+{
 public:
     explicit CatalogueFiler(Layout layout) : layout(layout) {}
 

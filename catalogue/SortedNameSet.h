@@ -22,11 +22,13 @@
 // As with std::vector, an insertion may move elements: references into the set stay valid only until
 // the next insertion into the same set.
 template <typename Element, typename KeyOf>
-class SortedNameSet {
+class SortedNameSet
+{
     using Block = std::vector<Element>;
 
     template <bool isConst>
-    class BasicIterator {
+    class BasicIterator
+    {
         using BlockPointer = std::conditional_t<isConst, const Block *, Block *>;
 
     public:
@@ -79,8 +81,7 @@ public:
     // A set moved from is empty.
     SortedNameSet(SortedNameSet &&other) noexcept
         : blocks(std::exchange(other.blocks, {})), count(std::exchange(other.count, 0))
-    {
-    }
+    {}
 
     SortedNameSet &operator=(SortedNameSet &&other) noexcept
     {
@@ -103,10 +104,7 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
 
     // The element whose key compareNames calls equal to key, or nullptr.
-    Element *find(std::string_view key)
-    {
-        return const_cast<Element *>(std::as_const(*this).find(key));
-    }
+    Element *find(std::string_view key) { return const_cast<Element *>(std::as_const(*this).find(key)); }
 
     const Element *find(std::string_view key) const
     {

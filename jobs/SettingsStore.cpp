@@ -85,9 +85,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 std::string encodeSettings(const Settings &record)
 {
     std::string bytes;
-    for (std::int32_t value : {record.useCatalogue, record.optionP, record.optionPP, record.verbose,
-                               record.compare, record.blockingFactor, record.rewindTape, record.optionFat,
-                               record.optionBuffered})
+    for (std::int32_t value : {record.useCatalogue, record.optionP, record.optionPP, record.verbose, record.compare,
+                               record.blockingFactor, record.rewindTape, record.optionFat, record.optionBuffered})
         appendNumber(bytes, static_cast<std::uint32_t>(value));
     appendString(bytes, record.catalogueMask);
     appendString(bytes, record.workingDirectory);
@@ -98,13 +97,12 @@ bool decodeSettings(const std::string &bytes, Settings &record)
 {
     Settings decoded;
     FieldReader reader(bytes);
-    const bool complete = reader.readNumber(decoded.useCatalogue) && reader.readNumber(decoded.optionP)
-                          && reader.readNumber(decoded.optionPP) && reader.readNumber(decoded.verbose)
-                          && reader.readNumber(decoded.compare) && reader.readNumber(decoded.blockingFactor)
-                          && reader.readNumber(decoded.rewindTape) && reader.readNumber(decoded.optionFat)
-                          && reader.readNumber(decoded.optionBuffered)
-                          && reader.readString(decoded.catalogueMask)
-                          && reader.readString(decoded.workingDirectory);
+    const bool complete = reader.readNumber(decoded.useCatalogue) && reader.readNumber(decoded.optionP) &&
+                          reader.readNumber(decoded.optionPP) && reader.readNumber(decoded.verbose) &&
+                          reader.readNumber(decoded.compare) && reader.readNumber(decoded.blockingFactor) &&
+                          reader.readNumber(decoded.rewindTape) && reader.readNumber(decoded.optionFat) &&
+                          reader.readNumber(decoded.optionBuffered) && reader.readString(decoded.catalogueMask) &&
+                          reader.readString(decoded.workingDirectory);
     if (complete)
         record = decoded;
     return complete;
@@ -119,8 +117,7 @@ SettingsLoad loadSettings(const std::string &path, Settings &record)
     const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file.get());
     if (std::ferror(file.get()))
         return SettingsLoad::shortRead;
-    return decodeSettings(std::string(buffer.data(), size), record) ? SettingsLoad::loaded
-                                                                      : SettingsLoad::shortRead;
+    return decodeSettings(std::string(buffer.data(), size), record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
 }
 
 SettingsWrite writeSettings(const std::string &path, const Settings &record)

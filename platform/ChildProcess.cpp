@@ -80,8 +80,8 @@ SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std:
     SpawnSetup setup(options);
     pid_t processId = 0;
     // posix_spawn reports a failed exec itself and has already reaped the child then.
-    const int error = posix_spawn(&processId, programPath.c_str(), &setup.actions, &setup.attributes,
-                                  argumentVector.data(), environ);
+    const int error =
+        posix_spawn(&processId, programPath.c_str(), &setup.actions, &setup.attributes, argumentVector.data(), environ);
     if (error != 0)
         return SystemResult<pid_t>::failure(error);
     return SystemResult<pid_t>::success(processId);

@@ -25,8 +25,9 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
     if (const int error = watcher.prepare(); error != 0)
         return SystemResult<ChildSessionIds>::failure(error);
 
-    const SystemResult<pid_t> started = spawnChildProcess(
-        start.programPath, start.arguments, ChildProcessOptions{.ownSession = true, .outputDescriptor = start.outputDescriptor});
+    const SystemResult<pid_t> started =
+        spawnChildProcess(start.programPath, start.arguments,
+                          ChildProcessOptions{.ownSession = true, .outputDescriptor = start.outputDescriptor});
     if (!started.succeeded())
         return SystemResult<ChildSessionIds>::failure(started.error);
     const pid_t processId = started.value;

@@ -7,9 +7,7 @@
 
 IEntryField::IEntryField(IFrameWindow &window, int id) : IEntryField(window.control<QLineEdit>(id)) {}
 
-IEntryField::IEntryField(QLineEdit *field) : IControl(field), field(field)
-{
-}
+IEntryField::IEntryField(QLineEdit *field) : IControl(field), field(field) {}
 
 void IEntryField::setText(const QString &text)
 {

@@ -49,9 +49,7 @@ void IFrameWindow::connectPushButtons()
         const QVariant id = button->property(controlIdProperty);
         if (!id.isValid())
             continue;
-        connect(button, &QPushButton::clicked, this, [this, commandId = id.toInt()] {
-            handleCommand(commandId);
-        });
+        connect(button, &QPushButton::clicked, this, [this, commandId = id.toInt()] { handleCommand(commandId); });
     }
 }
 

@@ -24,8 +24,7 @@ QMessageBox::Icon iconOf(IMessageBox::Style style)
 void IMessageBox::show(const QString &text, Style style) const
 {
     runOnUiThread([this, &text, style] {
-        const QMessageBox::StandardButton button =
-            style == Style::information ? QMessageBox::Ok : QMessageBox::Cancel;
+        const QMessageBox::StandardButton button = style == Style::information ? QMessageBox::Ok : QMessageBox::Cancel;
         QMessageBox box(iconOf(style), QStringLiteral("Kobrant"), text, button, owner);
         box.exec();
     });

@@ -44,8 +44,7 @@ void IThread::StopSignal::request()
     requested.store(true);
     const std::uint64_t one = 1;
     // Only a signal can interrupt the write: one request is far from the counter's limit.
-    while (write(eventDescriptor, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (write(eventDescriptor, &one, sizeof one) < 0 && errno == EINTR) {}
 }
 
 IThread::StopSignal::Wake IThread::StopSignal::waitUntilReadable(int descriptor) const
@@ -53,13 +52,14 @@ IThread::StopSignal::Wake IThread::StopSignal::waitUntilReadable(int descriptor)
     return waitUntil(descriptor, std::nullopt);
 }
 
-IThread::StopSignal::Wake IThread::StopSignal::waitUntilReadable(int descriptor, std::chrono::milliseconds timeout) const
+IThread::StopSignal::Wake IThread::StopSignal::waitUntilReadable(int descriptor,
+                                                                 std::chrono::milliseconds timeout) const
 {
     return waitUntil(descriptor, Clock::now() + timeout);
 }
 
-IThread::StopSignal::Wake IThread::StopSignal::waitUntil(int descriptor,
-                                                         std::optional<std::chrono::steady_clock::time_point> deadline) const
+IThread::StopSignal::Wake
+IThread::StopSignal::waitUntil(int descriptor, std::optional<std::chrono::steady_clock::time_point> deadline) const
 {
     pollfd descriptors[] = {{eventDescriptor, POLLIN, 0}, {descriptor, POLLIN, 0}};
     while (!isRequested()) {

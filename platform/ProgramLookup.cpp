@@ -36,8 +36,7 @@ std::string joinPath(std::string_view folder, const std::string &name)
 
 } // namespace
 
-SystemResult<std::string> findProgram(const std::string &name, const std::string &programFolder,
-                                      const char *searchPath)
+SystemResult<std::string> findProgram(const std::string &name, const std::string &programFolder, const char *searchPath)
 {
     int error = ENOENT;
     for (const std::string_view folder : absoluteFolders(programFolder, searchPath)) {

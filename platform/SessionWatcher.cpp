@@ -115,8 +115,7 @@ void SessionWatcher::run()
         if (poll(descriptors.data(), descriptors.size(), timeout) < 0)
             continue;
         std::uint64_t wakeCount = 0;
-        while (read(wakeDescriptor, &wakeCount, sizeof wakeCount) > 0) {
-        }
+        while (read(wakeDescriptor, &wakeCount, sizeof wakeCount) > 0) {}
 
         std::vector<Session> ended;
         {
@@ -174,6 +173,5 @@ void SessionWatcher::finish(const Session &session)
 void SessionWatcher::wake()
 {
     const std::uint64_t one = 1;
-    while (write(wakeDescriptor, &one, sizeof one) < 0 && errno == EINTR) {
-    }
+    while (write(wakeDescriptor, &one, sizeof one) < 0 && errno == EINTR) {}
 }

@@ -54,7 +54,8 @@ void runOnUiThread(const std::function<void()> &operation)
         const std::lock_guard lock(pendingMutex);
         pendingCalls.push_back(&call);
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { runPendingCalls(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { runPendingCalls(); }, Qt::QueuedConnection);
     std::unique_lock lock(pendingMutex);
     callDone.wait(lock, [&call] { return call.done; });
 }

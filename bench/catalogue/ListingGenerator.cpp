@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t blockSize = 512;
 constexpr std::size_t maxDepth = 10;
 
-class NameMaker {
+class NameMaker
+{
 public:
     explicit NameMaker(std::uint32_t seed) : random(seed) {}
 
@@ -20,9 +21,9 @@ public:
 
     std::string fileName()
     {
-        static const std::array<const char *, 16> extensions = {
-            ".c", ".h", ".cpp", ".hpp", ".txt", ".py", ".js", ".html", ".png", ".o", ".md", ".json", ".xml",
-            ".sh", "", ".tar.gz"};
+        static const std::array<const char *, 16> extensions = {".c",   ".h",    ".cpp", ".hpp",   ".txt", ".py",
+                                                                ".js",  ".html", ".png", ".o",     ".md",  ".json",
+                                                                ".xml", ".sh",   "",     ".tar.gz"};
         std::string name = decorate(word(3, 16));
         return name + extensions[pick(extensions.size())];
     }
@@ -45,17 +46,27 @@ private:
     std::string decorate(std::string name)
     {
         switch (pick(20)) {
-        case 0: name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))); break;
-        case 1: std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); }); break;
-        case 2: name += std::to_string(pick(100)); break;
-        case 3: name = name.substr(0, name.size() / 2) + ' ' + name.substr(name.size() / 2); break;
-        default: break;
+        case 0:
+            name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+            break;
+        case 1:
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+            break;
+        case 2:
+            name += std::to_string(pick(100));
+            break;
+        case 3:
+            name = name.substr(0, name.size() / 2) + ' ' + name.substr(name.size() / 2);
+            break;
+        default:
+            break;
         }
         return name;
     }
 };
 
-struct Directory {
+struct Directory
+{
     std::string path;
     std::size_t depth;
 };
@@ -92,11 +103,11 @@ std::vector<GeneratedMember> childrenOf(const Directory &directory, NameMaker &n
     return children;
 }
 
-void appendTree(const Directory &directory, NameMaker &names, std::size_t count,
-                std::vector<GeneratedMember> &members)
+void appendTree(const Directory &directory, NameMaker &names, std::size_t count, std::vector<GeneratedMember> &members)
 {
     // Each directory is expanded right after its own member, so that its subtree follows it.
-    struct Pending {
+    struct Pending
+    {
         std::vector<GeneratedMember> children;
         std::size_t next;
         std::size_t depth;

@@ -7,7 +7,8 @@
 #include <vector>
 
 // One member of a generated archive: a directory (path ends in "/") or an empty regular file.
-struct GeneratedMember {
+struct GeneratedMember
+{
     std::string path;
     bool isDirectory = false;
 };

@@ -21,7 +21,8 @@ std::size_t heapInUse()
     return info.uordblks + info.hblkhd;
 }
 
-struct Census {
+struct Census
+{
     std::size_t entries = 0;
     std::size_t nameBytes = 0;
 };
@@ -65,11 +66,12 @@ int main(int argc, char **argv)
     const std::size_t heapBytes = heapInUse() - heapBefore;
 
     const Census census = takeCensus();
-    struct rusage usage {};
+    struct rusage usage
+    {};
     getrusage(RUSAGE_SELF, &usage);
-    const double perEntry = census.entries == 0
-                                ? 0.0
-                                : static_cast<double>(heapBytes - census.nameBytes) / static_cast<double>(census.entries);
+    const double perEntry =
+        census.entries == 0 ? 0.0
+                            : static_cast<double>(heapBytes - census.nameBytes) / static_cast<double>(census.entries);
     std::cout << "parse_seconds " << elapsed.count() << '\n'
               << "entries " << census.entries << '\n'
               << "name_bytes " << census.nameBytes << '\n'

@@ -89,7 +89,8 @@ void drawProgramIcon(QPainter &painter)
     painter.drawLine(QPointF(8.5, 13.0), QPointF(16.5, 13.0));
     painter.setPen(QPen(Qt::white, 0.6));
     painter.setBrush(markGreen);
-    painter.drawPolygon(QPolygonF({{12.5, 24.5}, {7.5, 19.5}, {10.5, 19.5}, {10.5, 15.5}, {14.5, 15.5}, {14.5, 19.5}, {17.5, 19.5}}));
+    painter.drawPolygon(
+        QPolygonF({{12.5, 24.5}, {7.5, 19.5}, {10.5, 19.5}, {10.5, 15.5}, {14.5, 15.5}, {14.5, 19.5}, {17.5, 19.5}}));
 }
 
 bool paint(const QString &file, int pixels, double unitsAcross, const Drawing &drawing)
@@ -121,9 +122,21 @@ int main(int argc, char *argv[])
     } recordIcons[] = {
         {2, drawFolder},
         {3, drawPage},
-        {4, [](QPainter &p) { drawFolder(p); drawPartialBadge(p); }},
-        {5, [](QPainter &p) { drawFolder(p); drawCheckBadge(p); }},
-        {6, [](QPainter &p) { drawPage(p); drawCheckBadge(p); }},
+        {4,
+         [](QPainter &p) {
+             drawFolder(p);
+             drawPartialBadge(p);
+         }},
+        {5,
+         [](QPainter &p) {
+             drawFolder(p);
+             drawCheckBadge(p);
+         }},
+        {6,
+         [](QPainter &p) {
+             drawPage(p);
+             drawCheckBadge(p);
+         }},
     };
     bool saved = paint(folder.filePath(QStringLiteral("1.png")), 64, 64, drawProgramIcon);
     for (const auto &icon : recordIcons) {

@@ -73,8 +73,8 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName)
 {
     MainWindow window(100);
     for (QWidget *control : window.widget()->findChildren<QWidget *>()) {
-        if (qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control)
-            || qobject_cast<QListView *>(control)) {
+        if (qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control) ||
+            qobject_cast<QListView *>(control)) {
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
         }
     }
@@ -102,14 +102,13 @@ TEST(CentredPosition, HalvesRoundTowardZero)
     };
     const Case cases[] = {
         {{100, 50}, {0, 0, 300, 150}, {100, 50}},
-        {{101, 51}, {0, 0, 300, 150}, {99, 49}},      // odd differences: 199/2, 99/2
-        {{400, 200}, {10, 20, 300, 150}, {-40, -5}},  // larger than the reference
-        {{401, 203}, {0, 0, 300, 150}, {-50, -26}},   // -101/2 and -53/2 round toward zero
-        {{10, 10}, {-100, -50, 30, 31}, {-90, -40}},  // reference off the screen's origin
+        {{101, 51}, {0, 0, 300, 150}, {99, 49}},     // odd differences: 199/2, 99/2
+        {{400, 200}, {10, 20, 300, 150}, {-40, -5}}, // larger than the reference
+        {{401, 203}, {0, 0, 300, 150}, {-50, -26}},  // -101/2 and -53/2 round toward zero
+        {{10, 10}, {-100, -50, 30, 31}, {-90, -40}}, // reference off the screen's origin
     };
     for (const Case &c : cases)
-        EXPECT_EQ(centredPosition(c.window, c.reference), c.expected)
-            << c.window.width() << "x" << c.window.height();
+        EXPECT_EQ(centredPosition(c.window, c.reference), c.expected) << c.window.width() << "x" << c.window.height();
 }
 
 } // namespace

@@ -43,8 +43,7 @@ void answerMessageBox(SeenMessage &seen)
         seen.buttons = box->standardButtons();
         for (QWidget *window : QApplication::topLevelWidgets())
             seen.otherVisibleWindows += window != box && window->isVisible() ? 1 : 0;
-        box->button(box->standardButtons().testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel)
-            ->click();
+        box->button(box->standardButtons().testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel)->click();
         return true;
     });
 }
@@ -96,10 +95,7 @@ protected:
         IResourceLibrary::unload();
         settings = Settings{};
     }
-    void installLibrary() const
-    {
-        fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.dll", folder / "Kobrant.dll");
-    }
+    void installLibrary() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.dll", folder / "Kobrant.dll"); }
 };
 
 TEST_F(StartupTest, MissingOrDamagedLibraryShowsOnlyTheLoadError)

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct OrderCase {
+struct OrderCase
+{
     std::string left;
     std::string right;
     std::weak_ordering expected;
@@ -20,7 +21,8 @@ void PrintTo(const OrderCase &c, std::ostream *out)
     *out << '"' << c.left << "\" vs \"" << c.right << '"';
 }
 
-class CompareNamesTest : public testing::TestWithParam<OrderCase> {};
+class CompareNamesTest : public testing::TestWithParam<OrderCase>
+{};
 
 TEST_P(CompareNamesTest, OrdersBothWays)
 {
@@ -63,15 +65,13 @@ TEST(NamesEqual, TakesNamesAndPlainTextsOnEitherSide)
     EXPECT_FALSE(namesEqual("src//", name));
 }
 
-class CatalogueTest : public testing::Test {
+class CatalogueTest : public testing::Test
+{
 protected:
     void SetUp() override { clearCatalogue(); }
     void TearDown() override { clearCatalogue(); }
 
-    static std::vector<std::string> namesOf(const FileNameSet &files)
-    {
-        return {files.begin(), files.end()};
-    }
+    static std::vector<std::string> namesOf(const FileNameSet &files) { return {files.begin(), files.end()}; }
 
     static std::vector<std::string> namesOf(const DirectorySet &directories)
     {
@@ -127,7 +127,8 @@ TEST_F(CatalogueTest, FindsDirectoriesByEveryComponentFollowedByASlash)
     EXPECT_EQ(findDirectory("src/lib/lib/"), nullptr);
 }
 
-struct CreateCase {
+struct CreateCase
+{
     const char *path;
     std::vector<std::string> topLevel;
     std::vector<std::string> belowA;
@@ -138,7 +139,8 @@ void PrintTo(const CreateCase &c, std::ostream *out)
     *out << '"' << c.path << '"';
 }
 
-class CreateDirectoryPathTest : public CatalogueTest, public testing::WithParamInterface<CreateCase> {};
+class CreateDirectoryPathTest : public CatalogueTest, public testing::WithParamInterface<CreateCase>
+{};
 
 TEST_P(CreateDirectoryPathTest, CreatesTheComponentsFollowedByASlash)
 {

@@ -23,7 +23,8 @@ Lines readLines(const std::string &text, std::size_t maxLineLength, std::size_t 
     return lines;
 }
 
-struct LineCase {
+struct LineCase
+{
     const char *label;
     std::string text;
     std::size_t maxLineLength;
@@ -35,7 +36,8 @@ void PrintTo(const LineCase &c, std::ostream *out)
     *out << c.label;
 }
 
-class LineReaderTest : public testing::TestWithParam<LineCase> {};
+class LineReaderTest : public testing::TestWithParam<LineCase>
+{};
 
 // Every chunk size from one byte up must give the same lines, wherever a line end falls in a chunk.
 TEST_P(LineReaderTest, SplitsLinesWhateverTheChunkSize)

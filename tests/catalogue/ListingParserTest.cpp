@@ -29,7 +29,8 @@ Paths parsed(const std::string &text)
     return catalogueListing();
 }
 
-class ListingParserFileTest : public testing::TestWithParam<const char *> {
+class ListingParserFileTest : public testing::TestWithParam<const char *>
+{
 protected:
     void TearDown() override { clearCatalogue(); }
 };
@@ -40,9 +41,8 @@ TEST_P(ListingParserFileTest, ReadsBothLayouts)
     ASSERT_TRUE(input.is_open());
     clearCatalogue();
     parseCatalogue(input);
-    EXPECT_EQ(catalogueListing(),
-              (Paths{"./", "./tmp/", "doc/", "doc/a b\\c.txt", "doc/guide.txt", "src/", "src/lib/",
-                     "src/lib/util.c", "src/main.c", "src/my notes.txt ", "README"}));
+    EXPECT_EQ(catalogueListing(), (Paths{"./", "./tmp/", "doc/", "doc/a b\\c.txt", "doc/guide.txt", "src/", "src/lib/",
+                                         "src/lib/util.c", "src/main.c", "src/my notes.txt ", "README"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ListingParserFileTest, testing::Values("block.dir", "plain.dir"));
@@ -67,7 +67,8 @@ TEST(ListingParserFiles, EmptyFileGivesAnEmptyCatalogue)
     EXPECT_TRUE(catalogueListing().empty());
 }
 
-struct ParseCase {
+struct ParseCase
+{
     const char *label;
     std::string text;
     Paths expected;
@@ -78,7 +79,8 @@ void PrintTo(const ParseCase &c, std::ostream *out)
     *out << c.label;
 }
 
-class ListingParserTest : public testing::TestWithParam<ParseCase> {
+class ListingParserTest : public testing::TestWithParam<ParseCase>
+{
 protected:
     void TearDown() override { clearCatalogue(); }
 };
@@ -91,22 +93,29 @@ TEST_P(ListingParserTest, FilesTheCatalogue)
 const std::string longName(600, 'n');
 
 const ParseCase parseCases[] = {
-    {"DotDirectoryIgnoredDotSrcKept", plainDirectory + "./\r\n" + plainDirectory + "./src/\r\n" + plainFile + "./src/a\r\n",
+    {"DotDirectoryIgnoredDotSrcKept",
+     plainDirectory + "./\r\n" + plainDirectory + "./src/\r\n" + plainFile + "./src/a\r\n",
      {"./", "./src/", "./src/a"}},
-    {"InnerAndTrailingBlanksKept", plainFile + "my  notes.txt \r\n" + plainFile + "tab\tin name\r\n",
+    {"InnerAndTrailingBlanksKept",
+     plainFile + "my  notes.txt \r\n" + plainFile + "tab\tin name\r\n",
      {"my  notes.txt ", "tab\tin name"}},
-    {"RunsOfSeparatorsBetweenWords", "-rw-r--r--\t1  user\x0Bgroup\x0C" "0 2024-01-01\r12:00   a.c\r\n", {"a.c"}},
+    {"RunsOfSeparatorsBetweenWords",
+     "-rw-r--r--\t1  user\x0Bgroup\x0C"
+     "0 2024-01-01\r12:00   a.c\r\n",
+     {"a.c"}},
     {"SeparatorsBeforeWordOneStayInFront", " \t" + plainFile + "lead\r\n", {" \tlead"}},
     {"NameWithoutSlashGoesToTheRootAndResetsTheCache",
      plainDirectory + "src/\r\n" + plainFile + "src/a.c\r\n" + plainFile + "top.c\r\n" + plainFile + "src/b.c\r\n",
      {"src/", "src/a.c", "src/b.c", "top.c"}},
-    {"FileBeforeItsDirectoryLine", plainFile + "doc/guide.txt\r\n" + plainDirectory + "doc/\r\n", {"doc/", "doc/guide.txt"}},
+    {"FileBeforeItsDirectoryLine",
+     plainFile + "doc/guide.txt\r\n" + plainDirectory + "doc/\r\n",
+     {"doc/", "doc/guide.txt"}},
     {"FilesOfADirectoryAfterItsSubdirectory",
      plainDirectory + "a/\r\n" + plainDirectory + "a/b/\r\n" + plainFile + "a/b/x\r\n" + plainFile + "a/y\r\n",
      {"a/", "a/b/", "a/b/x", "a/y"}},
     {"NamesThatDifferOnlyInCase",
-     plainDirectory + "Src/\r\n" + plainFile + "src/Main.c\r\n" + plainFile + "SRC/main.C\r\n" + plainDirectory + "src/\r\n" +
-         plainFile + "README\r\n" + plainFile + "readme\r\n",
+     plainDirectory + "Src/\r\n" + plainFile + "src/Main.c\r\n" + plainFile + "SRC/main.C\r\n" + plainDirectory +
+         "src/\r\n" + plainFile + "README\r\n" + plainFile + "readme\r\n",
      {"Src/", "Src/Main.c", "README"}},
     {"DirectoryLineWithoutSlashIsTopLevel", plainDirectory + "bin\r\n" + plainFile + "bin/ls\r\n", {"bin/", "bin/ls"}},
     {"OtherTypesIgnored",
@@ -115,21 +124,29 @@ const ParseCase parseCases[] = {
      {}},
     {"LinesWithoutANameWordIgnored", "-rw-r--r-- 1 user group 0 2024-01-01 12:00\r\n  -\r\nd\r\n\r\n   \r\n", {}},
     {"RegularFileNameEndingInSlashIgnored", plainFile + "dir/\r\n" + plainFile + "/\r\n", {}},
-    {"EscapedNamesDecoded", plainFile + "a\\040b\r\n" + plainFile + "x\\134y\r\n" + plainFile + "d\\057f\r\n",
+    {"EscapedNamesDecoded",
+     plainFile + "a\\040b\r\n" + plainFile + "x\\134y\r\n" + plainFile + "d\\057f\r\n",
      {"d/", "d/f", "a b", "x\\y"}},
-    {"EscapedDirectoryAndCache", plainDirectory + "my\\040dir/\r\n" + plainFile + "my dir/f\r\n", {"my dir/", "my dir/f"}},
-    {"FailedDecodingFilesTheNameAsWritten", plainFile + "odd\\qname\\t\r\n" + plainFile + "end\\\r\n",
+    {"EscapedDirectoryAndCache",
+     plainDirectory + "my\\040dir/\r\n" + plainFile + "my dir/f\r\n",
+     {"my dir/", "my dir/f"}},
+    {"FailedDecodingFilesTheNameAsWritten",
+     plainFile + "odd\\qname\\t\r\n" + plainFile + "end\\\r\n",
      {"end\\", "odd\\qname\\t"}},
     {"CarriageReturnOnlyBeforeLineFeedEndsALine",
      plainFile + "crlf\r\n" + plainFile + "lf\n" + plainFile + "two\r\r\n" + plainFile + "last\r",
      {"crlf", "last\r", "lf", "two\r"}},
     {"LastLineWithoutLineEnd", plainFile + "a\r\n" + plainFile + "b", {"a", "b"}},
-    {"ZeroByteIsPartOfTheName", plainFile + "a\0b\r\n"s + "-rw-r--r-- 1 us\0er group 0 2024-01-01 12:00 c\r\n"s,
+    {"ZeroByteIsPartOfTheName",
+     plainFile + "a\0b\r\n"s + "-rw-r--r-- 1 us\0er group 0 2024-01-01 12:00 c\r\n"s,
      {"a\0b"s, "c"}},
     {"SixHundredCharacterName", plainFile + "dir/" + longName + "\r\n", {"dir/", "dir/" + longName}},
-    {"BlockNumbered", blockDirectory + "src/\r\n" + blockFile + "src/a.c\r\n" + "blk 2 V--------- 0 0 0 0 0 0 0 vol\r\n",
+    {"BlockNumbered",
+     blockDirectory + "src/\r\n" + blockFile + "src/a.c\r\n" + "blk 2 V--------- 0 0 0 0 0 0 0 vol\r\n",
      {"src/", "src/a.c"}},
-    {"BlockNumberedNeedsTheExactFirstWord", "BLK 0 " + plainDirectory + "src/\r\n" + "blk\t0 " + plainFile + "a\r\n", {}},
+    {"BlockNumberedNeedsTheExactFirstWord",
+     "BLK 0 " + plainDirectory + "src/\r\n" + "blk\t0 " + plainFile + "a\r\n",
+     {}},
     {"PlainFirstLineMakesBlockLinesPlain", plainFile + "a\r\n" + blockFile + "b\r\n", {"a"}},
     {"BlockFirstLineShorterThanItsPrefix", "blk\r\n" + plainFile + "a\r\n", {"a"}},
 };

@@ -66,7 +66,8 @@ void arrange(std::vector<std::string> &names, Arrival arrival, std::mt19937 &ran
     }
 }
 
-class SortedNameSetTest : public testing::TestWithParam<Arrival> {};
+class SortedNameSetTest : public testing::TestWithParam<Arrival>
+{};
 
 // The set must agree with a reference map keyed by the case-folded name that keeps the first spelling.
 TEST_P(SortedNameSetTest, AgreesWithAReferenceSet)

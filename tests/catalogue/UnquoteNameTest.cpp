@@ -9,7 +9,8 @@ namespace {
 
 using namespace std::string_literals;
 
-struct UnquoteCase {
+struct UnquoteCase
+{
     const char *label;
     std::string input;
     std::string expected;
@@ -21,7 +22,8 @@ void PrintTo(const UnquoteCase &c, std::ostream *out)
     *out << c.label;
 }
 
-class UnquoteNameTest : public testing::TestWithParam<UnquoteCase> {};
+class UnquoteNameTest : public testing::TestWithParam<UnquoteCase>
+{};
 
 TEST_P(UnquoteNameTest, DecodesInPlace)
 {
@@ -40,13 +42,22 @@ const UnquoteCase unquoteCases[] = {
     {"FormFeed", R"(a\fb)", "a\fb", true},
     {"Backspace", R"(a\bb)", "a\bb", true},
     {"CarriageReturn", R"(a\rb)", "a\rb", true},
-    {"Delete", R"(a\?b)", "a\x7F" "b", true},
+    {"Delete", R"(a\?b)",
+     "a\x7F"
+     "b",
+     true},
     {"DoubledBackslashBeforeN", R"(a\\nb)", R"(a\nb)", true},
     {"OctalBlank", R"(my\040notes)", "my notes", true},
     {"OctalBackslashNotDecodedAgain", R"(a\134n)", R"(a\n)", true},
     {"OctalWrapsModulo256", R"(a\400b)", "a\0b"s, true},
-    {"OctalOneDigit", R"(a\7b)", "a\x07" "b", true},
-    {"OctalTwoDigitsBeforeNonOctal", R"(\128)", "\x0A" "8", true},
+    {"OctalOneDigit", R"(a\7b)",
+     "a\x07"
+     "b",
+     true},
+    {"OctalTwoDigitsBeforeNonOctal", R"(\128)",
+     "\x0A"
+     "8",
+     true},
     {"OctalTakesAtMostThreeDigits", R"(\1011)", "A1", true},
     {"OctalAtEnd", R"(end\60)", "end0", true},
     {"OctalHighByte", R"(\377)", "\xFF", true},
@@ -64,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Table, UnquoteNameTest, testing::ValuesIn(unquoteCases)
 // The decoder must stop at the name's end even when the bytes behind it in the buffer look like an escape.
 TEST(UnquoteNameBounds, NeverReadsPastTheName)
 {
-    std::string buffer = "ab\\" "\\n";
+    std::string buffer = "ab\\"
+                         "\\n";
     std::string name = buffer.substr(0, 3);
     EXPECT_FALSE(unquoteName(name));
     EXPECT_EQ(name, "ab\\");

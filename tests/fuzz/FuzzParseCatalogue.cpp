@@ -40,8 +40,10 @@ std::size_t checkCatalogue()
     while (!pending.empty()) {
         const CatalogueDirectory *directory = pending.back();
         pending.pop_back();
-        checkOrdered(directory->subdirectories, +[](const CatalogueDirectory &d) { return DirectoryName::key(d); });
-        checkOrdered(directory->files, +[](const std::string &name) { return std::string_view(name); });
+        checkOrdered(
+            directory->subdirectories, +[](const CatalogueDirectory &d) { return DirectoryName::key(d); });
+        checkOrdered(
+            directory->files, +[](const std::string &name) { return std::string_view(name); });
         entries += childCount(*directory);
         for (const CatalogueDirectory &subdirectory : directory->subdirectories)
             pending.push_back(&subdirectory);

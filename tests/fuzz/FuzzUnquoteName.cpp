@@ -23,14 +23,29 @@ std::string encode(const std::string &name)
         const auto byte = static_cast<unsigned char>(name[i]);
         const bool nextIsDigit = i + 1 < name.size() && isOctalDigit(name[i + 1]);
         switch (byte) {
-        case '\\': encoded += "\\\\"; continue;
-        case '\n': encoded += "\\n"; continue;
-        case '\t': encoded += "\\t"; continue;
-        case '\f': encoded += "\\f"; continue;
-        case '\b': encoded += "\\b"; continue;
-        case '\r': encoded += "\\r"; continue;
-        case 0x7F: encoded += "\\?"; continue;
-        default: break;
+        case '\\':
+            encoded += "\\\\";
+            continue;
+        case '\n':
+            encoded += "\\n";
+            continue;
+        case '\t':
+            encoded += "\\t";
+            continue;
+        case '\f':
+            encoded += "\\f";
+            continue;
+        case '\b':
+            encoded += "\\b";
+            continue;
+        case '\r':
+            encoded += "\\r";
+            continue;
+        case 0x7F:
+            encoded += "\\?";
+            continue;
+        default:
+            break;
         }
         if (i % 3 == 0 && byte >= 0x20 && byte < 0x7F) {
             encoded += name[i];

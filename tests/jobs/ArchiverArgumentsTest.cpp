@@ -33,8 +33,7 @@ std::string joinedByBlanks(const std::vector<std::string> &pieces)
 }
 
 class ArchiverArgumentsTest : public ::testing::TestWithParam<ArgumentCase>
-{
-};
+{};
 
 TEST_P(ArchiverArgumentsTest, GivesThePiecesOfTheArgumentTextInOrder)
 {
@@ -42,8 +41,7 @@ TEST_P(ArchiverArgumentsTest, GivesThePiecesOfTheArgumentTextInOrder)
     Settings settings;
     argumentCase.change(settings);
 
-    const std::vector<std::string> pieces =
-        buildArchiverArguments(settings, argumentCase.catalogueFileName, listFile);
+    const std::vector<std::string> pieces = buildArchiverArguments(settings, argumentCase.catalogueFileName, listFile);
 
     EXPECT_EQ(pieces, argumentCase.pieces);
     EXPECT_EQ(joinedByBlanks(pieces), argumentCase.text);
@@ -54,48 +52,64 @@ TEST_P(ArchiverArgumentsTest, GivesThePiecesOfTheArgumentTextInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ArchiverArgumentsTest,
-    ::testing::Values(
-        ArgumentCase{"Defaults", [](Settings &) {}, catalogue,
-                     {"-p", "-pp", "-v", "-D" + catalogue, "-x", "-T", listFile},
-                     "-p -pp -v -D" + catalogue + " -x -T " + listFile},
-        ArgumentCase{"EveryOptionOff",
-                     [](Settings &s) {
-                         s.optionP = s.optionPP = s.verbose = s.useCatalogue = 0;
-                     },
-                     catalogue, {"-E", "-x", "-T", listFile}, "-E -x -T " + listFile},
-        ArgumentCase{"BufferedWithCatalogueAddsNothing", [](Settings &s) { s.optionBuffered = 1; }, catalogue,
-                     {"-p", "-pp", "-v", "-D" + catalogue, "-x", "-T", listFile},
-                     "-p -pp -v -D" + catalogue + " -x -T " + listFile},
-        ArgumentCase{"BufferedWithoutCatalogueFollowsFat",
-                     [](Settings &s) {
-                         s.optionBuffered = 1;
-                         s.useCatalogue = 0;
-                         s.optionFat = 1;
-                         s.verbose = 0;
-                     },
-                     catalogue, {"-p", "-pp", "--fat", "--buffered", "-E", "-x", "-T", listFile},
-                     "-p -pp --fat --buffered -E -x -T " + listFile},
-        ArgumentCase{"BlockingFactor20", [](Settings &s) { s.blockingFactor = 20; }, catalogue,
-                     {"-p", "-pp", "-v", "-b", "20", "-D" + catalogue, "-x", "-T", listFile},
-                     "-p -pp -v -b 20 -D" + catalogue + " -x -T " + listFile},
-        ArgumentCase{"BlockingFactor8192", [](Settings &s) { s.blockingFactor = 8192; }, catalogue,
-                     {"-p", "-pp", "-v", "-b", "8192", "-D" + catalogue, "-x", "-T", listFile},
-                     "-p -pp -v -b 8192 -D" + catalogue + " -x -T " + listFile},
-        ArgumentCase{"NegativeBlockingFactorIsUnsigned", [](Settings &s) { s.blockingFactor = -1; }, catalogue,
-                     {"-p", "-pp", "-v", "-b", "4294967295", "-D" + catalogue, "-x", "-T", listFile},
-                     "-p -pp -v -b 4294967295 -D" + catalogue + " -x -T " + listFile},
-        ArgumentCase{"OnOffValue2CountsAsSet",
-                     [](Settings &s) {
-                         s.optionP = s.optionPP = s.verbose = s.useCatalogue = 0;
-                         s.optionFat = s.compare = 2;
-                     },
-                     catalogue, {"--fat", "-E", "-d", "-T", listFile}, "--fat -E -d -T " + listFile},
-        ArgumentCase{"Compare", [](Settings &s) { s.compare = 1; }, catalogue,
-                     {"-p", "-pp", "-v", "-D" + catalogue, "-d", "-T", listFile},
-                     "-p -pp -v -D" + catalogue + " -d -T " + listFile},
-        ArgumentCase{"CataloguePathWithBlankStaysOneArgument", [](Settings &) {}, "/backup/my full.dir",
-                     {"-p", "-pp", "-v", "-D/backup/my full.dir", "-x", "-T", listFile},
-                     "-p -pp -v -D/backup/my full.dir -x -T " + listFile}),
+    ::testing::Values(ArgumentCase{"Defaults",
+                                   [](Settings &) {},
+                                   catalogue,
+                                   {"-p", "-pp", "-v", "-D" + catalogue, "-x", "-T", listFile},
+                                   "-p -pp -v -D" + catalogue + " -x -T " + listFile},
+                      ArgumentCase{"EveryOptionOff",
+                                   [](Settings &s) { s.optionP = s.optionPP = s.verbose = s.useCatalogue = 0; },
+                                   catalogue,
+                                   {"-E", "-x", "-T", listFile},
+                                   "-E -x -T " + listFile},
+                      ArgumentCase{"BufferedWithCatalogueAddsNothing",
+                                   [](Settings &s) { s.optionBuffered = 1; },
+                                   catalogue,
+                                   {"-p", "-pp", "-v", "-D" + catalogue, "-x", "-T", listFile},
+                                   "-p -pp -v -D" + catalogue + " -x -T " + listFile},
+                      ArgumentCase{"BufferedWithoutCatalogueFollowsFat",
+                                   [](Settings &s) {
+                                       s.optionBuffered = 1;
+                                       s.useCatalogue = 0;
+                                       s.optionFat = 1;
+                                       s.verbose = 0;
+                                   },
+                                   catalogue,
+                                   {"-p", "-pp", "--fat", "--buffered", "-E", "-x", "-T", listFile},
+                                   "-p -pp --fat --buffered -E -x -T " + listFile},
+                      ArgumentCase{"BlockingFactor20",
+                                   [](Settings &s) { s.blockingFactor = 20; },
+                                   catalogue,
+                                   {"-p", "-pp", "-v", "-b", "20", "-D" + catalogue, "-x", "-T", listFile},
+                                   "-p -pp -v -b 20 -D" + catalogue + " -x -T " + listFile},
+                      ArgumentCase{"BlockingFactor8192",
+                                   [](Settings &s) { s.blockingFactor = 8192; },
+                                   catalogue,
+                                   {"-p", "-pp", "-v", "-b", "8192", "-D" + catalogue, "-x", "-T", listFile},
+                                   "-p -pp -v -b 8192 -D" + catalogue + " -x -T " + listFile},
+                      ArgumentCase{"NegativeBlockingFactorIsUnsigned",
+                                   [](Settings &s) { s.blockingFactor = -1; },
+                                   catalogue,
+                                   {"-p", "-pp", "-v", "-b", "4294967295", "-D" + catalogue, "-x", "-T", listFile},
+                                   "-p -pp -v -b 4294967295 -D" + catalogue + " -x -T " + listFile},
+                      ArgumentCase{"OnOffValue2CountsAsSet",
+                                   [](Settings &s) {
+                                       s.optionP = s.optionPP = s.verbose = s.useCatalogue = 0;
+                                       s.optionFat = s.compare = 2;
+                                   },
+                                   catalogue,
+                                   {"--fat", "-E", "-d", "-T", listFile},
+                                   "--fat -E -d -T " + listFile},
+                      ArgumentCase{"Compare",
+                                   [](Settings &s) { s.compare = 1; },
+                                   catalogue,
+                                   {"-p", "-pp", "-v", "-D" + catalogue, "-d", "-T", listFile},
+                                   "-p -pp -v -D" + catalogue + " -d -T " + listFile},
+                      ArgumentCase{"CataloguePathWithBlankStaysOneArgument",
+                                   [](Settings &) {},
+                                   "/backup/my full.dir",
+                                   {"-p", "-pp", "-v", "-D/backup/my full.dir", "-x", "-T", listFile},
+                                   "-p -pp -v -D/backup/my full.dir -x -T " + listFile}),
     [](const ::testing::TestParamInfo<ArgumentCase> &info) { return std::string(info.param.name); });
 
 TEST(ArchiverArgumentsListTest, AListPathWithBlanksStaysTheLastArgument)

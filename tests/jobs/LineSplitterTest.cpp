@@ -27,8 +27,7 @@ void PrintTo(const SplitCase &splitCase, std::ostream *out)
 }
 
 class LineSplitterTest : public ::testing::TestWithParam<SplitCase>
-{
-};
+{};
 
 TEST_P(LineSplitterTest, CutsTheReadsIntoLines)
 {
@@ -66,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"BinaryBytesStayInTheLine", {"\x01\x7f\x80\xfe\xff\r\n"}, {"\x01\x7f\x80\xfe\xff"}, {}},
         SplitCase{"APartialLineWaits", {"abc\r\nrest"}, {"abc"}, {"rest"}},
         SplitCase{"ALongLineStaysOneLine", {longLine.substr(0, 1000), longLine.substr(1000), "\r\n"}, {longLine}, {}},
-        SplitCase{"NothingToFinishAfterALineEnd", {"abc\r\n"}, {"abc"}, {}},
-        SplitCase{"NothingRead", {}, {}, {}}),
+        SplitCase{"NothingToFinishAfterALineEnd", {"abc\r\n"}, {"abc"}, {}}, SplitCase{"NothingRead", {}, {}, {}}),
     [](const ::testing::TestParamInfo<SplitCase> &info) { return std::string(info.param.name); });
 
 TEST(LineSplitterFinishTest, StartsAfreshAfterFinishing)

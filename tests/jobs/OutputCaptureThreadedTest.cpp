@@ -34,8 +34,9 @@ protected:
 
     void startReader()
     {
-        ASSERT_EQ(reader.start([this](const IThread::StopSignal &stop) { captureOutput(window, output.readEnd(), stop); }),
-                  0);
+        ASSERT_EQ(
+            reader.start([this](const IThread::StopSignal &stop) { captureOutput(window, output.readEnd(), stop); }),
+            0);
     }
 
     void waitForWriter() { EXPECT_EQ(queue.read().error, 0); }

@@ -51,10 +51,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
 
-    void writeBytes(const std::string &bytes) const
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void writeBytes(const std::string &bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
     std::string readBytes() const
     {
         std::ifstream in(path, std::ios::binary);
@@ -177,8 +174,7 @@ TEST_F(SettingsFile, ShortOrHugeFilesAreShortReads)
 
 TEST_F(SettingsFile, UnwritablePlaceIsNotOpened)
 {
-    EXPECT_EQ(writeSettings((folder / "missing" / "Kobrant.ini").string(), Settings{}),
-              SettingsWrite::notOpened);
+    EXPECT_EQ(writeSettings((folder / "missing" / "Kobrant.ini").string(), Settings{}), SettingsWrite::notOpened);
 }
 
 TEST_F(SettingsFile, FullDiskIsAWriteFailure)

@@ -2,8 +2,8 @@
 
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
-#include "tests/support/StandInProgram.h"
 #include "tests/jobs/TestJobWindow.h"
+#include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -112,17 +112,16 @@ constexpr fs::perms runnable = fs::perms::owner_all;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TapeRewindThreadedTest,
-    ::testing::Values(
-        RewindCase{"Success", Place::programFolder, "exit 0", runnable, std::nullopt},
-        RewindCase{"Failure3", Place::programFolder, "exit 3", runnable, 3},
-        RewindCase{"DiedBySignal", Place::programFolder, "kill -TERM $$", runnable, 143},
-        RewindCase{"GetsOnlyTheRewindArgument", Place::programFolder,
-                   "[ \"${0##*/}\" = TAPE.EXE ] && [ $# = 1 ] && [ \"$1\" = REWIND ] || exit 9", runnable,
-                   std::nullopt},
-        RewindCase{"FoundAlongThePath", Place::pathFolder, "exit 0", runnable, std::nullopt},
-        RewindCase{"Missing", Place::nowhere, "", runnable, -1},
-        RewindCase{"CannotBeRun", Place::programFolder, "exit 0", fs::perms::owner_read, -1},
-        RewindCase{"NeverFromTheWorkingDirectory", Place::workingDirectory, "exit 0", runnable, -1}),
+    ::testing::Values(RewindCase{"Success", Place::programFolder, "exit 0", runnable, std::nullopt},
+                      RewindCase{"Failure3", Place::programFolder, "exit 3", runnable, 3},
+                      RewindCase{"DiedBySignal", Place::programFolder, "kill -TERM $$", runnable, 143},
+                      RewindCase{"GetsOnlyTheRewindArgument", Place::programFolder,
+                                 "[ \"${0##*/}\" = TAPE.EXE ] && [ $# = 1 ] && [ \"$1\" = REWIND ] || exit 9", runnable,
+                                 std::nullopt},
+                      RewindCase{"FoundAlongThePath", Place::pathFolder, "exit 0", runnable, std::nullopt},
+                      RewindCase{"Missing", Place::nowhere, "", runnable, -1},
+                      RewindCase{"CannotBeRun", Place::programFolder, "exit 0", fs::perms::owner_read, -1},
+                      RewindCase{"NeverFromTheWorkingDirectory", Place::workingDirectory, "exit 0", runnable, -1}),
     [](const ::testing::TestParamInfo<RewindCase> &info) { return std::string(info.param.name); });
 
 TEST_F(TapeRewindThreadedTest, TheProgramFolderComesBeforeThePath)

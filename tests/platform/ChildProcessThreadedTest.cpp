@@ -30,7 +30,8 @@ class RunProgramTest : public ::testing::TestWithParam<RunCase>
 protected:
     void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
 
-    std::string writeScript(const std::string &body, std::filesystem::perms permissions = std::filesystem::perms::owner_all)
+    std::string writeScript(const std::string &body,
+                            std::filesystem::perms permissions = std::filesystem::perms::owner_all)
     {
         const std::filesystem::path path = folder / "TAPE.EXE";
         writeStandInProgram(path, body, permissions);
@@ -48,13 +49,14 @@ TEST_P(RunProgramTest, GivesTheResultCodeOnceTheProgramHasEnded)
     EXPECT_EQ(result.value, GetParam().resultCode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunProgramTest,
-    ::testing::Values(RunCase{"Success", "exit 0", 0}, RunCase{"Failure", "exit 3", 3},
-                      RunCase{"GetsItsNameAndArgument", "[ \"${0##*/}\" = TAPE.EXE ] && [ $# = 1 ] && [ \"$1\" = REWIND ]", 0},
-                      RunCase{"ReadsNothingFromTheTerminal", "read line; exit $?", 1},
-                      RunCase{"KilledBySignal", "kill -TERM $$", 128 + SIGTERM}),
-    [](const ::testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RunProgramTest,
+                         ::testing::Values(RunCase{"Success", "exit 0", 0}, RunCase{"Failure", "exit 3", 3},
+                                           RunCase{"GetsItsNameAndArgument",
+                                                   "[ \"${0##*/}\" = TAPE.EXE ] && [ $# = 1 ] && [ \"$1\" = REWIND ]",
+                                                   0},
+                                           RunCase{"ReadsNothingFromTheTerminal", "read line; exit $?", 1},
+                                           RunCase{"KilledBySignal", "kill -TERM $$", 128 + SIGTERM}),
+                         [](const ::testing::TestParamInfo<RunCase> &info) { return std::string(info.param.name); });
 
 TEST_F(RunProgramTest, AProgramThatCannotBeStartedGivesTheErrno)
 {

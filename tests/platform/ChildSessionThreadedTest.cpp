@@ -109,8 +109,7 @@ void PrintTo(const EndCase &end, std::ostream *out)
 }
 
 class ChildSessionEndTest : public ChildSessionThreadedTest, public ::testing::WithParamInterface<EndCase>
-{
-};
+{};
 
 TEST_P(ChildSessionEndTest, TheEndArrivesWithTheSessionIdAndResultCode)
 {

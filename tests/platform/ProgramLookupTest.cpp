@@ -86,8 +86,8 @@ TEST_P(ProgramLookupTest, FindsTheProgramInItsFolderThenAlongThePathOnly)
         place(placed);
     const std::string searchPath = lookup.searchPath != nullptr ? expand(lookup.searchPath) : std::string();
 
-    const SystemResult<std::string> found = findProgram(
-        "TAPE.EXE", expand(lookup.programFolder), lookup.searchPath != nullptr ? searchPath.c_str() : nullptr);
+    const SystemResult<std::string> found = findProgram("TAPE.EXE", expand(lookup.programFolder),
+                                                        lookup.searchPath != nullptr ? searchPath.c_str() : nullptr);
 
     if (lookup.expectedFolder.empty()) {
         EXPECT_EQ(found.error, lookup.expectedError) << lookup.name;
@@ -102,30 +102,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramLookupTest,
     ::testing::Values(
         LookupCase{"ProgramFolderFirst",
-                   {{"program", Kind::program}, {"bin1", Kind::program}}, "{root}/program/", "{root}/bin1", "program", 0},
+                   {{"program", Kind::program}, {"bin1", Kind::program}},
+                   "{root}/program/",
+                   "{root}/bin1",
+                   "program",
+                   0},
         LookupCase{"PathInItsOrder",
-                   {{"bin1", Kind::program}, {"bin2", Kind::program}}, "{root}/program/", "{root}/bin1:{root}/bin2",
-                   "bin1", 0},
-        LookupCase{"LaterPathEntry", {{"bin2", Kind::program}}, "{root}/program/", "{root}/bin1:{root}/bin2",
-                   "bin2", 0},
-        LookupCase{"ProgramFolderWithoutSlash", {{"program", Kind::program}}, "{root}/program",
-                   nullptr, "program", 0},
+                   {{"bin1", Kind::program}, {"bin2", Kind::program}},
+                   "{root}/program/",
+                   "{root}/bin1:{root}/bin2",
+                   "bin1",
+                   0},
+        LookupCase{
+            "LaterPathEntry", {{"bin2", Kind::program}}, "{root}/program/", "{root}/bin1:{root}/bin2", "bin2", 0},
+        LookupCase{"ProgramFolderWithoutSlash", {{"program", Kind::program}}, "{root}/program", nullptr, "program", 0},
         LookupCase{"NotWorkingDirectoryThroughEmptyOrRelativePathEntries",
-                   {{"work", Kind::program}}, "{root}/program/", ":.:./:TAPE:{root}/bin1::", "", ENOENT},
-        LookupCase{"NotWorkingDirectoryThroughUnknownProgramFolder", {{"work", Kind::program}}, "",
-                   "", "", ENOENT},
-        LookupCase{"NotWorkingDirectoryThroughRelativeProgramFolder", {{"work", Kind::program}}, ".",
-                   nullptr, "", ENOENT},
+                   {{"work", Kind::program}},
+                   "{root}/program/",
+                   ":.:./:TAPE:{root}/bin1::",
+                   "",
+                   ENOENT},
+        LookupCase{"NotWorkingDirectoryThroughUnknownProgramFolder", {{"work", Kind::program}}, "", "", "", ENOENT},
+        LookupCase{
+            "NotWorkingDirectoryThroughRelativeProgramFolder", {{"work", Kind::program}}, ".", nullptr, "", ENOENT},
         LookupCase{"FileThatCannotRunIsPassedOver",
-                   {{"program", Kind::plainFile}, {"bin2", Kind::program}}, "{root}/program/",
-                   "{root}/bin1:{root}/bin2", "bin2", 0},
-        LookupCase{"OnlyFilesThatCannotRun", {{"program", Kind::plainFile}, {"bin1", Kind::plainFile}},
-                   "{root}/program/", "{root}/bin1", "", EACCES},
-        LookupCase{"FolderIsNoProgram", {{"program", Kind::folder}}, "{root}/program/", nullptr,
-                   "", ENOENT},
+                   {{"program", Kind::plainFile}, {"bin2", Kind::program}},
+                   "{root}/program/",
+                   "{root}/bin1:{root}/bin2",
+                   "bin2",
+                   0},
+        LookupCase{"OnlyFilesThatCannotRun",
+                   {{"program", Kind::plainFile}, {"bin1", Kind::plainFile}},
+                   "{root}/program/",
+                   "{root}/bin1",
+                   "",
+                   EACCES},
+        LookupCase{"FolderIsNoProgram", {{"program", Kind::folder}}, "{root}/program/", nullptr, "", ENOENT},
         LookupCase{"Nowhere", {}, "{root}/program/", "{root}/bin1:{root}/bin2", "", ENOENT},
-        LookupCase{"UnsetPathLeavesProgramFolder", {{"bin1", Kind::program}}, "{root}/program/", nullptr, "",
-                   ENOENT}),
+        LookupCase{"UnsetPathLeavesProgramFolder", {{"bin1", Kind::program}}, "{root}/program/", nullptr, "", ENOENT}),
     [](const ::testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,8 +2,7 @@
 
 #include <fstream>
 
-void writeStandInProgram(const std::filesystem::path &path, const std::string &body,
-                         std::filesystem::perms permissions)
+void writeStandInProgram(const std::filesystem::path &path, const std::string &body, std::filesystem::perms permissions)
 {
     std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
     std::filesystem::permissions(path, permissions);

@@ -14,7 +14,7 @@ constexpr std::size_t firstOffsetRead = 16 * 1024;
 
 bool isRegularFile(int fd)
 {
-    struct stat status {};
+    struct stat status = {};
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -34,8 +34,7 @@ std::size_t regularFileReadSize(std::size_t recordSize)
 RecordInput::RecordInput(int fd, std::size_t recordSize)
     : fd(fd), regularFile(isRegularFile(fd)), readSize(regularFile ? regularFileReadSize(recordSize) : recordSize),
       data(new char[readSize])
-{
-}
+{}
 
 la_ssize_t RecordInput::read(archive *archive, const void **buffer)
 {
@@ -58,8 +57,7 @@ la_int64_t RecordInput::skip(archive *, la_int64_t request)
 
 OffsetInput::OffsetInput(int fd, std::int64_t offset)
     : fd(fd), offset(offset), readSize(firstOffsetRead), data(new char[largeRead])
-{
-}
+{}
 
 la_ssize_t OffsetInput::read(archive *archive, const void **buffer)
 {

@@ -7,7 +7,8 @@
 
 // Where libarchive takes the archive's bytes from. Each read hands over a buffer that stays valid
 // until the next read.
-class ArchiveInput {
+class ArchiveInput
+{
 public:
     virtual ~ArchiveInput() = default;
 
@@ -20,7 +21,8 @@ public:
 // Reads an archive file or device from its current position. A device (a tape) gets one record of
 // recordSize bytes per read, as a tape needs; a regular file gets many records per read and skips
 // what is not needed by seeking.
-class RecordInput : public ArchiveInput {
+class RecordInput : public ArchiveInput
+{
 public:
     RecordInput(int fd, std::size_t recordSize);
 
@@ -36,7 +38,8 @@ private:
 
 // Reads an archive file from a given byte offset on, with reads that start small (a seek usually
 // wants one member) and grow.
-class OffsetInput : public ArchiveInput {
+class OffsetInput : public ArchiveInput
+{
 public:
     OffsetInput(int fd, std::int64_t offset);
 

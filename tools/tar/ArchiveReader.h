@@ -8,7 +8,8 @@
 #include <string>
 
 // One libarchive reader over an ArchiveInput.
-class ArchiveReader {
+class ArchiveReader
+{
 public:
     enum class Formats {
         any,      // every format and compression that libarchive knows

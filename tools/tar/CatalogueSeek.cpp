@@ -23,8 +23,7 @@ std::string catalogueName(const char *storedName, bool directory)
 
 CatalogueSeek::CatalogueSeek(int archiveFd, const NameList &names, Reporter &reporter)
     : archiveFd(archiveFd), names(names), reporter(reporter)
-{
-}
+{}
 
 bool CatalogueSeek::fits(const CatalogueMember &member, bool last, const std::string &cataloguePath)
 {
@@ -41,7 +40,7 @@ void CatalogueSeek::fallBack(const std::string &cataloguePath, const std::string
 
 bool CatalogueSeek::seekableTar()
 {
-    struct stat status {};
+    struct stat status = {};
     if (fstat(archiveFd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     OffsetInput input(archiveFd, 0);

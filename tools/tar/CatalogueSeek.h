@@ -14,7 +14,8 @@
 // catalogue that fits it: every header that the catalogue points to is checked to carry the name it
 // gives, and the catalogue's last member to be followed by the archive's end. Otherwise the result
 // is empty and the run reads the whole archive, with the same outcome.
-class CatalogueSeek {
+class CatalogueSeek
+{
 public:
     CatalogueSeek(int archiveFd, const NameList &names, Reporter &reporter);
 

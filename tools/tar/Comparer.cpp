@@ -44,8 +44,8 @@ bool timesDiffer(archive *archive, archive_entry *entry, const struct stat &stat
 {
     if (status.st_mtim.tv_sec != archive_entry_mtime(entry))
         return true;
-    const bool subSeconds = archive_format(archive) == ARCHIVE_FORMAT_TAR_PAX_INTERCHANGE ||
-                            archive_entry_mtime_nsec(entry) != 0;
+    const bool subSeconds =
+        archive_format(archive) == ARCHIVE_FORMAT_TAR_PAX_INTERCHANGE || archive_entry_mtime_nsec(entry) != 0;
     return subSeconds && status.st_mtim.tv_nsec != archive_entry_mtime_nsec(entry);
 }
 
@@ -113,7 +113,7 @@ void Comparer::compareOwnerAndTime(archive *archive, archive_entry *entry, const
 MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *entry, const Member &member)
 {
     const std::string path = diskPath(member);
-    struct stat status {};
+    struct stat status = {};
     if (!statFile(path, member, status))
         return Outcome::next;
     if (!S_ISREG(status.st_mode)) {
@@ -141,8 +141,9 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
     const auto compareWith = [&](const char *data, std::int64_t end) {
         while (same && position < end) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(end - position, compareChunk));
-            same = readExactly(fd, fileBytes.data(), count, position) &&
-                   (data == nullptr ? allZero(fileBytes.data(), count) : std::memcmp(fileBytes.data(), data, count) == 0);
+            same =
+                readExactly(fd, fileBytes.data(), count, position) &&
+                (data == nullptr ? allZero(fileBytes.data(), count) : std::memcmp(fileBytes.data(), data, count) == 0);
             position += static_cast<std::int64_t>(count);
             if (data != nullptr)
                 data += count;
@@ -172,7 +173,7 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
 
 void Comparer::compareDirectory(archive_entry *entry, const Member &member)
 {
-    struct stat status {};
+    struct stat status = {};
     if (!statFile(diskPath(member), member, status))
         return;
     if (!S_ISDIR(status.st_mode))
@@ -198,8 +199,8 @@ void Comparer::compareSymbolicLink(const Member &member)
 
 void Comparer::compareHardLink(const Member &member)
 {
-    struct stat file {};
-    struct stat linked {};
+    struct stat file = {};
+    struct stat linked = {};
     if (!statFile(diskPath(member), member, file))
         return;
     Member target = member;
@@ -212,7 +213,7 @@ void Comparer::compareHardLink(const Member &member)
 
 void Comparer::compareSpecial(archive_entry *entry, const Member &member)
 {
-    struct stat status {};
+    struct stat status = {};
     if (!statFile(diskPath(member), member, status))
         return;
     const mode_t type = archive_entry_filetype(entry);

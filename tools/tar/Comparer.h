@@ -12,7 +12,8 @@
 // tar's words: "Mode differs", "Uid differs", "Gid differs", "Mod time differs", "Size differs",
 // "Contents differ", "Symlink differs", "File type differs", "Not linked to ...", and a missing
 // file as "Warning: Cannot stat: No such file or directory". Each difference makes the result 1.
-class Comparer : public MemberHandler {
+class Comparer : public MemberHandler
+{
 public:
     explicit Comparer(Reporter &reporter);
 

@@ -45,8 +45,7 @@ bool writeAll(int fd, const char *data, std::size_t size, std::int64_t offset)
 
 Extractor::Extractor(const TarOptions &options, Reporter &reporter)
     : reporter(reporter), policy(options), processId(static_cast<long>(getpid()))
-{
-}
+{}
 
 void Extractor::reportProblem(const Member &member, const std::string &problem)
 {
@@ -93,7 +92,8 @@ MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry,
     }
 }
 
-template <typename Make> bool Extractor::makeTemporary(std::string &name, Make make)
+template <typename Make>
+bool Extractor::makeTemporary(std::string &name, Make make)
 {
     for (int attempt = 0; attempt < temporaryAttempts; ++attempt) {
         char text[64];
@@ -278,7 +278,7 @@ bool Extractor::makeDirectory(const Member &member, const Target &target)
         reportProblem(member, failure("Cannot mkdir", errno));
         return false;
     }
-    struct stat status {};
+    struct stat status = {};
     if (fstatat(target.directory, target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
         return true;
     // A file or a symbolic link where the directory belongs is replaced, never followed.
@@ -290,8 +290,8 @@ bool Extractor::makeDirectory(const Member &member, const Target &target)
     return true;
 }
 
-void Extractor::extractDirectory(archive_entry *entry, const Member &member,
-                                 const std::vector<std::string> &components, const Target &target)
+void Extractor::extractDirectory(archive_entry *entry, const Member &member, const std::vector<std::string> &components,
+                                 const Target &target)
 {
     if (makeDirectory(member, target))
         directories[components] = policy.forEntry(entry);
@@ -300,14 +300,14 @@ void Extractor::extractDirectory(archive_entry *entry, const Member &member,
 void Extractor::extractSymbolicLink(archive_entry *entry, const Member &member, const Target &target)
 {
     std::string temporary;
-    const bool made = makeTemporary(temporary, [&](const char *name) {
-        return symlinkat(member.linkName.c_str(), target.directory, name) == 0;
-    });
+    const bool made = makeTemporary(
+        temporary, [&](const char *name) { return symlinkat(member.linkName.c_str(), target.directory, name) == 0; });
     if (!made) {
         reportProblem(member, failure("Cannot create symlink to '" + escapedName(member.linkName) + "'", errno));
         return;
     }
-    const std::string attributeProblem = policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), true);
+    const std::string attributeProblem =
+        policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), true);
     if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
         reportProblem(member, attributeProblem);
 }
@@ -353,7 +353,8 @@ void Extractor::extractSpecial(archive_entry *entry, const Member &member, const
         reportProblem(member, failure(type == AE_IFIFO ? "Cannot mkfifo" : "Cannot mknod", errno));
         return;
     }
-    const std::string attributeProblem = policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), false);
+    const std::string attributeProblem =
+        policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), false);
     if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
         reportProblem(member, attributeProblem);
 }

@@ -14,7 +14,8 @@
 // renamed into place once complete; other members that are not directories are made under a
 // temporary name and renamed. So a stopped or failed run never leaves a half-made file where a
 // complete one was. Directories get their permissions and times after everything inside them.
-class Extractor : public MemberHandler {
+class Extractor : public MemberHandler
+{
 public:
     Extractor(const TarOptions &options, Reporter &reporter);
 
@@ -25,13 +26,15 @@ public:
     void finish() override;
 
 private:
-    struct Target {
-        int directory = -1;     // holds the member; owned by the tree
-        std::string base;       // the member's name in it
+    struct Target
+    {
+        int directory = -1; // holds the member; owned by the tree
+        std::string base;   // the member's name in it
     };
 
     // The file that a regular member's data goes into, until it is complete.
-    struct Output {
+    struct Output
+    {
         UniqueFd file;
         std::string temporary; // its name, or empty while it has none
     };
@@ -56,7 +59,8 @@ private:
     void extractSpecial(archive_entry *entry, const Member &member, const Target &target);
 
     // Makes a temporary entry with `make(name)`, retrying with the next name while one is taken.
-    template <typename Make> bool makeTemporary(std::string &name, Make make);
+    template <typename Make>
+    bool makeTemporary(std::string &name, Make make);
     // Renames the finished temporary entry over the target; reports and removes it on failure.
     bool placeTemporary(const Member &member, const Target &target, const std::string &temporary);
     bool makeDirectory(const Member &member, const Target &target);
@@ -69,6 +73,6 @@ private:
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
     long processId;
     unsigned long temporaryCount = 0;
-    bool unnamedFiles = true;         // O_TMPFILE files can be linked into place through /proc
+    bool unnamedFiles = true; // O_TMPFILE files can be linked into place through /proc
     bool unnamedFilesChecked = false;
 };

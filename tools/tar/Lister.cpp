@@ -21,14 +21,22 @@ char memberType(archive_entry *entry)
     if (archive_entry_hardlink(entry) != nullptr)
         return 'h';
     switch (archive_entry_filetype(entry)) {
-    case AE_IFREG: return '-';
-    case AE_IFDIR: return 'd';
-    case AE_IFLNK: return 'l';
-    case AE_IFCHR: return 'c';
-    case AE_IFBLK: return 'b';
-    case AE_IFIFO: return 'p';
-    case AE_IFSOCK: return 's';
-    default: return '?';
+    case AE_IFREG:
+        return '-';
+    case AE_IFDIR:
+        return 'd';
+    case AE_IFLNK:
+        return 'l';
+    case AE_IFCHR:
+        return 'c';
+    case AE_IFBLK:
+        return 'b';
+    case AE_IFIFO:
+        return 'p';
+    case AE_IFSOCK:
+        return 's';
+    default:
+        return '?';
     }
 }
 

@@ -5,7 +5,8 @@
 #include "tools/tar/core/CatalogueWriter.h"
 
 // Writes a catalogue line for each member, in the plain or the block-numbered layout.
-class Lister : public MemberHandler {
+class Lister : public MemberHandler
+{
 public:
     Lister(bool blockNumbers, Reporter &reporter);
 

@@ -70,8 +70,7 @@ gid_t OwnerLookup::group(const char *name, gid_t storedId)
 AttributePolicy::AttributePolicy(const TarOptions &options)
     : restorePermissions(options.restorePermissions), restoreOwners(options.restoreOwners),
       runningAsRoot(geteuid() == 0), umaskBits(currentUmask())
-{
-}
+{}
 
 MemberAttributes AttributePolicy::forEntry(archive_entry *entry)
 {

@@ -11,7 +11,8 @@
 
 // Finds local user and group ids by the names that an archive stores, as GNU tar does when it
 // restores owners; falls back to the stored numbers.
-class OwnerLookup {
+class OwnerLookup
+{
 public:
     uid_t user(const char *name, uid_t storedId);
     gid_t group(const char *name, gid_t storedId);
@@ -22,7 +23,8 @@ private:
 };
 
 // The owner, permissions and modification time that an extracted member gets.
-struct MemberAttributes {
+struct MemberAttributes
+{
     mode_t permissions = 0;
     bool setOwner = false; // -pp, and running as root
     uid_t user = 0;
@@ -32,7 +34,8 @@ struct MemberAttributes {
 
 // Decides the attributes of a member from the options: -p keeps the stored permissions, otherwise
 // they are the stored ones less the umask; -pp as root also restores owner and group.
-class AttributePolicy {
+class AttributePolicy
+{
 public:
     explicit AttributePolicy(const TarOptions &options);
 

@@ -6,8 +6,7 @@
 
 MemberRun::MemberRun(const TarOptions &options, NameList *names, MemberHandler &handler, Reporter &reporter)
     : options(options), names(names), handler(handler), reporter(reporter)
-{
-}
+{}
 
 bool MemberRun::skipDamagedHeader(ArchiveReader &reader, Damage &damage)
 {

@@ -11,7 +11,8 @@
 // Walks the members of an archive: prepares each one's names (leading "/" removed, FAT-safe when
 // asked), picks those that the name list selects, refuses names that climb out with "..", and hands
 // the rest to the handler.
-class MemberRun {
+class MemberRun
+{
 public:
     // names may be null: then every member is selected.
     MemberRun(const TarOptions &options, NameList *names, MemberHandler &handler, Reporter &reporter);
@@ -26,9 +27,10 @@ public:
 private:
     enum class Step { next, stop };
 
-    struct Damage {
-        bool skipping = false;         // within a stretch of damaged headers
-        la_int64_t position = -1;      // where the reader stood at the last damaged header
+    struct Damage
+    {
+        bool skipping = false;    // within a stretch of damaged headers
+        la_int64_t position = -1; // where the reader stood at the last damaged header
     };
 
     // Handles a damaged header; false when the reader makes no progress past it.

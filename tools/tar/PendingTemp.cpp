@@ -32,7 +32,8 @@ namespace PendingTemp {
 
 void installSignalHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = removePendingAndDie;
     sigemptyset(&action.sa_mask);
     for (int signalNumber : cleanupSignals)

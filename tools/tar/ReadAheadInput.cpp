@@ -21,7 +21,7 @@ std::size_t chunkSize(std::size_t recordSize)
 
 ReadAheadInput::ReadAheadInput(int fd, std::size_t recordSize) : fd(fd), recordSize(recordSize), chunks(chunkCount)
 {
-    struct stat status {};
+    struct stat status = {};
     regularFile = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         chunks[i].bytes.resize(chunkSize(recordSize));

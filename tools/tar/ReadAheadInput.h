@@ -10,7 +10,8 @@
 
 // Reads the archive ahead on a thread of its own into a ring of large chunks, so that a tape keeps
 // streaming while members are written. Records are read as RecordInput reads them.
-class ReadAheadInput : public ArchiveInput {
+class ReadAheadInput : public ArchiveInput
+{
 public:
     ReadAheadInput(int fd, std::size_t recordSize);
     ~ReadAheadInput() override;
@@ -19,7 +20,8 @@ public:
     la_int64_t skip(archive *, la_int64_t) override { return 0; }
 
 private:
-    struct Chunk {
+    struct Chunk
+    {
         std::vector<char> bytes;
         std::size_t filled = 0;
     };
@@ -34,10 +36,10 @@ private:
 
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<std::size_t> ready;  // filled chunks in archive order
-    std::deque<std::size_t> free;   // chunks the reader may fill
-    std::ptrdiff_t handedOut = -1;   // the chunk libarchive is reading, returned on the next read
-    bool finished = false;           // the reader has reached the end or an error
+    std::deque<std::size_t> ready; // filled chunks in archive order
+    std::deque<std::size_t> free;  // chunks the reader may fill
+    std::ptrdiff_t handedOut = -1; // the chunk libarchive is reading, returned on the next read
+    bool finished = false;         // the reader has reached the end or an error
     int readErrno = 0;
     bool stopping = false;
 

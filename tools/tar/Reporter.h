@@ -9,7 +9,8 @@
 // both. With prompt set (extracting, comparing) every line goes out at once, so that the line of
 // the member being worked on shows while it is; otherwise (listing) lines are written in large
 // blocks.
-class Reporter {
+class Reporter
+{
 public:
     explicit Reporter(bool prompt);
 
@@ -18,11 +19,11 @@ public:
     void lineAdded();
 
     void line(std::string_view text);
-    void memberLine(std::string_view memberName);                            // the name, escaped
-    void difference(std::string_view memberName, std::string_view what);      // "name: what"
+    void memberLine(std::string_view memberName);                        // the name, escaped
+    void difference(std::string_view memberName, std::string_view what); // "name: what"
 
-    void message(std::string_view text);                                     // "TAR.EXE: text"
-    void memberMessage(std::string_view memberName, std::string_view text);  // "TAR.EXE: name: text"
+    void message(std::string_view text);                                    // "TAR.EXE: text"
+    void memberMessage(std::string_view memberName, std::string_view text); // "TAR.EXE: name: text"
 
     // Raises the result code to at least `code` (1: not done or different, 2: fatal).
     void fail(int code);

@@ -16,7 +16,7 @@ constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Why an existing component cannot be entered: a symbolic link, or not a directory at all.
 std::string notEnterable(int parent, const std::string &component, int openErrno)
 {
-    struct stat status {};
+    struct stat status = {};
     if (fstatat(parent, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
         return "Cannot open: '" + escapedName(component) + "' is a symbolic link";
     return std::string("Cannot open: ") + std::strerror(openErrno);
@@ -46,7 +46,7 @@ UniqueFd TargetTree::walk(const std::vector<std::string> &components, std::size_
         }
         if (next < 0) {
             error = errno == ELOOP || errno == ENOTDIR ? notEnterable(current.get(), component, errno)
-                                                        : std::string("Cannot open: ") + std::strerror(errno);
+                                                       : std::string("Cannot open: ") + std::strerror(errno);
             return {};
         }
         current.reset(next);

@@ -8,7 +8,8 @@
 // The directory tree that extraction writes into: the current directory when the run starts.
 // Directories are opened one component at a time from its top, never following a symbolic link,
 // so that nothing a member names can lead outside it.
-class TargetTree {
+class TargetTree
+{
 public:
     TargetTree();
 

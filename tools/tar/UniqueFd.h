@@ -5,7 +5,8 @@
 #include <utility>
 
 // Owns one file descriptor and closes it.
-class UniqueFd {
+class UniqueFd
+{
 public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd(fd) {}

@@ -66,13 +66,13 @@ int report()
         std::strcpy(directory, "?");
     struct stat out;
     struct stat err;
-    const bool sharedOutput = fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISFIFO(out.st_mode) &&
-                              out.st_ino == err.st_ino;
+    const bool sharedOutput =
+        fstat(1, &out) == 0 && fstat(2, &err) == 0 && S_ISFIFO(out.st_mode) && out.st_ino == err.st_ino;
     writeOut(1, std::string("session=") + (ownSession ? "own" : "shared") + " group=" + (ownGroup ? "own" : "shared") +
-                    " terminal=" + (terminal < 0 ? "none" : "yes") + " input=" +
-                    (isSameFile(0, "/dev/null") ? "null" : "other") + " output=" + (sharedOutput ? "pipe" : "other") +
-                    " descriptors=" + openDescriptors() + " directory=" + directory +
-                    " probe=" + (probe != nullptr ? probe : ""));
+                    " terminal=" + (terminal < 0 ? "none" : "yes") +
+                    " input=" + (isSameFile(0, "/dev/null") ? "null" : "other") +
+                    " output=" + (sharedOutput ? "pipe" : "other") + " descriptors=" + openDescriptors() +
+                    " directory=" + directory + " probe=" + (probe != nullptr ? probe : ""));
     writeOut(2, "error output");
     return 0;
 }

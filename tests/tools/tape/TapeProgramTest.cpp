@@ -76,8 +76,7 @@ void PrintTo(const DeviceCase &device, std::ostream *out)
 }
 
 class TapeDeviceTest : public TapeProgramTest, public ::testing::WithParamInterface<DeviceCase>
-{
-};
+{};
 
 TEST_P(TapeDeviceTest, ADeviceThatCannotBeRewoundEndsWithOneLineOfReason)
 {
@@ -92,18 +91,16 @@ TEST_P(TapeDeviceTest, ADeviceThatCannotBeRewoundEndsWithOneLineOfReason)
     EXPECT_NE(run.output.find(device.mentioned), std::string::npos) << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TapeDeviceTest,
-    ::testing::Values(DeviceCase{"Missing", "missing-device", "missing-device"},
-                      DeviceCase{"NotATape", "/dev/null", "/dev/null"},
-                      DeviceCase{"AFolder", ".", "kobrant-tape-"},
-                      DeviceCase{"DefaultDeviceWhenTapeIsUnset", std::nullopt, "/dev/nst0"},
-                      DeviceCase{"DefaultDeviceWhenTapeIsEmpty", "", "/dev/nst0"}),
-    [](const ::testing::TestParamInfo<DeviceCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TapeDeviceTest,
+                         ::testing::Values(DeviceCase{"Missing", "missing-device", "missing-device"},
+                                           DeviceCase{"NotATape", "/dev/null", "/dev/null"},
+                                           DeviceCase{"AFolder", ".", "kobrant-tape-"},
+                                           DeviceCase{"DefaultDeviceWhenTapeIsUnset", std::nullopt, "/dev/nst0"},
+                                           DeviceCase{"DefaultDeviceWhenTapeIsEmpty", "", "/dev/nst0"}),
+                         [](const ::testing::TestParamInfo<DeviceCase> &info) { return std::string(info.param.name); });
 
 class TapeCommandLineTest : public TapeProgramTest, public ::testing::WithParamInterface<const char *>
-{
-};
+{};
 
 TEST_P(TapeCommandLineTest, AnyOtherCommandLineGetsTheUsage)
 {

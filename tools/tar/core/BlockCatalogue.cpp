@@ -42,7 +42,8 @@ std::string_view wordAt(std::string_view line, std::size_t start)
 
 // Hands out the lines of a stream, read in large chunks; keeps at most `limit` characters of a line
 // and reports a longer one as too long, consumed to its end.
-class LineReader {
+class LineReader
+{
 public:
     LineReader(std::istream &in, std::size_t limit) : in(in), limit(limit), chunk(1 << 16) {}
 
@@ -59,7 +60,8 @@ public:
             any = true;
             const char *start = chunk.data() + position;
             const auto *newline = static_cast<const char *>(std::memchr(start, '\n', filled - position));
-            const std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : filled - position;
+            const std::size_t length =
+                newline != nullptr ? static_cast<std::size_t>(newline - start) : filled - position;
             if (!tooLong && line.size() + length <= limit)
                 line.append(start, length);
             else
@@ -112,7 +114,8 @@ std::vector<std::string> candidateNames(char type, std::string_view text)
     return names;
 }
 
-class Reader {
+class Reader
+{
 public:
     explicit Reader(const std::function<bool(const CatalogueMember &)> &keep) : keep(keep) {}
 

@@ -10,18 +10,21 @@
 // One line of a block-numbered catalogue: where the member's first header lies and what it may be
 // called. A link's line reads "name -> target" or "name link to target", and a name may hold those
 // words itself, so every split is a candidate; the archive's header decides.
-struct CatalogueMember {
+struct CatalogueMember
+{
     std::uint64_t block = 0;
     char type = '?';
     std::vector<std::string> names; // decoded, a directory's trailing "/" kept
 };
 
-struct BlockCatalogue {
+struct BlockCatalogue
+{
     std::vector<CatalogueMember> members; // the members kept, in ascending block order
     std::optional<CatalogueMember> last;  // the file's last member, kept or not; empty for an empty file
 };
 
-struct BlockCatalogueResult {
+struct BlockCatalogueResult
+{
     std::optional<BlockCatalogue> catalogue; // empty when the file cannot serve for seeking
     bool blockNumbered = false;              // the first line starts with "blk "
     std::string problem;                     // why a block-numbered file cannot serve

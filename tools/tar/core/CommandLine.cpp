@@ -7,7 +7,8 @@ namespace {
 
 constexpr const char *defaultTape = "/dev/nst0";
 
-class Parser {
+class Parser
+{
 public:
     Parser(std::span<const char *const> arguments) : arguments(arguments) {}
 

@@ -33,7 +33,8 @@ std::string fatSafePath(std::string_view path)
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = path.find('/', start);
-        appendFatComponent(out, path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        appendFatComponent(
+            out, path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos)
             return out;
         out.push_back('/');

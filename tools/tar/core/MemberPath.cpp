@@ -2,7 +2,8 @@
 
 namespace {
 
-template <typename Visit> void forEachComponent(std::string_view name, Visit visit)
+template <typename Visit>
+void forEachComponent(std::string_view name, Visit visit)
 {
     std::size_t start = 0;
     while (start <= name.size()) {

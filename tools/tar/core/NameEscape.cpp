@@ -17,13 +17,20 @@ constexpr std::array<unsigned char, 256> escapeKinds = [] {
 char escapeLetter(unsigned char c)
 {
     switch (c) {
-    case '\\': return '\\';
-    case '\n': return 'n';
-    case '\t': return 't';
-    case '\f': return 'f';
-    case '\b': return 'b';
-    case '\r': return 'r';
-    default: return '?';
+    case '\\':
+        return '\\';
+    case '\n':
+        return 'n';
+    case '\t':
+        return 't';
+    case '\f':
+        return 'f';
+    case '\b':
+        return 'b';
+    case '\r':
+        return 'r';
+    default:
+        return '?';
     }
 }
 

@@ -12,7 +12,8 @@
 // below a directory that one names; names compare ignoring the case of ASCII letters, as the
 // catalogue in which the user marked them does. Leading and trailing "/" of listed names and of
 // member names do not count.
-class NameList {
+class NameList
+{
 public:
     // Adds every line of a list file. Line ends may be LF or CR LF; empty lines are skipped.
     void read(std::istream &in);
@@ -30,22 +31,25 @@ public:
     std::vector<std::string> unmatchedNames() const;
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::vector<std::string> spellings; // as listed, for the report of names never matched
         bool matched = false;
     };
 
-    struct KeyHash {
+    struct KeyHash
+    {
         using is_transparent = void;
         std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
     using Entries = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
 
     // Calls visit for the entry of the member's name and of each directory above it that is listed.
-    template <typename Map, typename Visit> static void forEachMatch(Map &entries, std::string_view memberName, Visit visit);
+    template <typename Map, typename Visit>
+    static void forEachMatch(Map &entries, std::string_view memberName, Visit visit);
 
-    Entries entries;                                 // keyed by the folded name
-    std::vector<std::string> order;                  // folded names in the order first added
+    Entries entries;                // keyed by the folded name
+    std::vector<std::string> order; // folded names in the order first added
 };
 
 // The name with ASCII letters in lower case and leading and trailing "/" removed.

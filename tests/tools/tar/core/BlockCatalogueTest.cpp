@@ -45,7 +45,8 @@ TEST(BlockCatalogue, KeepsOnlyWhatIsAskedForAndTheLastMember)
     std::istringstream in("blk 0 drwxr-xr-x 1 u g 0 2024-01-01 12:00 a/\n"
                           "blk 1 -rw-r--r-- 1 u g 5 2024-01-01 12:00 a/keep\n"
                           "blk 3 -rw-r--r-- 1 u g 5 2024-01-01 12:00 a/last\n");
-    const auto result = readBlockCatalogue(in, [](const CatalogueMember &member) { return member.names[0] == "a/keep"; });
+    const auto result =
+        readBlockCatalogue(in, [](const CatalogueMember &member) { return member.names[0] == "a/keep"; });
     ASSERT_TRUE(result.catalogue);
     ASSERT_EQ(result.catalogue->members.size(), 1u);
     EXPECT_EQ(result.catalogue->members[0].block, 1u);
@@ -67,13 +68,13 @@ TEST(BlockCatalogue, DamagedFilesCannotServe)
 {
     const std::string good = "blk 0 -rw-r--r-- 1 u g 5 2024-01-01 12:00 a\n";
     const std::string cases[] = {
-        good + "blk 0 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n",       // not ascending
+        good + "blk 0 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n", // not ascending
         "blk 5 -rw-r--r-- 1 u g 5 2024-01-01 12:00 a\nblk 2 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n",
-        good + "blk x -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n",       // not a number
+        good + "blk x -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n", // not a number
         good + "blk -3 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n",
         good + "blk 99999999999999999999 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n",
         good + "blk 18014398509481984 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n", // offset beyond 63 bits
-        good + "blk 7 -rw-r--r-- 1 u g 5 2024-01-01 12:00\n",         // no name
+        good + "blk 7 -rw-r--r-- 1 u g 5 2024-01-01 12:00\n",                   // no name
         good + "-rw-r--r-- 1 u g 5 2024-01-01 12:00 plain line among them\n",
         good + "blk 7 lrwxrwxrwx 1 u g 0 2024-01-01 12:00 no-target\n",
         good + "blk 8 -rw-r--r-- 1 u g 5 2024-01-01 12:00 " + std::string(maxCatalogueLineLength, 'n') + "\n",

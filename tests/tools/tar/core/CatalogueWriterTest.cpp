@@ -7,7 +7,8 @@
 
 namespace {
 
-class CatalogueWriterTest : public testing::Test {
+class CatalogueWriterTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -69,14 +70,15 @@ TEST_F(CatalogueWriterTest, EntryKinds)
 
 TEST_F(CatalogueWriterTest, ModeWords)
 {
-    const struct {
+    const struct
+    {
         char type;
         unsigned permissions;
         const char *word;
     } cases[] = {
-        {'-', 0, "----------"},       {'-', 0777, "-rwxrwxrwx"}, {'-', 04755, "-rwsr-xr-x"},
-        {'-', 04644, "-rwSr--r--"},   {'-', 02755, "-rwxr-sr-x"}, {'-', 02745, "-rwxr-Sr-x"},
-        {'d', 01777, "drwxrwxrwt"},   {'d', 01776, "drwxrwxrwT"}, {'p', 0600, "prw-------"},
+        {'-', 0, "----------"},     {'-', 0777, "-rwxrwxrwx"},  {'-', 04755, "-rwsr-xr-x"},
+        {'-', 04644, "-rwSr--r--"}, {'-', 02755, "-rwxr-sr-x"}, {'-', 02745, "-rwxr-Sr-x"},
+        {'d', 01777, "drwxrwxrwt"}, {'d', 01776, "drwxrwxrwT"}, {'p', 0600, "prw-------"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(modeWord(c.type, c.permissions), c.word);
@@ -92,7 +94,8 @@ TEST_F(CatalogueWriterTest, NoWordHoldsASeparator)
 
 TEST_F(CatalogueWriterTest, TimesOutsideTheCalendarStayTwoWords)
 {
-    const struct {
+    const struct
+    {
         std::int64_t modified;
         const char *text;
     } cases[] = {

@@ -66,7 +66,8 @@ TEST(CommandLine, NamesAfterTheOptionsAreProcessedToo)
 
 TEST(CommandLine, BlockingFactor)
 {
-    const struct {
+    const struct
+    {
         const char *value;
         unsigned blocks;
     } cases[] = {{"1", 1}, {"20", 20}, {"8192", 8192}, {"0", 20}};
@@ -80,20 +81,20 @@ TEST(CommandLine, BlockingFactor)
 TEST(CommandLine, RefusesWrongArguments)
 {
     const std::vector<std::vector<const char *>> cases = {
-        {},                                  // no mode
-        {"-v"},                              // still no mode
-        {"-x", "-d"},                        // two modes
-        {"-x", "-b", "8193"},                // record too large
-        {"-x", "-b", "4294967295"},          // a negative factor from a hand-made settings file
+        {},                         // no mode
+        {"-v"},                     // still no mode
+        {"-x", "-d"},               // two modes
+        {"-x", "-b", "8193"},       // record too large
+        {"-x", "-b", "4294967295"}, // a negative factor from a hand-made settings file
         {"-x", "-b", "-1"},
         {"-x", "-b", "12x"},
-        {"-x", "-b"},                        // value missing
+        {"-x", "-b"}, // value missing
         {"-x", "-T"},
         {"-x", "-D"},
-        {"-x", "-f", ""},                    // empty names
+        {"-x", "-f", ""}, // empty names
         {"-x", "-T", ""},
-        {"-x", "-R"},                        // block numbers are for listings
-        {"-x", "--fast"},                    // unknown options
+        {"-x", "-R"},     // block numbers are for listings
+        {"-x", "--fast"}, // unknown options
         {"-x", "-ppp"},
         {"-xv"},
     };

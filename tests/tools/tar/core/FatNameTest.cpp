@@ -6,7 +6,8 @@ namespace {
 
 TEST(FatName, MakesEachComponentSafe)
 {
-    const struct {
+    const struct
+    {
         std::string path;
         std::string safe;
     } cases[] = {

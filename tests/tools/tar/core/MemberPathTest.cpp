@@ -6,7 +6,8 @@ namespace {
 
 TEST(MemberPath, LeadingSlashes)
 {
-    const struct {
+    const struct
+    {
         std::string name;
         std::string stripped;
         bool had;

@@ -8,7 +8,8 @@ namespace {
 
 TEST(NameEscape, EscapesWhatTheDecoderKnows)
 {
-    const struct {
+    const struct
+    {
         std::string name;
         std::string escaped;
     } cases[] = {
@@ -20,10 +21,12 @@ TEST(NameEscape, EscapesWhatTheDecoderKnows)
         {"del\x7f", "del\\?"},
         {"bell\a vt\v", "bell\\007 vt\\013"},
         {std::string("nul\0x", 5), "nul\\000x"},
-        {"\x01" "7", "\\0017"},             // three digits, so a digit after them stays a digit
+        {"\x01"
+         "7",
+         "\\0017"}, // three digits, so a digit after them stays a digit
         {" leading blank", "\\040leading blank"},
         {"inner blank ", "inner blank "},
-        {"d/ sub", "d/ sub"},               // only the name's first blank
+        {"d/ sub", "d/ sub"}, // only the name's first blank
         {"caf\xc3\xa9 \xff\xfe", "caf\xc3\xa9 \xff\xfe"},
     };
     for (const auto &c : cases)

@@ -17,13 +17,14 @@ NameList listOf(const std::string &text)
 TEST(NameList, SelectsNamesAndWhatLiesBelowListedDirectories)
 {
     NameList names = listOf("src/lib\r\nREADME\r\ndocs/a b.txt\r\n");
-    const struct {
+    const struct
+    {
         const char *member;
         bool selected;
     } cases[] = {
-        {"src/lib", true},        {"src/lib/", true},     {"src/lib/x/y.c", true}, {"src/library", false},
-        {"src", false},           {"src/", false},        {"readme", true},        {"ReadMe/inside", true},
-        {"docs/a b.txt", true},   {"docs/a", false},      {"/src/lib/z", true},    {"", false},
+        {"src/lib", true},      {"src/lib/", true}, {"src/lib/x/y.c", true}, {"src/library", false},
+        {"src", false},         {"src/", false},    {"readme", true},        {"ReadMe/inside", true},
+        {"docs/a b.txt", true}, {"docs/a", false},  {"/src/lib/z", true},    {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(names.selects(c.member), c.selected) << c.member;

@@ -9,7 +9,8 @@ namespace {
 using namespace tarharness;
 namespace fs = std::filesystem;
 
-class BadInput : public testing::Test {
+class BadInput : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -73,7 +74,8 @@ TEST_F(BadInput, DamagedHeaderIsSkipped)
 
 TEST_F(BadInput, WhatIsNoArchiveEndsFatally)
 {
-    const struct {
+    const struct
+    {
         const char *label;
         std::string bytes;
         const char *message;
@@ -106,7 +108,8 @@ TEST_F(BadInput, MissingFilesEndFatally)
     const RunResult noList = tarExe({"-x", "-f", archive.string(), "-T", "absent"}, inDirectory(work));
     EXPECT_EQ(noList.code, 2);
     EXPECT_NE(noList.err.find("absent: Cannot open"), std::string::npos);
-    const RunResult noTape = tarExe({"-t"}, {.directory = work, .input = {}, .environment = {{"TAPE", "/nonexistent/tape"}}});
+    const RunResult noTape =
+        tarExe({"-t"}, {.directory = work, .input = {}, .environment = {{"TAPE", "/nonexistent/tape"}}});
     EXPECT_EQ(noTape.code, 2);
     EXPECT_NE(noTape.err.find("/nonexistent/tape: Cannot open"), std::string::npos);
 }
@@ -124,8 +127,8 @@ TEST_F(BadInput, NamesThatSelectNothingAreReported)
 {
     writeFile(scratch / "list", "first\r\nnot there\r\nL\\r\r\n" + std::string("\0\xff\x01 binary", 10) + "\r\n" +
                                     std::string(200000, 'n') + "\r\n");
-    const RunResult result = tarExe({"-E", "-x", "-f", archive.string(), "-T", (scratch / "list").string()},
-                                    inDirectory(work));
+    const RunResult result =
+        tarExe({"-E", "-x", "-f", archive.string(), "-T", (scratch / "list").string()}, inDirectory(work));
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(readFile(work / "first"), std::string(3000, '1'));
     EXPECT_FALSE(fs::exists(work / "second"));

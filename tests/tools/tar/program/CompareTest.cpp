@@ -17,7 +17,8 @@ with tarfile.open(sys.argv[1], 'w', format=FORMATS[sys.argv[2]]) as t:
     member(t, 'top/dir', kind=tarfile.DIRTYPE, mode=0o750)
 )PY";
 
-struct Change {
+struct Change
+{
     const char *label;
     const char *command; // run in the extracted tree; empty: no change
 };
@@ -51,7 +52,8 @@ std::vector<std::string> gnuWords(const std::string &text)
     return result;
 }
 
-class CompareMatchesGnuTar : public testing::TestWithParam<const char *> {};
+class CompareMatchesGnuTar : public testing::TestWithParam<const char *>
+{};
 
 TEST_P(CompareMatchesGnuTar, SameDifferencesAndResult)
 {

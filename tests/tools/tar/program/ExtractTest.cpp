@@ -67,7 +67,8 @@ for dirpath, dirnames, filenames in os.walk(root):
         os.utime(os.path.join(dirpath, name), ns=(1600000000123456789, 1600000000123456789), follow_symlinks=False)
 )PY";
 
-struct ArchiveCase {
+struct ArchiveCase
+{
     std::string label;
     std::string maker;   // "python" or "gnu"
     std::string format;  // python: ustar, gnu, pax; GNU tar: its --format
@@ -79,7 +80,8 @@ void PrintTo(const ArchiveCase &archiveCase, std::ostream *out)
     *out << archiveCase.label;
 }
 
-class ExtractMatchesGnuTar : public testing::TestWithParam<ArchiveCase> {
+class ExtractMatchesGnuTar : public testing::TestWithParam<ArchiveCase>
+{
 protected:
     void SetUp() override
     {
@@ -126,24 +128,22 @@ TEST_P(ExtractMatchesGnuTar, Everything)
 TEST_P(ExtractMatchesGnuTar, ListedNames)
 {
     // Directories without their "/" as Kobrant lists them, escapes as the catalogue writes them.
-    expectSameTrees("top/sub\ntop/new\\nline\ntop/ leading\ntop/back\\\\slash\ntop/link\ntop/hard\ntop/plain.txt\n", {"top"});
+    expectSameTrees("top/sub\ntop/new\\nline\ntop/ leading\ntop/back\\\\slash\ntop/link\ntop/hard\ntop/plain.txt\n",
+                    {"top"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Archives, ExtractMatchesGnuTar,
-                         testing::Values(ArchiveCase{"PythonUstar", "python", "ustar", ""},
-                                         ArchiveCase{"PythonGnu", "python", "gnu", ""},
-                                         ArchiveCase{"PythonPax", "python", "pax", ""},
-                                         ArchiveCase{"GnuUstar", "gnu", "ustar", ""},
-                                         ArchiveCase{"GnuGnu", "gnu", "gnu", ""},
-                                         ArchiveCase{"GnuOldGnuSparse", "gnu", "oldgnu", "--sparse"},
-                                         ArchiveCase{"GnuPax", "gnu", "pax", ""},
-                                         ArchiveCase{"GnuPaxSparse00", "gnu", "pax", "--sparse --sparse-version=0.0"},
-                                         ArchiveCase{"GnuPaxSparse01", "gnu", "pax", "--sparse --sparse-version=0.1"},
-                                         ArchiveCase{"GnuPaxSparse10", "gnu", "pax", "--sparse --sparse-version=1.0"},
-                                         ArchiveCase{"Gzip", "gnu", "gnu", "--gzip"},
-                                         ArchiveCase{"Bzip2", "gnu", "pax", "--bzip2"},
-                                         ArchiveCase{"Xz", "gnu", "gnu", "--xz"},
-                                         ArchiveCase{"Zstd", "gnu", "pax", "--zstd"}),
-                         [](const testing::TestParamInfo<ArchiveCase> &info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ExtractMatchesGnuTar,
+    testing::Values(ArchiveCase{"PythonUstar", "python", "ustar", ""}, ArchiveCase{"PythonGnu", "python", "gnu", ""},
+                    ArchiveCase{"PythonPax", "python", "pax", ""}, ArchiveCase{"GnuUstar", "gnu", "ustar", ""},
+                    ArchiveCase{"GnuGnu", "gnu", "gnu", ""},
+                    ArchiveCase{"GnuOldGnuSparse", "gnu", "oldgnu", "--sparse"},
+                    ArchiveCase{"GnuPax", "gnu", "pax", ""},
+                    ArchiveCase{"GnuPaxSparse00", "gnu", "pax", "--sparse --sparse-version=0.0"},
+                    ArchiveCase{"GnuPaxSparse01", "gnu", "pax", "--sparse --sparse-version=0.1"},
+                    ArchiveCase{"GnuPaxSparse10", "gnu", "pax", "--sparse --sparse-version=1.0"},
+                    ArchiveCase{"Gzip", "gnu", "gnu", "--gzip"}, ArchiveCase{"Bzip2", "gnu", "pax", "--bzip2"},
+                    ArchiveCase{"Xz", "gnu", "gnu", "--xz"}, ArchiveCase{"Zstd", "gnu", "pax", "--zstd"}),
+    [](const testing::TestParamInfo<ArchiveCase> &info) { return info.param.label; });
 
 } // namespace

@@ -33,7 +33,8 @@ with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:
     member(t, 'ok', b'fine')
 )PY";
 
-class Hostile : public testing::Test {
+class Hostile : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -49,7 +50,7 @@ protected:
     void expectOutsideUntouched()
     {
         EXPECT_EQ(differences(before, snapshot(outside)), "");
-        struct stat status {};
+        struct stat status = {};
         ASSERT_EQ(lstat((outside / "secret").c_str(), &status), 0);
         EXPECT_EQ(status.st_nlink, 1u);
         EXPECT_FALSE(fs::exists(scratch / "climb"));
@@ -77,15 +78,15 @@ TEST_F(Hostile, ExtractionWritesNothingOutside)
     EXPECT_TRUE(fs::is_symlink(work / "preexisting"));
 
     const std::string &err = result.err;
-    for (const char *expected : {"TAR.EXE: Removing leading `/' from member names",
-                                 "TAR.EXE: ../climb: Member name contains '..'",
-                                 "TAR.EXE: a/../../climb2: Member name contains '..'",
-                                 "TAR.EXE: escape/through-link: Cannot open: 'escape' is a symbolic link",
-                                 "TAR.EXE: relative/through-relative: Cannot open: 'relative' is a symbolic link",
-                                 "TAR.EXE: Removing leading `/' from hard link targets",
-                                 "TAR.EXE: hard-climb: Cannot hard link to '../outside/secret': Link target contains '..'",
-                                 "TAR.EXE: hard-through-link: Cannot hard link to 'escape/secret': Cannot open: 'escape' is a symbolic link",
-                                 "TAR.EXE: preexisting/through: Cannot open: 'preexisting' is a symbolic link"})
+    for (const char *expected :
+         {"TAR.EXE: Removing leading `/' from member names", "TAR.EXE: ../climb: Member name contains '..'",
+          "TAR.EXE: a/../../climb2: Member name contains '..'",
+          "TAR.EXE: escape/through-link: Cannot open: 'escape' is a symbolic link",
+          "TAR.EXE: relative/through-relative: Cannot open: 'relative' is a symbolic link",
+          "TAR.EXE: Removing leading `/' from hard link targets",
+          "TAR.EXE: hard-climb: Cannot hard link to '../outside/secret': Link target contains '..'",
+          "TAR.EXE: hard-through-link: Cannot hard link to 'escape/secret': Cannot open: 'escape' is a symbolic link",
+          "TAR.EXE: preexisting/through: Cannot open: 'preexisting' is a symbolic link"})
         EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
 }
 

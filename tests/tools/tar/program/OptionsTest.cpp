@@ -24,7 +24,8 @@ with tarfile.open(sys.argv[1], 'w', format=tarfile.PAX_FORMAT) as t:
         member(t, 'top/many/file%03d' % i, bytes([i % 256]) * (i * 97))
 )PY";
 
-class Options : public testing::Test {
+class Options : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -36,7 +37,7 @@ protected:
 
     mode_t modeOf(const fs::path &path)
     {
-        struct stat status {};
+        struct stat status = {};
         lstat(path.c_str(), &status);
         return status.st_mode & 07777;
     }
@@ -56,7 +57,8 @@ TEST_F(Options, PermissionsAreTheArchivesOnlyWithP)
 {
     ASSERT_EQ(extractInto("plain", {"-E"}).code, 0);
     ASSERT_EQ(extractInto("kept", {"-E", "-p"}).code, 0);
-    const struct {
+    const struct
+    {
         const char *path;
         mode_t plain;
         mode_t kept;
@@ -78,7 +80,7 @@ TEST_F(Options, OwnersAndSetIdBitsOnlyWithPpAsRoot)
     EXPECT_EQ(modeOf(scratch / "modes/top/shared"), 0775u);
     EXPECT_EQ(modeOf(scratch / "owners/top/setuid"), 04755u);
     EXPECT_EQ(modeOf(scratch / "owners/top/shared"), 02775u);
-    struct stat status {};
+    struct stat status = {};
     ASSERT_EQ(lstat((scratch / "owners/top/setuid").c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, 1234u);
     EXPECT_EQ(status.st_gid, 4321u);
@@ -154,7 +156,8 @@ TEST_F(Options, AnEmptyListSelectsNothingAndNoListSelectsAll)
 
 TEST_F(Options, NamesOnTheCommandLineSelectToo)
 {
-    const RunResult result = tarExe({"-x", "-f", archive.string(), "top/readme", "top/absent"}, inDirectory(scratch.make("n")));
+    const RunResult result =
+        tarExe({"-x", "-f", archive.string(), "top/readme", "top/absent"}, inDirectory(scratch.make("n")));
     EXPECT_EQ(result.code, 1);
     EXPECT_TRUE(fs::exists(scratch / "n/top/readme"));
     EXPECT_NE(result.err.find("top/absent: Not found in archive"), std::string::npos);
@@ -217,10 +220,11 @@ TEST(Sparse, HolesStayHoles)
     for (const char *format : {"gnu", "pax"}) {
         SCOPED_TRACE(format);
         const fs::path archive = scratch / (std::string(format) + ".tar");
-        shell(std::string("tar --sparse --format=") + format + " -cf '" + archive.string() + "' sparse", scratch.path());
+        shell(std::string("tar --sparse --format=") + format + " -cf '" + archive.string() + "' sparse",
+              scratch.path());
         const fs::path target = scratch.make(format);
         ASSERT_EQ(tarExe({"-x", "-f", archive.string()}, inDirectory(target)).code, 0);
-        struct stat status {};
+        struct stat status = {};
         ASSERT_EQ(stat((target / "sparse").c_str(), &status), 0);
         EXPECT_EQ(status.st_size, (64 << 20) + 3);
         EXPECT_LT(status.st_blocks * 512, 1 << 20);

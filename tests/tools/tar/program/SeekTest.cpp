@@ -27,15 +27,20 @@ with open(os.path.join(root, 'top', 'sparse'), 'wb') as out:
 // Selected: a directory with a long name, single files (one spelled in other case, one with a newline
 // escaped), the hard link and its target, the sparse file, and a name that is in no archive.
 const std::string listText = "top/dir02\r\n"
-                             "top/DIR05/SUB " + std::string(60, 'X') + "/file07.DAT\r\n"
-                             "top/dir07/sub " + std::string(84, 'x') + "/file 3\\nline\r\n"
+                             "top/DIR05/SUB " +
+                             std::string(60, 'X') +
+                             "/file07.DAT\r\n"
+                             "top/dir07/sub " +
+                             std::string(84, 'x') +
+                             "/file 3\\nline\r\n"
                              "top/hard\r\ntop/dir01\r\ntop/sparse\r\ntop/link\r\ntop/missing\r\n";
 
 // Directories that extraction makes on the way to the selected members, with times of their own.
 const std::set<std::string> madeOnTheWay = {"top", "top/dir05", "top/dir05/sub " + std::string(60, 'x'), "top/dir07",
                                             "top/dir07/sub " + std::string(84, 'x')};
 
-class Seek : public testing::TestWithParam<const char *> {
+class Seek : public testing::TestWithParam<const char *>
+{
 protected:
     void SetUp() override
     {
@@ -65,7 +70,8 @@ protected:
         EXPECT_EQ(without.code, 1) << "the missing name";
         EXPECT_EQ(with.code, without.code);
         EXPECT_EQ(with.out, without.out);
-        EXPECT_EQ(differences(snapshot(scratch / "without", madeOnTheWay), snapshot(scratch / "with", madeOnTheWay)), "");
+        EXPECT_EQ(differences(snapshot(scratch / "without", madeOnTheWay), snapshot(scratch / "with", madeOnTheWay)),
+                  "");
         if (expectedMessage.empty())
             EXPECT_EQ(with.err, without.err);
         else
@@ -123,10 +129,11 @@ TEST_P(Seek, CatalogueOfAnotherArchiveIsNotTrusted)
 
 TEST_P(Seek, WithoutAUsableCatalogueTheWholeArchiveIsRead)
 {
-    const struct {
+    const struct
+    {
         const char *label;
-        std::string text;     // the catalogue file; "(none)" for a missing one
-        const char *message;  // expected on standard error; empty: the same as without -D
+        std::string text;    // the catalogue file; "(none)" for a missing one
+        const char *message; // expected on standard error; empty: the same as without -D
     } cases[] = {
         {"PlainLayout", "", ""},
         {"Missing", "(none)", "Cannot open: No such file or directory; reading the whole archive"},

@@ -39,7 +39,8 @@ bool writingIn(pid_t process, const fs::path &directory)
     return false;
 }
 
-struct StopCase {
+struct StopCase
+{
     const char *label;
     bool buffered;
     bool namedTemporary; // without /proc, the archiver writes under a temporary name
@@ -47,7 +48,8 @@ struct StopCase {
 
 // Feeds TAR.EXE an archive through a pipe, stops feeding in the middle of a large member, and ends
 // the archiver with SIGTERM while it waits for the rest.
-class Stopped : public testing::TestWithParam<StopCase> {};
+class Stopped : public testing::TestWithParam<StopCase>
+{};
 
 TEST_P(Stopped, TerminationLeavesTheOriginalInPlace)
 {

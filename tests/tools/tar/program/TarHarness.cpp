@@ -42,7 +42,12 @@ RunOptions inDirectory(const fs::path &directory)
 std::vector<std::string> withoutProc(const std::vector<std::string> &arguments)
 {
     // The shell's descriptor folder, which the command inherits with the shell's process id.
-    std::vector<std::string> wrapped{"unshare", "--mount", "--propagation", "private", "sh", "-c",
+    std::vector<std::string> wrapped{"unshare",
+                                     "--mount",
+                                     "--propagation",
+                                     "private",
+                                     "sh",
+                                     "-c",
                                      "mount -t tmpfs none /proc/$$/fd && exec \"$0\" \"$@\""};
     wrapped.insert(wrapped.end(), arguments.begin(), arguments.end());
     return wrapped;
@@ -62,15 +67,15 @@ RunResult run(const std::vector<std::string> &commandArguments, const RunOptions
 {
     const std::vector<std::string> arguments = options.withoutProc ? withoutProc(commandArguments) : commandArguments;
     static int counter = 0;
-    const fs::path capture = fs::temp_directory_path() /
-                             ("tar-harness-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    const fs::path capture =
+        fs::temp_directory_path() / ("tar-harness-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     const fs::path outPath = capture.string() + ".out";
     const fs::path errPath = capture.string() + ".err";
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, options.input.empty() ? "/dev/null" : options.input.c_str(),
-                                     O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, options.input.empty() ? "/dev/null" : options.input.c_str(), O_RDONLY,
+                                     0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addchdir_np(&actions, fs::absolute(options.directory).c_str());
@@ -172,13 +177,20 @@ namespace {
 std::string typeOf(const struct stat &status)
 {
     switch (status.st_mode & S_IFMT) {
-    case S_IFREG: return "file";
-    case S_IFDIR: return "dir";
-    case S_IFLNK: return "symlink";
-    case S_IFIFO: return "fifo";
-    case S_IFCHR: return "char";
-    case S_IFBLK: return "block";
-    default: return "other";
+    case S_IFREG:
+        return "file";
+    case S_IFDIR:
+        return "dir";
+    case S_IFLNK:
+        return "symlink";
+    case S_IFIFO:
+        return "fifo";
+    case S_IFCHR:
+        return "char";
+    case S_IFBLK:
+        return "block";
+    default:
+        return "other";
     }
 }
 
@@ -205,7 +217,7 @@ TreeSnapshot snapshot(const fs::path &top, const std::set<std::string> &ignoreTi
     std::map<std::pair<dev_t, ino_t>, std::string> firstNames;
     for (auto entry = fs::recursive_directory_iterator(top); entry != fs::recursive_directory_iterator(); ++entry) {
         const std::string name = fs::relative(entry->path(), top).string();
-        struct stat status {};
+        struct stat status = {};
         lstat(entry->path().c_str(), &status);
         std::ostringstream line;
         line << typeOf(status) << " mode " << std::oct << (status.st_mode & 07777) << std::dec << " owner "

@@ -11,15 +11,17 @@
 // Helpers for tests that run TAR.EXE beside GNU tar and python3 on archives made on the fly.
 namespace tarharness {
 
-struct RunResult {
-    int code = -1;       // exit status; 128 + N after signal N
+struct RunResult
+{
+    int code = -1; // exit status; 128 + N after signal N
     std::string out;
     std::string err;
 };
 
-struct RunOptions {
+struct RunOptions
+{
     std::filesystem::path directory = ".";
-    std::string input;                                 // file for standard input; /dev/null when empty
+    std::string input;                                            // file for standard input; /dev/null when empty
     std::vector<std::pair<std::string, std::string>> environment; // added to the inherited one
     bool withoutProc = false; // run where /proc holds no descriptor links (see procCanBeHidden)
 };
@@ -46,7 +48,8 @@ void python(const std::string &script, const std::vector<std::string> &arguments
 void shell(const std::string &command, const std::filesystem::path &directory = ".");
 
 // A fresh directory, removed with everything in it at the end.
-class ScratchDirectory {
+class ScratchDirectory
+{
 public:
     ScratchDirectory();
     ~ScratchDirectory();
