@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Help.h"
-#include "jobs/Settings.h"
+#include "settings/Settings.h"
 #include "platform/IResourceLibrary.h"
 
 #include <QApplication>

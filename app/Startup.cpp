@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "jobs/ListFile.h"
-#include "jobs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 #include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"

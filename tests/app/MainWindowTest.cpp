@@ -1,6 +1,6 @@
 #include "app/MainWindow.h"
 
-#include "jobs/Settings.h"
+#include "settings/Settings.h"
 #include "platform/IResourceLibrary.h"
 #include "tests/support/TestApplication.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/MainWindow.h"
 #include "jobs/ListFile.h"
-#include "jobs/Settings.h"
-#include "jobs/SettingsStore.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"

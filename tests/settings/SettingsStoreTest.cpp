@@ -1,4 +1,4 @@
-#include "jobs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/PrivateFolder.h"
 
@@ -8,6 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -177,11 +183,69 @@ TEST_F(SettingsFile, UnwritablePlaceIsNotOpened)
     EXPECT_EQ(writeSettings((folder / "missing" / "Kobrant.ini").string(), Settings{}), SettingsWrite::notOpened);
 }
 
-TEST_F(SettingsFile, FullDiskIsAWriteFailure)
+// Runs writeSettings in a child process whose files may grow to `sizeLimit` bytes only, as on a
+// disk that fills up during the save.
+SettingsWrite writeSettingsWithSizeLimit(const std::string &path, const Settings &record, rlim_t sizeLimit)
 {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full here";
-    EXPECT_EQ(writeSettings("/dev/full", Settings{}), SettingsWrite::writeFailed);
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{sizeLimit, sizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(static_cast<int>(writeSettings(path, record)));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<SettingsWrite>(WEXITSTATUS(status));
+}
+
+std::vector<std::string> fileNames(const std::filesystem::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(SettingsFile, AFailedSaveKeepsTheOldSettingsAndLeavesNothingBehind)
+{
+    ASSERT_EQ(writeSettings(path, unusualSettings()), SettingsWrite::written);
+
+    EXPECT_EQ(writeSettingsWithSizeLimit(path, Settings{}, 20), SettingsWrite::writeFailed);
+
+    Settings record;
+    EXPECT_EQ(loadSettings(path, record), SettingsLoad::loaded);
+    EXPECT_EQ(record, unusualSettings());
+    EXPECT_EQ(fileNames(folder), std::vector<std::string>{"Kobrant.ini"});
+}
+
+TEST_F(SettingsFile, ASaveReplacesTheFileAndKeepsItsPermissions)
+{
+    writeBytes("old");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    ASSERT_EQ(writeSettings(path, unusualSettings()), SettingsWrite::written);
+
+    EXPECT_EQ(readBytes(), encodeSettings(unusualSettings()));
+    EXPECT_EQ(std::filesystem::status(path).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(fileNames(folder), std::vector<std::string>{"Kobrant.ini"});
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeOpenedForWritingIsNotReplaced)
+{
+    std::filesystem::create_directories(folder / "Kobrant.ini" / "inside");
+    EXPECT_EQ(writeSettings(path, Settings{}), SettingsWrite::notOpened);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    if (geteuid() != 0) { // root may write any file
+        std::filesystem::remove_all(path);
+        writeBytes("kept");
+        std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+        EXPECT_EQ(writeSettings(path, Settings{}), SettingsWrite::notOpened);
+        EXPECT_EQ(readBytes(), "kept");
+    }
+    EXPECT_EQ(fileNames(folder), std::vector<std::string>{"Kobrant.ini"});
 }
 
 } // namespace

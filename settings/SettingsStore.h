@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/Settings.h"
+#include "settings/Settings.h"
 
 #include <string>
 
@@ -25,7 +25,8 @@ bool decodeSettings(const std::string &bytes, Settings &record);
 
 // Reads the file at `path` into `record`, which stays untouched unless the whole file was read.
 SettingsLoad loadSettings(const std::string &path, Settings &record);
-// Writes `record` to `path`, creating the file or cutting it to length 0.
+// Writes `record` to `path`: the bytes go into a new file beside it, which then replaces `path`,
+// so a failed write leaves the old file as it was. notOpened when the new file cannot be made.
 SettingsWrite writeSettings(const std::string &path, const Settings &record);
 
 // The program-wide record and Kobrant.ini in the program's directory.

@@ -1,11 +1,17 @@
-#include "jobs/SettingsStore.h"
+#include "settings/SettingsStore.h"
 
 #include "platform/ProgramDirectory.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +80,20 @@ private:
     std::size_t position = 0;
 };
 
+// Writes all of `bytes`, going on after short writes and signals.
+bool writeAll(int descriptor, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t count = write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
 struct FileCloser
 {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -122,14 +142,28 @@ SettingsLoad loadSettings(const std::string &path, Settings &record)
 
 SettingsWrite writeSettings(const std::string &path, const Settings &record)
 {
-    std::FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    // The new bytes go into a file of their own beside the old one and replace it only once they
+    // are complete on disk, so that a full disk or a crash leaves the old settings whole. The name
+    // holds the process id, so two programs saving at once do not write into each other's file.
+    // A file that could not be opened for writing in place is not replaced either.
+    struct stat old = {};
+    const bool exists = stat(path.c_str(), &old) == 0;
+    if (exists && (!S_ISREG(old.st_mode) || access(path.c_str(), W_OK) != 0))
         return SettingsWrite::notOpened;
+    const std::string temporaryPath = path + ".saving." + std::to_string(getpid());
+    const int descriptor = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return SettingsWrite::notOpened;
+    if (exists)
+        fchmod(descriptor, old.st_mode & 07777);
     const std::string bytes = encodeSettings(record);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    // Buffered bytes reach the disk only at close, so a full disk shows there.
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? SettingsWrite::written : SettingsWrite::writeFailed;
+    const bool written = writeAll(descriptor, bytes) && fsync(descriptor) == 0;
+    const bool closed = close(descriptor) == 0;
+    if (!written || !closed || rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        unlink(temporaryPath.c_str());
+        return SettingsWrite::writeFailed;
+    }
+    return SettingsWrite::written;
 }
 
 std::string settingsFilePath()

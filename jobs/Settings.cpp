@@ -1,3 +1,0 @@
-#include "jobs/Settings.h"
-
-Settings settings;
