@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/Help.h"
-#include "settings/Settings.h"
 #include "platform/IResourceLibrary.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QListView>

@@ -2,11 +2,11 @@
 
 #include "app/MainWindow.h"
 #include "jobs/ListFile.h"
-#include "settings/SettingsStore.h"
 #include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
+#include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,19 +16,28 @@
 
 namespace {
 
-const int mainWindowTemplate = 100;
+constexpr int mainWindowTemplate = 100;
+constexpr int noPrivateFolderString = 416;
 
 // The library must be a resource file that holds at least the main window and the strings.
 bool loadResourceLibrary()
 {
     return IResourceLibrary::load(QStringLiteral("./Kobrant.dll")) &&
            QFile::exists(IResourceLibrary::dialogTemplatePath(mainWindowTemplate)) &&
-           !IResourceLibrary::loadString(416).isEmpty();
+           !IResourceLibrary::loadString(noPrivateFolderString).isEmpty();
 }
 
 void reportUnusableLibrary()
 {
     IMessageBox().show(QStringLiteral("Error loading Kobrant.dll!"), IMessageBox::Style::warning);
+}
+
+// String 416, and below it the folder that was tried and why the system refused it.
+QString noPrivateFolderText(const PrivateFolder &folder)
+{
+    return IResourceLibrary::loadString(noPrivateFolderString) + QStringLiteral("\n\n") +
+           QString::fromLocal8Bit(folder.triedPattern()) + QStringLiteral(": ") +
+           QString::fromStdString(std::generic_category().message(folder.failure()));
 }
 
 int runMainWindow()
@@ -62,7 +71,7 @@ int runKobrant()
     // Every job writes its list of names into one fixed file of this folder, which goes at exit.
     const PrivateFolder listFileFolder("kobrant");
     if (!listFileFolder.isValid()) {
-        IMessageBox().show(IResourceLibrary::loadString(416), IMessageBox::Style::error);
+        IMessageBox().show(noPrivateFolderText(listFileFolder), IMessageBox::Style::error);
         return 1;
     }
     listFileName = listFileFolder.folderPath() + "/marked.lst";

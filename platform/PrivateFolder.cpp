@@ -1,5 +1,6 @@
 #include "platform/PrivateFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -17,9 +18,8 @@ std::string temporaryDirectory()
 
 } // namespace
 
-PrivateFolder::PrivateFolder(const std::string &prefix)
+PrivateFolder::PrivateFolder(const std::string &prefix) : pattern(temporaryDirectory())
 {
-    std::string pattern = temporaryDirectory();
     if (pattern.back() != '/')
         pattern += '/';
     pattern += prefix + "-XXXXXX";
@@ -27,6 +27,8 @@ PrivateFolder::PrivateFolder(const std::string &prefix)
     name.push_back('\0');
     if (::mkdtemp(name.data()) != nullptr)
         path = name.data();
+    else
+        error = errno;
 }
 
 PrivateFolder::~PrivateFolder()

@@ -18,7 +18,12 @@ public:
     bool isValid() const { return !path.empty(); }
     // The folder's path without a trailing "/"; empty when it could not be made.
     const std::string &folderPath() const { return path; }
+    // The name pattern that was tried, and the errno value of the failure (0 when it was made).
+    const std::string &triedPattern() const { return pattern; }
+    int failure() const { return error; }
 
 private:
+    std::string pattern;
     std::string path;
+    int error = 0;
 };

@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
-#include "settings/Settings.h"
 #include "platform/IResourceLibrary.h"
+#include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>

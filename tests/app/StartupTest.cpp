@@ -2,11 +2,11 @@
 
 #include "app/MainWindow.h"
 #include "jobs/ListFile.h"
-#include "settings/Settings.h"
-#include "settings/SettingsStore.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -157,7 +157,9 @@ TEST_F(StartupTest, NoPrivateFolderShowsMessage416)
         ::setenv("TMPDIR", saved.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
-    EXPECT_EQ(seen.text, IResourceLibrary::loadString(416));
+    EXPECT_EQ(seen.text, IResourceLibrary::loadString(416) + QStringLiteral("\n\n") +
+                             QString::fromStdString((folder / "no such folder" / "kobrant-XXXXXX").string()) +
+                             QStringLiteral(": No such file or directory"));
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
     EXPECT_EQ(seen.otherVisibleWindows, 0);
