@@ -9,15 +9,32 @@
 
 std::atomic<int> helpAvailable{0};
 
+namespace {
+
+// The controls of template 100.
+constexpr int startButtonId = 1;
+constexpr int stopButtonId = 2;
+constexpr int helpButtonId = 3;
+constexpr int catalogueButtonId = 101;
+constexpr int outputListId = 102;
+constexpr int directoryFieldId = 103;
+constexpr int optionsButtonId = 104;
+
+constexpr int extractCaptionString = 411;
+constexpr int compareCaptionString = 412;
+
+} // namespace
+
 QString startButtonCaption()
 {
-    return IResourceLibrary::loadString(settings.compare != 0 ? 412 : 411);
+    return IResourceLibrary::loadString(settings.compare != 0 ? compareCaptionString : extractCaptionString);
 }
 
 MainWindow::MainWindow(int templateId)
-    : IFrameWindow(templateId), switchHandle(addWindowListEntry("Kobrant", 0)), outputLines(control<QListView>(102)),
-      startButton(*this, 1), catalogueButton(*this, 101), stopButton(*this, 2), optionsButton(*this, 104),
-      helpButton(*this, 3), directoryField(*this, 103)
+    : IFrameWindow(templateId), switchHandle(addWindowListEntry("Kobrant", 0)),
+      outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
+      catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
+      helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
     centreOnDesktop(*this);

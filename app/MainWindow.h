@@ -18,23 +18,20 @@ public:
     explicit MainWindow(int templateId);
     ~MainWindow() override;
 
+    // The archiver's output and the program's progress and error lines.
+    IListBox &outputList() override { return outputLines; }
+
     // The window's own entry in the window list.
     const SwitchHandle switchHandle;
 
     // The controls, declared in the order in which they are attached to the template's.
-private:
     IListBox outputLines;
-
-public:
     IPushButton startButton;
     IPushButton catalogueButton;
     IPushButton stopButton;
     IPushButton optionsButton;
     IPushButton helpButton;
     IEntryField directoryField;
-
-    // The archiver's output and the program's progress and error lines.
-    IListBox &outputList() override { return outputLines; }
 };
 
 // The caption of the Start button for the current settings: compare or extract.

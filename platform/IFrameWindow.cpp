@@ -49,7 +49,7 @@ void IFrameWindow::connectPushButtons()
         const QVariant id = button->property(controlIdProperty);
         if (!id.isValid())
             continue;
-        connect(button, &QPushButton::clicked, this, [this, commandId = id.toInt()] { handleCommand(commandId); });
+        connect(button, &QPushButton::clicked, this, [this, commandId = id.toInt()] { dispatchCommand(commandId); });
     }
 }
 
@@ -61,6 +61,12 @@ QWidget *IFrameWindow::findControl(int id) const
             return child;
     }
     return nullptr;
+}
+
+void IFrameWindow::dispatchCommand(int commandId)
+{
+    if (!handleCommand(commandId) && modalLoop != nullptr)
+        dismiss(commandId);
 }
 
 bool IFrameWindow::handleCommand(int)

@@ -18,7 +18,9 @@ public:
 
 // A frame window built from a dialog template of the resource library. Each control of the
 // template carries its numeric identifier; push buttons post it as a command to
-// handleCommand. The frame's close request reaches closed().
+// handleCommand, and a command it does not handle gets the default processing: a window shown
+// modally is dismissed with the command's identifier as the result, any other keeps it.
+// The frame's close request reaches closed().
 class IFrameWindow : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,7 @@ protected:
 private:
     QWidget *findControl(int id) const;
     void connectPushButtons();
+    void dispatchCommand(int commandId);
 
     QPointer<QWidget> frame;
     QEventLoop *modalLoop = nullptr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,6 +19,7 @@ public:
     RecordingWindow() : IFrameWindow(100) {}
 
     std::vector<int> commands;
+    std::vector<int> handledCommands{1, 2, 3, 101, 104};
     bool refuseClose = false;
     int closeRequests = 0;
 
@@ -25,7 +27,7 @@ protected:
     bool handleCommand(int commandId) override
     {
         commands.push_back(commandId);
-        return true;
+        return std::ranges::find(handledCommands, commandId) != handledCommands.end();
     }
     bool closed() override
     {
@@ -99,6 +101,27 @@ TEST_F(IFrameWindowTest, ClosingAModalWindowEndsItsLoop)
     });
     EXPECT_EQ(window.showModally(), 0);
     EXPECT_EQ(window.closeRequests, 1);
+}
+
+TEST_F(IFrameWindowTest, ACommandNobodyHandledDismissesAModalWindowOnly)
+{
+    RecordingWindow window;
+    window.handledCommands = {1};
+    window.show();
+    window.control<QPushButton>(104)->click();
+    EXPECT_TRUE(window.widget()->isVisible()) << "a window that is not modal stays";
+    window.widget()->hide();
+
+    whenEventLoopRuns([&window] {
+        if (!window.widget()->isVisible())
+            return false;
+        window.control<QPushButton>(1)->click();
+        EXPECT_TRUE(window.widget()->isVisible()) << "a handled command keeps the modal window";
+        window.control<QPushButton>(104)->click();
+        return true;
+    });
+    EXPECT_EQ(window.showModally(), 104);
+    EXPECT_EQ(window.commands, (std::vector<int>{104, 1, 104}));
 }
 
 } // namespace
