@@ -6,6 +6,7 @@
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
+#include "platform/TerminationSignals.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -40,6 +41,21 @@ QString noPrivateFolderText(const PrivateFolder &folder)
            QString::fromStdString(std::generic_category().message(folder.failure()));
 }
 
+// A termination signal closes the windows as a user would: modal ones first, so that their loops
+// end, then the rest. The main window's close request decides, as ever, whether the program ends
+// now or once its job has stopped.
+void closeEveryWindow()
+{
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (!modal->close())
+            break;
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->close();
+    }
+}
+
 int runMainWindow()
 {
     try {
@@ -64,6 +80,7 @@ void enterProgramDirectory(const std::string &directory)
 
 int runKobrant()
 {
+    const TerminationSignals terminationSignals([](int) { closeEveryWindow(); });
     if (!loadResourceLibrary()) {
         reportUnusableLibrary();
         return 1;

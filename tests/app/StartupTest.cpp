@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "jobs/ListFile.h"
+#include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
@@ -13,9 +14,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -163,6 +166,33 @@ TEST_F(StartupTest, NoPrivateFolderShowsMessage416)
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
     EXPECT_EQ(seen.otherVisibleWindows, 0);
+}
+
+TEST_F(StartupTest, ATerminationSignalClosesModalWindowsAndThenTheProgram)
+{
+    installLibrary();
+    bool boxShown = false;
+    whenEventLoopRuns([&boxShown] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
+                continue;
+            QTimer::singleShot(0, [&boxShown] {
+                boxShown = true;
+                IMessageBox().show(QStringLiteral("a modal box"), IMessageBox::Style::information);
+            });
+            return true;
+        }
+        return false;
+    });
+    whenEventLoopRuns([] {
+        if (QApplication::activeModalWidget() == nullptr)
+            return false;
+        raise(SIGTERM);
+        return true;
+    });
+    EXPECT_EQ(runKobrant(), 0);
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(ProgramDirectory, IsThePathUpToItsLastSlash)

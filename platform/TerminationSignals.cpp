@@ -1,0 +1,82 @@
+#include "platform/TerminationSignals.h"
+
+#include <QSocketNotifier>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array caughtSignals{SIGTERM, SIGINT, SIGHUP};
+
+// The pipe's write end, for the signal handler; -1 while no object is there.
+std::atomic<int> signalWriteEnd{-1};
+std::array<struct sigaction, caughtSignals.size()> previousActions{};
+
+extern "C" void noteSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    const auto number = static_cast<unsigned char>(signalNumber);
+    // The write end does not block: when the pipe is full, signals are already waiting to be read.
+    [[maybe_unused]] const ssize_t ignored = write(signalWriteEnd.load(), &number, 1);
+    errno = savedErrno;
+}
+
+bool installHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t index = 0; index < caughtSignals.size(); ++index) {
+        if (sigaction(caughtSignals[index], &action, &previousActions[index]) != 0)
+            return false;
+    }
+    return true;
+}
+
+void restoreHandlers()
+{
+    for (std::size_t index = 0; index < caughtSignals.size(); ++index)
+        sigaction(caughtSignals[index], &previousActions[index], nullptr);
+}
+
+} // namespace
+
+TerminationSignals::TerminationSignals(Handler handler) : handler(std::move(handler))
+{
+    int ends[2];
+    if (signalWriteEnd.load() >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    readEnd = ends[0];
+    signalWriteEnd.store(ends[1]);
+    notifier = std::make_unique<QSocketNotifier>(readEnd, QSocketNotifier::Read);
+    connect(notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
+    valid = installHandlers();
+    if (!valid)
+        restoreHandlers();
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (readEnd < 0)
+        return;
+    restoreHandlers();
+    notifier.reset();
+    close(signalWriteEnd.exchange(-1));
+    close(readEnd);
+}
+
+void TerminationSignals::readSignals()
+{
+    std::array<unsigned char, 64> numbers{};
+    ssize_t count = 0;
+    while ((count = read(readEnd, numbers.data(), numbers.size())) > 0) {
+        for (ssize_t index = 0; index < count; ++index)
+            handler(numbers[static_cast<std::size_t>(index)]);
+    }
+}
