@@ -1,4 +1,4 @@
-# Installs the program folder as one unit, plus a launcher, the desktop entry and the icon.
+# Installs the program folder as one unit, plus a launcher, the desktop entry and its icons.
 include(GNUInstallDirs)
 set(KOBRANT_INSTALL_FOLDER ${CMAKE_INSTALL_LIBDIR}/kobrant)
 
@@ -10,5 +10,7 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/kobrant.sh.in ${CMAKE_BINARY_DIR}/k
 install(PROGRAMS ${CMAKE_BINARY_DIR}/kobrant DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/kobrant.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${KOBRANT_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
-        RENAME kobrant.png)
+foreach(size IN LISTS KOBRANT_DESKTOP_ICON_SIZES)
+  install(FILES ${KOBRANT_ICON_THEME_DIR}/${size}x${size}/apps/kobrant.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()

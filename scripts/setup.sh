@@ -1,26 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Kobrant needs (those still missing) and builds it into build/.
-# Usage: scripts/setup.sh [build-dir [extra cmake arguments...]]
+# Installs the Debian packages Kobrant needs (those still missing) and builds it into a build folder.
+# Usage: scripts/setup.sh [--program] [build-dir [extra cmake arguments...]]
+#   --program  only what the program and its demo need: no compilers for the fuzz build, no test or
+#              benchmark libraries, and a build without tests and benchmarks.
+# Without --program everything is installed and the tests and benchmarks are built; the options are
+# passed explicitly either way, since the build folder's cache keeps whatever was set last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev
-          libarchive-dev libgtest-dev libgmock-dev libbenchmark-dev
-          clang libclang-rt-dev tar time gzip bzip2 xz-utils zstd python3)
+program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins
+                  qt6-wayland libgl-dev libarchive-dev tar python3)
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev time gzip bzip2 xz-utils zstd
+               desktop-file-utils)
+
+if [ "${1:-}" = "--program" ]; then
+  shift
+  packages=("${program_packages[@]}")
+  build_options=(-DKOBRANT_TESTS=OFF -DKOBRANT_BENCH=OFF)
+else
+  packages=("${program_packages[@]}" "${test_packages[@]}")
+  build_options=(-DKOBRANT_TESTS=ON -DKOBRANT_BENCH=ON)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  install=(apt-get install -y --no-install-recommends "${missing[@]}")
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      # A Debian installed with a root password has no sudo: say what to run as root instead.
+      cat >&2 <<MESSAGE
+setup: these Debian packages are missing: ${missing[*]}
+setup: installing them needs root, and sudo is not installed. Install them as root, for example
+    su -c 'apt-get update && ${install[*]}'
+then run this again (or install sudo, or run this script as root).
+MESSAGE
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}" -qq
 fi
 
 build="${1:-build}"
 shift || true
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${build_options[@]}" "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"

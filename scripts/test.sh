@@ -2,6 +2,7 @@
 # Installs what is missing, builds Kobrant and runs every test: the normal build with warnings
 # as errors (benchmark smoke runs included), the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the threaded tests under ThreadSanitizer, and a bounded fuzz run.
+# setup.sh builds the tests and benchmarks even where start.sh had configured build/ without them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 parallel=$(nproc)

@@ -1,8 +1,8 @@
 // Draws the program's icons at build time, so that they stay crisp at the sizes the program
 // shows them: the record icons at 25 by 25 pixels (and twice that for high-density screens),
-// the program icon at 64 by 64.
+// the program icon at 64 by 64 for the window, and at every size given for the desktop.
 //
-// Usage: IconPainter OUTPUT_FOLDER
+// Usage: IconPainter OUTPUT_FOLDER [DESKTOP_ICON_SIZE...]
 
 #include <QColor>
 #include <QDir>
@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -73,30 +76,115 @@ void drawPartialBadge(QPainter &painter)
     painter.drawLine(QPointF(15.0, 18.0), QPointF(21.0, 18.0));
 }
 
-// The program icon: a tape cartridge with an arrow out of it, on a 64-unit square.
-void drawProgramIcon(QPainter &painter)
+// The program icon: a tape cartridge with an arrow out of it. Its geometry is laid out on a 25-unit
+// square and every edge is rounded to whole pixels at the size drawn, with outlines whole pixels
+// wide, so that the icon stays sharp at 16 pixels as well as at 256 instead of blurring its edges.
+class ProgramIcon
 {
-    painter.scale(64.0 / 25.0, 64.0 / 25.0);
-    painter.setPen(QPen(outline, 0.8));
-    painter.setBrush(QColor(60, 70, 90));
-    painter.drawRoundedRect(QRectF(1.5, 4.5, 22.0, 15.0), 2.0, 2.0);
-    painter.setBrush(QColor(230, 230, 235));
-    painter.drawRect(QRectF(4.0, 7.0, 17.0, 7.0));
-    painter.setBrush(QColor(90, 60, 40));
-    painter.drawEllipse(QPointF(8.5, 10.5), 2.5, 2.5);
-    painter.drawEllipse(QPointF(16.5, 10.5), 2.5, 2.5);
-    painter.setPen(QPen(QColor(90, 60, 40), 1.0));
-    painter.drawLine(QPointF(8.5, 13.0), QPointF(16.5, 13.0));
-    painter.setPen(QPen(Qt::white, 0.6));
-    painter.setBrush(markGreen);
-    painter.drawPolygon(
-        QPolygonF({{12.5, 24.5}, {7.5, 19.5}, {10.5, 19.5}, {10.5, 15.5}, {14.5, 15.5}, {14.5, 19.5}, {17.5, 19.5}}));
+public:
+    explicit ProgramIcon(int pixels)
+        : pixels(pixels), unit(pixels / 25.0), line(std::max(1.0, std::round(pixels / 40.0)))
+    {}
+
+    void draw(QPainter &painter) const
+    {
+        drawCartridge(painter);
+        drawReels(painter);
+        drawArrow(painter);
+    }
+
+private:
+    const QColor cartridge{60, 70, 90};
+    const QColor label{230, 230, 235};
+    const QColor tape{90, 60, 40};
+
+    int pixels;
+    double unit;
+    double line;
+
+    double at(double units) const { return std::round(units * unit); }
+    // A box symmetric about the icon's vertical middle, so that both sides round alike.
+    QRectF centred(double halfWidth, double top, double bottom) const
+    {
+        const double half = at(halfWidth);
+        return QRectF(QPointF(pixels / 2.0 - half, at(top)), QPointF(pixels / 2.0 + half, at(bottom)));
+    }
+    bool small() const { return pixels < 32; }
+
+    // A shape in the outline colour with the same shape inset by one line in the fill colour.
+    void outlined(QPainter &painter, const QRectF &box, double radius, const QColor &fill) const
+    {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(outline);
+        painter.drawRoundedRect(box, radius, radius);
+        painter.setBrush(fill);
+        const double inner = std::max(0.0, radius - line);
+        painter.drawRoundedRect(box.adjusted(line, line, -line, -line), inner, inner);
+    }
+
+    void drawCartridge(QPainter &painter) const
+    {
+        outlined(painter, centred(12.0, 4.0, 19.5), std::max(1.0, at(2.0)), cartridge);
+        outlined(painter, centred(8.5, 7.0, 14.0), 0.0, label);
+    }
+
+    // Two reels on the label joined by the tape; below 32 pixels the reels are square blocks and
+    // the tape is left out, as round shapes of two or three pixels only smear.
+    void drawReels(QPainter &painter) const
+    {
+        const double reelHalf = std::max(1.0, at(1.5));
+        const double reelTop = std::round((at(7.0) + at(14.0)) / 2.0 - reelHalf);
+        const double offset = at(4.0);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tape);
+        for (const double x : {pixels / 2.0 - offset, pixels / 2.0 + offset}) {
+            const QRectF reel(x - reelHalf, reelTop, 2 * reelHalf, 2 * reelHalf);
+            if (small())
+                painter.drawRect(reel);
+            else
+                painter.drawEllipse(reel);
+        }
+        if (!small())
+            painter.fillRect(QRectF(pixels / 2.0 - offset, reelTop + 2 * reelHalf - line, 2 * offset, line), tape);
+    }
+
+    // The arrow points down out of the cartridge: a shaft and a head with 45-degree sides, ringed
+    // in white so that it stands out from the cartridge behind it.
+    void drawArrow(QPainter &painter) const
+    {
+        const double middle = pixels / 2.0;
+        const double shaftHalf = std::max(1.0, at(2.0));
+        const double headHalf = std::max(shaftHalf + 2.0, at(5.0));
+        // The white ring's mitred point reaches about one and a half lines beyond the tip.
+        const double tip = pixels - 2 * line;
+        const double headTop = tip - headHalf;
+        const double shaftTop = at(15.0);
+        const QPolygonF arrow({{middle, tip},
+                               {middle - headHalf, headTop},
+                               {middle - shaftHalf, headTop},
+                               {middle - shaftHalf, shaftTop},
+                               {middle + shaftHalf, shaftTop},
+                               {middle + shaftHalf, headTop},
+                               {middle + headHalf, headTop}});
+        painter.setPen(QPen(Qt::white, 2 * line, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(arrow);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(markGreen);
+        painter.drawPolygon(arrow);
+    }
+};
+
+QImage blankImage(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
 }
 
 bool paint(const QString &file, int pixels, double unitsAcross, const Drawing &drawing)
 {
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = blankImage(pixels);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(pixels / unitsAcross, pixels / unitsAcross);
@@ -105,13 +193,41 @@ bool paint(const QString &file, int pixels, double unitsAcross, const Drawing &d
     return image.save(file, "PNG");
 }
 
+bool paintProgramIcon(const QString &file, int pixels)
+{
+    QImage image = blankImage(pixels);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ProgramIcon(pixels).draw(painter);
+    painter.end();
+    return image.save(file, "PNG");
+}
+
+// The program icon at each size a desktop asks for, in the layout of an icon theme:
+// hicolor/NxN/apps/kobrant.png.
+bool paintDesktopIcons(const QDir &folder, const QStringList &sizes)
+{
+    bool saved = true;
+    for (const QString &text : sizes) {
+        bool isNumber = false;
+        const int pixels = text.toInt(&isNumber);
+        if (!isNumber || pixels < 16 || pixels > 1024) {
+            std::fprintf(stderr, "IconPainter: %s is not an icon size\n", qPrintable(text));
+            return false;
+        }
+        const QString theme = QStringLiteral("hicolor/%1x%1/apps").arg(pixels);
+        saved = folder.mkpath(theme) && paintProgramIcon(folder.filePath(theme + "/kobrant.png"), pixels) && saved;
+    }
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: IconPainter OUTPUT_FOLDER\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: IconPainter OUTPUT_FOLDER [DESKTOP_ICON_SIZE...]\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -138,11 +254,12 @@ int main(int argc, char *argv[])
              drawCheckBadge(p);
          }},
     };
-    bool saved = paint(folder.filePath(QStringLiteral("1.png")), 64, 64, drawProgramIcon);
+    bool saved = paintProgramIcon(folder.filePath(QStringLiteral("1.png")), 64);
     for (const auto &icon : recordIcons) {
         saved = paint(folder.filePath(QStringLiteral("%1.png").arg(icon.id)), 25, 25, icon.drawing) && saved;
         saved = paint(folder.filePath(QStringLiteral("%1@2x.png").arg(icon.id)), 50, 25, icon.drawing) && saved;
     }
+    saved = paintDesktopIcons(folder, application.arguments().mid(2)) && saved;
     if (!saved)
         std::fprintf(stderr, "IconPainter: cannot write the icons into %s\n", argv[1]);
     return saved ? 0 : 1;

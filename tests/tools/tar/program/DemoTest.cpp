@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -48,7 +50,7 @@ TEST(Demo, MakesArchiveCatalogueProgramFolderAndSettings)
         EXPECT_EQ(lines(made.out).back(), (demo / "program").string());
 
         EXPECT_TRUE(fs::is_directory(demo / "restore"));
-        EXPECT_TRUE(fs::is_empty(demo / "restore"));
+        EXPECT_EQ(fs::exists(demo / "restore" / "left over"), round == 1);
         for (const char *file : {"TAR.EXE", "Kobrant"}) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(demo / "program" / file))) << file;
             EXPECT_EQ(readFile(demo / "program" / file), readFile(build / "program" / file));
@@ -84,6 +86,59 @@ TEST(Demo, MakesArchiveCatalogueProgramFolderAndSettings)
         const std::size_t members = lines(catalogue).size();
         EXPECT_GE(members, 200u);
         EXPECT_LE(members, 1000u);
+    }
+}
+
+// A start after the first keeps what the user restored and saved, refreshes the program folder
+// from the build, and makes the archive and catalogue again only when what made them changed.
+TEST(Demo, MakesTheArchiveAgainOnlyWhenOutOfDateAndKeepsTheUsersFiles)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(const fs::path &build, const fs::path &script)> apply;
+        bool remade;
+    } cases[] = {
+        {"nothing", [](const fs::path &, const fs::path &) {}, false},
+        {"TAR.EXE rebuilt",
+         [](const fs::path &build, const fs::path &) {
+             const fs::path tar = build / "program" / "TAR.EXE";
+             fs::remove(tar);
+             writeFile(tar, "#!/bin/sh\nexec '" + tarExePath() + "' \"$@\"\n");
+             fs::permissions(tar, fs::perms::owner_all);
+         },
+         true},
+        {"script changed",
+         [](const fs::path &, const fs::path &script) { writeFile(script, readFile(script) + "# changed\n"); }, true},
+        {"catalogue removed",
+         [](const fs::path &build, const fs::path &) { fs::remove(build / "demo" / "archive.dir"); }, true},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(std::string("changed: ") + testCase.change);
+        ScratchDirectory scratch;
+        const fs::path build = fakeBuild(scratch, "build");
+        const fs::path script = scratch / "make-demo.sh";
+        fs::copy_file(makeDemo, script);
+        const fs::path demo = build / "demo";
+        ASSERT_EQ(run({"bash", script.string(), build.string()}).code, 0);
+
+        writeFile(demo / "restore" / "restored file", "kept");
+        writeFile(demo / "program" / "Kobrant.ini", "options the user saved");
+        writeFile(build / "program" / "Kobrant.ini", "options saved in the build's folder");
+        writeFile(build / "program" / "Kobrant", "#!/bin/sh\n# rebuilt\n");
+        const auto longAgo = fs::last_write_time(demo / "archive.tar") - std::chrono::hours(24 * 365);
+        for (const char *file : {"archive.tar", "archive.dir"})
+            fs::last_write_time(demo / file, longAgo);
+        testCase.apply(build, script);
+
+        const RunResult again = run({"bash", script.string(), build.string()});
+        ASSERT_EQ(again.code, 0) << again.err;
+        EXPECT_EQ(fs::last_write_time(demo / "archive.tar") != longAgo, testCase.remade);
+        EXPECT_EQ(readFile(demo / "archive.dir"), tarExe({"-t", "-R", "-f", (demo / "archive.tar").string()}).out);
+        EXPECT_EQ(readFile(demo / "restore" / "restored file"), "kept");
+        EXPECT_EQ(readFile(demo / "program" / "Kobrant.ini"), "options the user saved");
+        EXPECT_EQ(readFile(demo / "program" / "Kobrant"), "#!/bin/sh\n# rebuilt\n");
+        EXPECT_EQ(readFile(demo / "program" / "TAR.EXE"), readFile(build / "program" / "TAR.EXE"));
     }
 }
 
