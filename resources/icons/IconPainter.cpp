@@ -254,7 +254,7 @@ int main(int argc, char *argv[])
              drawCheckBadge(p);
          }},
     };
-    bool saved = paintProgramIcon(folder.filePath(QStringLiteral("1.png")), 64);
+    bool saved = true;
     for (const auto &icon : recordIcons) {
         saved = paint(folder.filePath(QStringLiteral("%1.png").arg(icon.id)), 25, 25, icon.drawing) && saved;
         saved = paint(folder.filePath(QStringLiteral("%1@2x.png").arg(icon.id)), 50, 25, icon.drawing) && saved;
