@@ -3,6 +3,7 @@
 #include "jobs/JobWindow.h"
 #include "jobs/LineSplitter.h"
 #include "platform/IListBox.h"
+#include "platform/system/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,8 +38,8 @@ public:
         std::size_t gathered = 0;
         Wake wake = Wake::readable;
         while (wake == Wake::readable && gathered < batchSize) {
-            const ssize_t count = read(pipe, buffer.data(), buffer.size());
-            if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+            const ssize_t count = readSome(pipe, buffer.data(), buffer.size());
+            if (count == 0 || (count < 0 && errno != EAGAIN)) {
                 showLines();
                 return false;
             }

@@ -3,11 +3,13 @@
 #include "platform/ChildProcess.h"
 #include "platform/SessionWatcher.h"
 #include "platform/WindowList.h"
+#include "platform/system/UniqueFd.h"
 
 #include <cerrno>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -33,8 +35,8 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
     const pid_t processId = started.value;
 
     // Opened before anyone reaps the child, so the descriptor surely names this process.
-    const int processDescriptor = openProcessDescriptor(processId);
-    if (processDescriptor < 0) {
+    UniqueFd processDescriptor(openProcessDescriptor(processId));
+    if (!processDescriptor.valid()) {
         const int error = errno;
         kill(-processId, SIGKILL);
         waitForChildProcess(processId);
@@ -42,7 +44,8 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
     }
 
     const SwitchHandle entry = addWindowListEntry(start.title, processId);
-    const std::uint16_t sessionId = watcher.watch(processId, processDescriptor, entry, start.terminationQueue);
+    const std::uint16_t sessionId =
+        watcher.watch(processId, std::move(processDescriptor), entry, start.terminationQueue);
     return SystemResult<ChildSessionIds>::success({sessionId, processId});
 }
 

@@ -1,12 +1,13 @@
 #include "platform/IThread.h"
 
+#include "platform/system/FileIo.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -34,17 +35,12 @@ bool pollUntilReady(pollfd *descriptors, nfds_t count, std::optional<Clock::time
 
 } // namespace
 
-IThread::StopSignal::~StopSignal()
-{
-    close(eventDescriptor);
-}
-
 void IThread::StopSignal::request()
 {
     requested.store(true);
     const std::uint64_t one = 1;
-    // Only a signal can interrupt the write: one request is far from the counter's limit.
-    while (write(eventDescriptor, &one, sizeof one) < 0 && errno == EINTR) {}
+    // Cannot fail: one request is far from the counter's limit.
+    writeAll(event.get(), &one, sizeof one);
 }
 
 IThread::StopSignal::Wake IThread::StopSignal::waitUntilReadable(int descriptor) const
@@ -61,7 +57,7 @@ IThread::StopSignal::Wake IThread::StopSignal::waitUntilReadable(int descriptor,
 IThread::StopSignal::Wake
 IThread::StopSignal::waitUntil(int descriptor, std::optional<std::chrono::steady_clock::time_point> deadline) const
 {
-    pollfd descriptors[] = {{eventDescriptor, POLLIN, 0}, {descriptor, POLLIN, 0}};
+    pollfd descriptors[] = {{event.get(), POLLIN, 0}, {descriptor, POLLIN, 0}};
     while (!isRequested()) {
         if (!pollUntilReady(descriptors, 2, deadline))
             return Wake::timedOut;
@@ -75,7 +71,7 @@ IThread::StopSignal::waitUntil(int descriptor, std::optional<std::chrono::steady
 
 void IThread::StopSignal::waitForStop() const
 {
-    pollfd descriptor{eventDescriptor, POLLIN, 0};
+    pollfd descriptor{event.get(), POLLIN, 0};
     while (!isRequested())
         pollUntilReady(&descriptor, 1, std::nullopt);
 }
@@ -87,42 +83,71 @@ IThread::~IThread()
 
 int IThread::start(Function function)
 {
-    const std::lock_guard lock(control);
-    if (running.load())
-        return EBUSY;
-    join();
-    const int eventDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (eventDescriptor < 0)
+    // The thread of an ended function is joined outside the lock; it has nothing left to do.
+    std::thread previous;
+    int result = 0;
+    {
+        const std::lock_guard lock(control);
+        if (running.load())
+            return EBUSY;
+        previous = std::move(thread);
+        result = launch(std::move(function));
+    }
+    if (previous.joinable())
+        previous.join();
+    return result;
+}
+
+int IThread::launch(Function function)
+{
+    UniqueFd event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!event.valid())
         return errno;
-    signal.reset(new StopSignal(eventDescriptor));
+    signal.reset(new StopSignal(std::move(event)));
     running.store(true);
     try {
-        thread = std::thread([this, function = std::move(function), &stopSignal = *signal] {
+        thread = std::thread([this, function = std::move(function), &stopSignal = *signal]() mutable {
             function(stopSignal);
-            running.store(false);
+            // What the function holds goes before anyone learns that it has ended.
+            function = nullptr;
+            functionEnded();
         });
     } catch (const std::system_error &error) {
         running.store(false);
         signal.reset();
         return error.code().value();
     }
+    ++runsStarted;
     return 0;
+}
+
+void IThread::functionEnded()
+{
+    const std::lock_guard lock(control);
+    ++runsEnded;
+    running.store(false);
+    runEnded.notify_all();
 }
 
 void IThread::stop()
 {
-    const std::lock_guard lock(control);
-    if (!thread.joinable())
-        return;
-    signal->request();
-    if (thread.get_id() == std::this_thread::get_id())
-        return;
-    join();
-}
-
-void IThread::join()
-{
-    if (thread.joinable())
-        thread.join();
-    signal.reset();
+    std::thread ended;
+    {
+        std::unique_lock lock(control);
+        if (!thread.joinable())
+            return;
+        signal->request();
+        if (thread.get_id() == std::this_thread::get_id())
+            return;
+        // The wait lets go of the lock, so that the function may stop itself or end meanwhile.
+        const std::uint64_t run = runsStarted;
+        runEnded.wait(lock, [this, run] { return runsEnded >= run; });
+        // Unless a start() has taken it over already, the ended run's thread is this stop's to join.
+        if (runsStarted == run) {
+            ended = std::move(thread);
+            signal.reset();
+        }
+    }
+    if (ended.joinable())
+        ended.join();
 }

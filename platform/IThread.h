@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/system/UniqueFd.h"
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,6 +15,7 @@
 // A thread of the class library: runs one function, and can be asked to stop. stop() asks the
 // function to end and waits for it, so it must not be called on the user-interface thread while
 // the function may still call a control (that call would wait for the user-interface thread).
+// Any thread may call start() and stop(), also at the same time and also the function itself.
 class IThread
 {
 public:
@@ -20,7 +25,6 @@ public:
     public:
         enum class Wake { readable, stopped, timedOut };
 
-        ~StopSignal();
         StopSignal(const StopSignal &) = delete;
         StopSignal &operator=(const StopSignal &) = delete;
 
@@ -34,12 +38,12 @@ public:
 
     private:
         friend class IThread;
-        explicit StopSignal(int eventDescriptor) : eventDescriptor(eventDescriptor) {}
+        explicit StopSignal(UniqueFd event) : event(std::move(event)) {}
         void request();
         Wake waitUntil(int descriptor, std::optional<std::chrono::steady_clock::time_point> deadline) const;
 
         std::atomic<bool> requested{false};
-        const int eventDescriptor;
+        const UniqueFd event;
     };
 
     using Function = std::function<void(const StopSignal &)>;
@@ -58,10 +62,18 @@ public:
     bool isRunning() const { return running.load(); }
 
 private:
-    void join();
+    int launch(Function function);
+    void functionEnded();
 
+    // Guards everything below but `running`. Nobody joins a thread while holding it, and a
+    // function's thread takes it only after the function has ended.
     std::mutex control;
+    std::condition_variable runEnded;
     std::thread thread;
     std::unique_ptr<StopSignal> signal;
+    // Counts of the functions started and ended, so that a stop waits for the run it asked to
+    // end and not for one that another thread has started since.
+    std::uint64_t runsStarted = 0;
+    std::uint64_t runsEnded = 0;
     std::atomic<bool> running{false};
 };

@@ -1,25 +1,21 @@
 #pragma once
 
+#include "platform/system/UniqueFd.h"
+
 // The unnamed pipe that carries a child's standard output and standard error to its reader.
 // Both ends are closed on exec: a child gets the write end only as its standard handles.
 class OutputPipe
 {
 public:
-    OutputPipe() = default;
-    ~OutputPipe();
-    OutputPipe(const OutputPipe &) = delete;
-    OutputPipe &operator=(const OutputPipe &) = delete;
-
     // Opens a new pipe in place of the old one. 0, or the errno value of the failure.
     int create();
 
     // -1 when that end is closed.
-    int readEnd() const { return readDescriptor; }
-    int writeEnd() const { return writeDescriptor; }
-    void closeReadEnd();
-    void closeWriteEnd();
+    int readEnd() const { return readDescriptor.get(); }
+    int writeEnd() const { return writeDescriptor.get(); }
+    void closeWriteEnd() { writeDescriptor.reset(); }
 
 private:
-    int readDescriptor = -1;
-    int writeDescriptor = -1;
+    UniqueFd readDescriptor;
+    UniqueFd writeDescriptor;
 };

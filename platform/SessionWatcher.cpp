@@ -2,20 +2,29 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/TerminationQueue.h"
+#include "platform/system/FileIo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/wait.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
 // Reported when a session's end was seen but its status could not be had: a failure, as a
 // signed 16-bit number -1.
 constexpr std::uint16_t unknownResult = 0xFFFF;
+
+// Whether child `processId` has ended, left unreaped. A child that cannot be waited for at all
+// has been reaped by someone else: it has ended too, and finish() reports its result as unknown.
+bool hasEnded(pid_t processId)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(processId), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
 
 } // namespace
 
@@ -25,6 +34,7 @@ SessionWatcher &SessionWatcher::instance()
     return watcher;
 }
 
+// Sessions that still run when the process ends are left to run; only our descriptors go.
 SessionWatcher::~SessionWatcher()
 {
     {
@@ -35,11 +45,6 @@ SessionWatcher::~SessionWatcher()
         wake();
         thread.join();
     }
-    // Sessions that still run when the process ends are left to run; only our descriptors go.
-    for (const Session &session : sessions)
-        close(session.processDescriptor);
-    if (wakeDescriptor >= 0)
-        close(wakeDescriptor);
 }
 
 int SessionWatcher::prepare()
@@ -47,9 +52,9 @@ int SessionWatcher::prepare()
     const std::lock_guard lock(mutex);
     if (thread.joinable())
         return 0;
-    if (wakeDescriptor < 0) {
-        wakeDescriptor = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (wakeDescriptor < 0)
+    if (!wakeDescriptor.valid()) {
+        wakeDescriptor.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!wakeDescriptor.valid())
             return errno;
     }
     try {
@@ -60,7 +65,7 @@ int SessionWatcher::prepare()
     return 0;
 }
 
-std::uint16_t SessionWatcher::watch(pid_t processId, int processDescriptor, SwitchHandle windowListEntry,
+std::uint16_t SessionWatcher::watch(pid_t processId, UniqueFd processDescriptor, SwitchHandle windowListEntry,
                                     std::string terminationQueue)
 {
     std::uint16_t id = 0;
@@ -71,7 +76,8 @@ std::uint16_t SessionWatcher::watch(pid_t processId, int processDescriptor, Swit
             ++lastId;
         while (lastId == 0 || std::ranges::any_of(sessions, [this](const Session &s) { return s.id == lastId; }));
         id = lastId;
-        sessions.push_back({id, processId, processDescriptor, windowListEntry, std::move(terminationQueue), {}});
+        sessions.push_back(
+            {id, processId, std::move(processDescriptor), windowListEntry, std::move(terminationQueue), {}});
     }
     wake();
     return id;
@@ -101,39 +107,71 @@ int SessionWatcher::stopAll()
 void SessionWatcher::run()
 {
     std::vector<pollfd> descriptors;
+    std::vector<std::uint16_t> polledIds; // the session of each descriptor after the wake descriptor
     while (true) {
         int timeout = -1;
         {
             const std::lock_guard lock(mutex);
             if (quitting)
                 return;
-            descriptors.assign(1, {wakeDescriptor, POLLIN, 0});
-            for (const Session &session : sessions)
-                descriptors.push_back({session.processDescriptor, POLLIN, 0});
+            descriptors.assign(1, {wakeDescriptor.get(), POLLIN, 0});
+            polledIds.clear();
+            for (const Session &session : sessions) {
+                descriptors.push_back({session.processDescriptor.get(), POLLIN, 0});
+                polledIds.push_back(session.id);
+            }
             timeout = pollTimeout(std::chrono::steady_clock::now());
         }
-        if (poll(descriptors.data(), descriptors.size(), timeout) < 0)
-            continue;
+        const bool polled = waitForEvents(descriptors, timeout);
         std::uint64_t wakeCount = 0;
-        while (read(wakeDescriptor, &wakeCount, sizeof wakeCount) > 0) {}
+        while (readSome(wakeDescriptor.get(), &wakeCount, sizeof wakeCount) > 0) {}
 
+        std::vector<std::uint16_t> readyIds;
+        for (std::size_t i = 0; i < polledIds.size(); ++i) {
+            if (descriptors[i + 1].revents != 0)
+                readyIds.push_back(polledIds[i]);
+        }
         std::vector<Session> ended;
         {
             const std::lock_guard lock(mutex);
-            // Removed from the list before they are reaped, so that no signal can reach a
-            // process id that the system has handed to someone else.
-            for (auto descriptor = descriptors.begin() + 1; descriptor != descriptors.end(); ++descriptor) {
-                if (descriptor->revents == 0)
-                    continue;
-                const auto session = std::ranges::find(sessions, descriptor->fd, &Session::processDescriptor);
-                ended.push_back(std::move(*session));
-                sessions.erase(session);
-            }
+            ended = takeEnded(readyIds, polled);
             killOverdue(std::chrono::steady_clock::now());
         }
-        for (const Session &session : ended)
+        for (Session &session : ended)
             finish(session);
     }
+}
+
+bool SessionWatcher::waitForEvents(std::vector<pollfd> &descriptors, int timeout) const
+{
+    for (pollfd &descriptor : descriptors)
+        descriptor.revents = 0;
+    if (poll(descriptors.data(), descriptors.size(), timeout) >= 0 || errno == EINTR)
+        return true;
+    // Without poll the sessions are looked at after a pause, which a wake still ends early.
+    const auto retry = timeout < 0 ? retryInterval : std::min(std::chrono::milliseconds(timeout), retryInterval);
+    pollfd wakeOnly{wakeDescriptor.get(), POLLIN, 0};
+    if (poll(&wakeOnly, 1, static_cast<int>(retry.count())) < 0 && errno != EINTR)
+        std::this_thread::sleep_for(retry);
+    return false;
+}
+
+std::vector<SessionWatcher::Session> SessionWatcher::takeEnded(const std::vector<std::uint16_t> &readyIds, bool polled)
+{
+    // Removed from the list before they are reaped, so that no signal can reach a process id
+    // that the system has handed to someone else.
+    std::vector<Session> ended;
+    for (auto session = sessions.begin(); session != sessions.end();) {
+        const bool sessionEnded =
+            polled ? std::ranges::find(readyIds, session->id) != readyIds.end() : hasEnded(session->processId);
+        if (!sessionEnded) {
+            ++session;
+            continue;
+        }
+        ended.push_back(std::move(*session));
+        session = sessions.erase(session);
+    }
+    return ended;
 }
 
 int SessionWatcher::pollTimeout(std::chrono::steady_clock::time_point now) const
@@ -159,10 +197,10 @@ void SessionWatcher::killOverdue(std::chrono::steady_clock::time_point now)
     }
 }
 
-void SessionWatcher::finish(const Session &session)
+void SessionWatcher::finish(Session &session)
 {
     const SystemResult<int> result = waitForChildProcess(session.processId);
-    close(session.processDescriptor);
+    session.processDescriptor.reset();
     removeWindowListEntry(session.windowListEntry);
     if (session.terminationQueue.empty())
         return;
@@ -173,5 +211,6 @@ void SessionWatcher::finish(const Session &session)
 void SessionWatcher::wake()
 {
     const std::uint64_t one = 1;
-    while (write(wakeDescriptor, &one, sizeof one) < 0 && errno == EINTR) {}
+    // Cannot fail: the watcher reads the counter back long before it could overflow.
+    writeAll(wakeDescriptor.get(), &one, sizeof one);
 }

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 struct PendingCall
 {
     const std::function<void()> *operation;
+    // What the operation threw, for the caller to rethrow: it must not reach Qt's event loop.
+    std::exception_ptr failure;
     bool done = false;
 };
 
@@ -28,7 +31,11 @@ void runPendingCalls()
         PendingCall *call = pendingCalls.front();
         pendingCalls.pop_front();
         lock.unlock();
-        (*call->operation)();
+        try {
+            (*call->operation)();
+        } catch (...) {
+            call->failure = std::current_exception();
+        }
         lock.lock();
         call->done = true;
         callDone.notify_all();
@@ -49,7 +56,7 @@ void runOnUiThread(const std::function<void()> &operation)
         operation();
         return;
     }
-    PendingCall call{&operation};
+    PendingCall call{&operation, {}};
     {
         const std::lock_guard lock(pendingMutex);
         pendingCalls.push_back(&call);
@@ -58,4 +65,6 @@ void runOnUiThread(const std::function<void()> &operation)
         QCoreApplication::instance(), [] { runPendingCalls(); }, Qt::QueuedConnection);
     std::unique_lock lock(pendingMutex);
     callDone.wait(lock, [&call] { return call.done; });
+    if (call.failure)
+        std::rethrow_exception(call.failure);
 }

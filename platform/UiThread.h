@@ -4,6 +4,7 @@
 
 // Widgets belong to the user-interface thread. A control operation called from another thread
 // runs there while the caller waits, as a sent window message would; called on the
-// user-interface thread (or before the application exists) it runs at once.
+// user-interface thread (or before the application exists) it runs at once. What the operation
+// throws reaches the caller, on whichever thread it called.
 // The user-interface thread must never wait for a thread that may still call this.
 void runOnUiThread(const std::function<void()> &operation);

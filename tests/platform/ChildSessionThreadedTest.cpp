@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +50,26 @@ bool hasChildren()
 {
     return !(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
 }
+
+// Lowers the soft limit of open descriptors to `limit` for as long as it lives. Descriptors that
+// are open stay open; poll() then refuses more than `limit` descriptors with EINVAL.
+class LoweredDescriptorLimit
+{
+public:
+    explicit LoweredDescriptorLimit(rlim_t limit)
+    {
+        EXPECT_EQ(getrlimit(RLIMIT_NOFILE, &original), 0);
+        rlimit lowered = original;
+        lowered.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    ~LoweredDescriptorLimit() { setrlimit(RLIMIT_NOFILE, &original); }
+    LoweredDescriptorLimit(const LoweredDescriptorLimit &) = delete;
+    LoweredDescriptorLimit &operator=(const LoweredDescriptorLimit &) = delete;
+
+private:
+    rlimit original{};
+};
 
 class ChildSessionThreadedTest : public ::testing::Test
 {
@@ -170,6 +191,29 @@ TEST_F(ChildSessionThreadedTest, StoppingAllSessionsEndsThemAlsoWhenTheyIgnoreSi
     EXPECT_EQ(first.resultCode, 128 + SIGTERM);
     EXPECT_EQ(second.sessionId, stubborn.sessionId);
     EXPECT_EQ(second.resultCode, 128 + SIGKILL);
+    EXPECT_FALSE(hasChildren());
+}
+
+TEST_F(ChildSessionThreadedTest, EndsStillArriveWhenTheWatcherCannotPoll)
+{
+    const ChildSessionIds first = startReadyProbe("wait");
+    const ChildSessionIds second = startReadyProbe("ignore-term");
+    const ChildSessionIds third = startReadyProbe("wait");
+    // From now on the watcher's poll of its wake descriptor and its sessions fails for as long as
+    // one session runs.
+    const LoweredDescriptorLimit limit(1);
+
+    ASSERT_EQ(kill(first.processId, SIGTERM), 0);
+    EXPECT_EQ(waitForEnd().sessionId, first.sessionId);
+    ASSERT_EQ(kill(third.processId, SIGTERM), 0);
+    const TerminationElement thirdEnd = waitForEnd();
+    EXPECT_EQ(thirdEnd.sessionId, third.sessionId);
+    EXPECT_EQ(thirdEnd.resultCode, 128 + SIGTERM);
+    // A stop still reaches the watcher, which kills what SIGTERM did not end.
+    EXPECT_EQ(stopAllChildSessions(), 0);
+    const TerminationElement secondEnd = waitForEnd();
+    EXPECT_EQ(secondEnd.sessionId, second.sessionId);
+    EXPECT_EQ(secondEnd.resultCode, 128 + SIGKILL);
     EXPECT_FALSE(hasChildren());
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,75 @@ TEST(IThreadThreadedTest, AFunctionMayAskForItsOwnStop)
         std::this_thread::yield();
     thread.stop();
     EXPECT_TRUE(requested.load());
+}
+
+// Stop pressed while the job ends: the owner's stop() and the function's own stop() meet. Many
+// rounds, so that each order of the two comes up.
+TEST(IThreadThreadedTest, TheOwnerAndTheFunctionMayStopTheThreadAtTheSameTime)
+{
+    for (int round = 0; round < 1000; ++round) {
+        IThread thread;
+        std::atomic<bool> ending{false};
+        ASSERT_EQ(thread.start([&](const IThread::StopSignal &) {
+            ending.store(true);
+            thread.stop();
+        }),
+                  0);
+        while (!ending.load())
+            std::this_thread::yield();
+        thread.stop();
+        ASSERT_FALSE(thread.isRunning()) << "round " << round;
+    }
+}
+
+TEST(IThreadThreadedTest, TwoThreadsStoppingAtOnceBothWaitForTheEnd)
+{
+    for (int round = 0; round < 200; ++round) {
+        IThread thread;
+        std::atomic<bool> ended{false};
+        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+            stop.waitForStop();
+            ended.store(true);
+        }),
+                  0);
+        std::atomic<int> returnedEarly{0};
+        const auto stopper = [&] {
+            thread.stop();
+            if (!ended.load())
+                ++returnedEarly;
+        };
+        std::thread first(stopper);
+        std::thread second(stopper);
+        first.join();
+        second.join();
+        ASSERT_EQ(returnedEarly.load(), 0) << "round " << round;
+    }
+}
+
+TEST(IThreadThreadedTest, StartAndStopMayRaceFromDifferentThreads)
+{
+    IThread thread;
+    std::atomic<int> started{0};
+    std::atomic<int> ended{0};
+    std::thread starter([&] {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            if (thread.start([&](const IThread::StopSignal &stop) {
+                    stop.waitForStop();
+                    ++ended;
+                }) == 0)
+                ++started;
+        }
+    });
+    std::thread stopper([&] {
+        for (int attempt = 0; attempt < 500; ++attempt)
+            thread.stop();
+    });
+    starter.join();
+    stopper.join();
+    thread.stop();
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_GT(started.load(), 0);
+    EXPECT_EQ(ended.load(), started.load());
 }
 
 } // namespace

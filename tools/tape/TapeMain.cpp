@@ -3,6 +3,9 @@
 // nothing to rewind; 1 when the device cannot be opened or refuses; 2 for any other command line.
 // Its lines end in CR LF, as the archiver's do.
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/UniqueFd.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +15,6 @@
 #include <sys/ioctl.h>
 #include <sys/mtio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,7 +29,7 @@ void writeLine(const std::string &text)
 
 int fail(const std::string &what, const char *device, int error)
 {
-    writeLine(std::string("TAPE.EXE: ") + what + " " + device + ": " + std::strerror(error));
+    writeLine("TAPE.EXE: " + failureText(what + " " + device, error));
     return deviceFailed;
 }
 
@@ -40,20 +42,16 @@ const char *tapeDevice()
 int rewind(const char *device)
 {
     // Without O_NONBLOCK the tape driver would wait for a medium to be loaded.
-    const int tape = open(device, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (tape < 0)
+    const UniqueFd tape(open(device, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!tape.valid())
         return fail("cannot open", device, errno);
     struct stat status;
-    if (fstat(tape, &status) == 0 && S_ISREG(status.st_mode)) {
-        close(tape);
+    if (fstat(tape.get(), &status) == 0 && S_ISREG(status.st_mode))
         return rewound;
-    }
     mtop operation{};
     operation.mt_op = MTREW;
     operation.mt_count = 1;
-    const int result = ioctl(tape, MTIOCTOP, &operation) == 0 ? rewound : fail("cannot rewind", device, errno);
-    close(tape);
-    return result;
+    return ioctl(tape.get(), MTIOCTOP, &operation) == 0 ? rewound : fail("cannot rewind", device, errno);
 }
 
 } // namespace

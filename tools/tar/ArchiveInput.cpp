@@ -1,11 +1,13 @@
 #include "tools/tar/ArchiveInput.h"
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/FileIo.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -18,18 +20,20 @@ bool isRegularFile(int fd)
     return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-la_ssize_t readError(archive *archive)
-{
-    archive_set_error(archive, errno, "Read error: %s", std::strerror(errno));
-    return -1;
-}
-
-} // namespace
-
+// The size of one read of a regular file: many records, about a mebibyte.
 std::size_t regularFileReadSize(std::size_t recordSize)
 {
     return recordSize >= largeRead ? recordSize : largeRead / recordSize * recordSize;
 }
+
+la_ssize_t readError(archive *archive)
+{
+    const int error = errno;
+    archive_set_error(archive, error, "%s", failureText("Read error", error).c_str());
+    return -1;
+}
+
+} // namespace
 
 RecordInput::RecordInput(int fd, std::size_t recordSize)
     : fd(fd), regularFile(isRegularFile(fd)), readSize(regularFile ? regularFileReadSize(recordSize) : recordSize),
@@ -38,10 +42,7 @@ RecordInput::RecordInput(int fd, std::size_t recordSize)
 
 la_ssize_t RecordInput::read(archive *archive, const void **buffer)
 {
-    ssize_t got;
-    do
-        got = ::read(fd, data.get(), readSize);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = readSome(fd, data.get(), readSize);
     if (got < 0)
         return readError(archive);
     *buffer = data.get();
@@ -61,10 +62,7 @@ OffsetInput::OffsetInput(int fd, std::int64_t offset)
 
 la_ssize_t OffsetInput::read(archive *archive, const void **buffer)
 {
-    ssize_t got;
-    do
-        got = ::pread(fd, data.get(), readSize, offset);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = readSomeAt(fd, data.get(), readSize, offset);
     if (got < 0)
         return readError(archive);
     offset += got;

@@ -52,6 +52,3 @@ private:
     std::size_t readSize;
     std::unique_ptr<char[]> data;
 };
-
-// The size of one read of a regular file: many records, about a mebibyte.
-std::size_t regularFileReadSize(std::size_t recordSize);

@@ -1,5 +1,7 @@
 #include "tools/tar/ArchiverRun.h"
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/UniqueFd.h"
 #include "tools/tar/ArchiveReader.h"
 #include "tools/tar/CatalogueSeek.h"
 #include "tools/tar/Comparer.h"
@@ -7,24 +9,17 @@
 #include "tools/tar/Lister.h"
 #include "tools/tar/MemberRun.h"
 #include "tools/tar/ReadAheadInput.h"
-#include "tools/tar/UniqueFd.h"
 #include "tools/tar/core/NameList.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 
 namespace {
-
-std::string cannotOpen()
-{
-    return std::string("Cannot open: ") + std::strerror(errno);
-}
 
 // The names to process, or none when every member is meant. False when the list file cannot be read.
 bool readNames(const TarOptions &options, Reporter &reporter, std::optional<NameList> &names)
@@ -35,7 +30,7 @@ bool readNames(const TarOptions &options, Reporter &reporter, std::optional<Name
     if (options.listFile) {
         std::ifstream file(*options.listFile, std::ios::binary);
         if (!file) {
-            reporter.memberMessage(*options.listFile, cannotOpen());
+            reporter.memberMessage(*options.listFile, failureText("Cannot open", errno));
             return false;
         }
         names->read(file);
@@ -103,7 +98,7 @@ std::unique_ptr<MemberHandler> makeHandler(const TarOptions &options, Reporter &
     }
     auto extractor = std::make_unique<Extractor>(options, reporter);
     if (!extractor->ready()) {
-        reporter.message("Cannot open the current directory: " + std::string(std::strerror(errno)));
+        reporter.message(failureText("Cannot open the current directory", errno));
         return nullptr;
     }
     return extractor;
@@ -118,7 +113,7 @@ int runArchiver(const TarOptions &options, Reporter &reporter)
         return 2;
     const UniqueFd archiveFd = openArchive(options.archive);
     if (!archiveFd.valid()) {
-        reporter.memberMessage(options.archive, cannotOpen());
+        reporter.memberMessage(options.archive, failureText("Cannot open", errno));
         return 2;
     }
     const std::unique_ptr<MemberHandler> handler = makeHandler(options, reporter);
@@ -142,7 +137,7 @@ int runArchiver(const TarOptions &options, Reporter &reporter)
         }
     }
     if (!reporter.flush()) {
-        reporter.message(std::string("Cannot write the output: ") + std::strerror(errno));
+        reporter.message(failureText("Cannot write the output", errno));
         reporter.fail(2);
     }
     return reporter.result();

@@ -1,5 +1,6 @@
 #include "tools/tar/CatalogueSeek.h"
 
+#include "platform/system/ErrorText.h"
 #include "tools/tar/ArchiveReader.h"
 #include "tools/tar/core/BlockCatalogue.h"
 #include "tools/tar/core/MemberPath.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 
 std::string catalogueName(const char *storedName, bool directory)
@@ -74,7 +74,7 @@ std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &
 {
     std::ifstream file(cataloguePath, std::ios::binary);
     if (!file) {
-        fallBack(cataloguePath, std::string("Cannot open: ") + std::strerror(errno));
+        fallBack(cataloguePath, failureText("Cannot open", errno));
         return std::nullopt;
     }
     const auto selected = [&](const CatalogueMember &member) {

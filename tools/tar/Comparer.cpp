@@ -1,6 +1,8 @@
 #include "tools/tar/Comparer.h"
 
-#include "tools/tar/UniqueFd.h"
+#include "platform/system/ErrorText.h"
+#include "platform/system/FileIo.h"
+#include "platform/system/UniqueFd.h"
 #include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
@@ -16,22 +18,6 @@ namespace {
 std::string diskPath(const Member &member)
 {
     return member.path.empty() ? "." : member.path;
-}
-
-// Reads exactly `size` bytes at `offset`; false when the file ends sooner or the read fails.
-bool readExactly(int fd, char *data, std::size_t size, std::int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t got = ::pread(fd, data, size, offset);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-        offset += got;
-    }
-    return true;
 }
 
 bool allZero(const char *data, std::size_t size)
@@ -66,7 +52,7 @@ bool Comparer::statFile(const std::string &path, const Member &member, struct st
     if (lstat(path.c_str(), &status) == 0)
         return true;
     const int error = errno;
-    const std::string reason = std::string("Cannot stat: ") + std::strerror(error);
+    const std::string reason = failureText("Cannot stat", error);
     reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
     reporter.fail(1);
     return false;
@@ -127,7 +113,7 @@ MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *en
     }
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
-        reporter.memberMessage(member.shownName, std::string("Cannot open: ") + std::strerror(errno));
+        reporter.memberMessage(member.shownName, failureText("Cannot open", errno));
         reporter.fail(1);
         return Outcome::next;
     }
@@ -142,7 +128,7 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
         while (same && position < end) {
             const auto count = static_cast<std::size_t>(std::min<std::int64_t>(end - position, compareChunk));
             same =
-                readExactly(fd, fileBytes.data(), count, position) &&
+                readFullyAt(fd, fileBytes.data(), count, position) &&
                 (data == nullptr ? allZero(fileBytes.data(), count) : std::memcmp(fileBytes.data(), data, count) == 0);
             position += static_cast<std::int64_t>(count);
             if (data != nullptr)
@@ -188,7 +174,7 @@ void Comparer::compareSymbolicLink(const Member &member)
     const ssize_t length = readlink(diskPath(member).c_str(), target.data(), target.size());
     if (length < 0) {
         const int error = errno;
-        const std::string reason = std::string("Cannot readlink: ") + std::strerror(error);
+        const std::string reason = failureText("Cannot readlink", error);
         reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
         reporter.fail(1);
         return;

@@ -1,5 +1,7 @@
 #include "tools/tar/Extractor.h"
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/FileIo.h"
 #include "tools/tar/PendingTemp.h"
 #include "tools/tar/core/MemberPath.h"
 #include "tools/tar/core/NameEscape.h"
@@ -11,35 +13,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 constexpr int temporaryAttempts = 100;
 constexpr int archiveFailure = -1; // writeData's result when the archive could not be read
-
-std::string failure(const std::string &what, int error)
-{
-    return what + ": " + std::strerror(error);
-}
-
-bool writeAll(int fd, const char *data, std::size_t size, std::int64_t offset)
-{
-    while (size > 0) {
-        const ssize_t written = ::pwrite(fd, data, size, offset);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-        offset += written;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -122,7 +100,7 @@ bool Extractor::placeTemporary(const Member &member, const Target &target, const
         error = EISDIR;
     }
     unlinkat(target.directory, temporary.c_str(), 0);
-    reportProblem(member, failure("Cannot open", error));
+    reportProblem(member, failureText("Cannot open", error));
     return false;
 }
 
@@ -158,7 +136,7 @@ bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &tar
     if (linkat(AT_FDCWD, path, target.directory, target.base.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     if (errno != EEXIST) {
-        reportProblem(member, failure("Cannot open", errno));
+        reportProblem(member, failureText("Cannot open", errno));
         return false;
     }
     // Something is in the way: the file gets a temporary name and replaces it in one rename.
@@ -166,7 +144,7 @@ bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &tar
     if (!makeTemporary(temporary, [&](const char *name) {
             return linkat(AT_FDCWD, path, target.directory, name, AT_SYMLINK_FOLLOW) == 0;
         })) {
-        reportProblem(member, failure("Cannot open", errno));
+        reportProblem(member, failureText("Cannot open", errno));
         return false;
     }
     PendingTemp::set(target.directory, temporary.c_str());
@@ -185,7 +163,7 @@ bool Extractor::openOutput(const Member &member, const Target &target, Output &o
             fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             return fd >= 0;
         })) {
-        reportProblem(member, failure("Cannot open", errno));
+        reportProblem(member, failureText("Cannot open", errno));
         return false;
     }
     output.file.reset(fd);
@@ -213,7 +191,7 @@ int Extractor::writeData(archive *archive, archive_entry *entry, int fd)
             break;
         if (result < ARCHIVE_WARN)
             return archiveFailure;
-        if (!writeAll(fd, static_cast<const char *>(data), size, offset))
+        if (!writeAllAt(fd, data, size, offset))
             return errno;
         end = offset + static_cast<std::int64_t>(size);
     }
@@ -230,14 +208,14 @@ bool Extractor::placeOutput(const Member &member, const Target &target, Output &
         if (::close(output.file.release()) != 0) {
             const int error = errno;
             discardOutput(target, output);
-            reportProblem(member, failure("Cannot write", error));
+            reportProblem(member, failureText("Cannot write", error));
             return false;
         }
         return placeTemporary(member, target, output.temporary);
     }
     const bool placed = placeUnnamedFile(output.file.get(), member, target);
     if (::close(output.file.release()) != 0 && placed) {
-        reportProblem(member, failure("Cannot write", errno));
+        reportProblem(member, failureText("Cannot write", errno));
         return false;
     }
     return placed;
@@ -259,7 +237,7 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
             reporter.fail(2);
             return Outcome::archiveFailed;
         }
-        reportProblem(member, failure("Cannot write", written));
+        reportProblem(member, failureText("Cannot write", written));
         return Outcome::next;
     }
     const std::string attributeProblem = policy.apply(output.file.get(), policy.forEntry(entry));
@@ -275,7 +253,7 @@ bool Extractor::makeDirectory(const Member &member, const Target &target)
     if (mkdirat(target.directory, target.base.c_str(), 0777) == 0)
         return true;
     if (errno != EEXIST) {
-        reportProblem(member, failure("Cannot mkdir", errno));
+        reportProblem(member, failureText("Cannot mkdir", errno));
         return false;
     }
     struct stat status = {};
@@ -284,7 +262,7 @@ bool Extractor::makeDirectory(const Member &member, const Target &target)
     // A file or a symbolic link where the directory belongs is replaced, never followed.
     if (unlinkat(target.directory, target.base.c_str(), 0) != 0 ||
         mkdirat(target.directory, target.base.c_str(), 0777) != 0) {
-        reportProblem(member, failure("Cannot mkdir", errno));
+        reportProblem(member, failureText("Cannot mkdir", errno));
         return false;
     }
     return true;
@@ -303,7 +281,7 @@ void Extractor::extractSymbolicLink(archive_entry *entry, const Member &member, 
     const bool made = makeTemporary(
         temporary, [&](const char *name) { return symlinkat(member.linkName.c_str(), target.directory, name) == 0; });
     if (!made) {
-        reportProblem(member, failure("Cannot create symlink to '" + escapedName(member.linkName) + "'", errno));
+        reportProblem(member, failureText("Cannot create symlink to '" + escapedName(member.linkName) + "'", errno));
         return;
     }
     const std::string attributeProblem =
@@ -317,7 +295,7 @@ void Extractor::extractHardLink(const Member &member, const Target &target)
     const std::string linkProblem = "Cannot hard link to '" + escapedName(member.linkName) + "'";
     std::vector<std::string> linkComponents = pathComponents(member.linkPath);
     if (linkComponents.empty()) {
-        reportProblem(member, failure(linkProblem, ENOENT));
+        reportProblem(member, failureText(linkProblem, ENOENT));
         return;
     }
     const std::string linkBase = linkComponents.back();
@@ -333,7 +311,7 @@ void Extractor::extractHardLink(const Member &member, const Target &target)
         return linkat(linkDirectory.get(), linkBase.c_str(), target.directory, name, 0) == 0;
     });
     if (!made) {
-        reportProblem(member, failure(linkProblem, errno));
+        reportProblem(member, failureText(linkProblem, errno));
         return;
     }
     placeTemporary(member, target, temporary);
@@ -350,7 +328,7 @@ void Extractor::extractSpecial(archive_entry *entry, const Member &member, const
         return mknodat(target.directory, name, type | 0600, type == AE_IFIFO ? 0 : device) == 0;
     });
     if (!made) {
-        reportProblem(member, failure(type == AE_IFIFO ? "Cannot mkfifo" : "Cannot mknod", errno));
+        reportProblem(member, failureText(type == AE_IFIFO ? "Cannot mkfifo" : "Cannot mknod", errno));
         return;
     }
     const std::string attributeProblem =

@@ -1,5 +1,7 @@
 #include "tools/tar/MemberAttributes.h"
 
+#include "platform/system/ErrorText.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -7,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,17 +24,11 @@ Id lookUp(std::unordered_map<std::string, Id> &cache, const char *name, Id store
     return entry->second;
 }
 
-// The text for a failed call, taken right after it so that errno is still its own.
-std::string failure(const char *what)
-{
-    return std::string(what) + ": " + std::strerror(errno);
-}
-
 std::string ownershipFailure(const MemberAttributes &attributes)
 {
     const int error = errno;
     return "Cannot change ownership to uid " + std::to_string(attributes.user) + ", gid " +
-           std::to_string(attributes.group) + ": " + std::strerror(error);
+           std::to_string(attributes.group) + ": " + errorText(error);
 }
 
 mode_t currentUmask()
@@ -107,10 +102,10 @@ std::string AttributePolicy::apply(int fd, const MemberAttributes &attributes) c
             problem = ownershipFailure(attributes);
     }
     if (fchmod(fd, finalPermissions(attributes, ownerSet)) != 0 && problem.empty())
-        problem = failure("Cannot change mode");
+        problem = failureText("Cannot change mode", errno);
     const timespec times[2] = {{0, UTIME_NOW}, attributes.modified};
     if (futimens(fd, times) != 0 && problem.empty())
-        problem = failure("Cannot utime");
+        problem = failureText("Cannot utime", errno);
     return problem;
 }
 
@@ -125,9 +120,9 @@ std::string AttributePolicy::applyAt(int directoryFd, const char *name, const Me
             problem = ownershipFailure(attributes);
     }
     if (!symbolicLink && fchmodat(directoryFd, name, finalPermissions(attributes, ownerSet), 0) != 0 && problem.empty())
-        problem = failure("Cannot change mode");
+        problem = failureText("Cannot change mode", errno);
     const timespec times[2] = {{0, UTIME_NOW}, attributes.modified};
     if (utimensat(directoryFd, name, times, AT_SYMLINK_NOFOLLOW) != 0 && problem.empty())
-        problem = failure("Cannot utime");
+        problem = failureText("Cannot utime", errno);
     return problem;
 }

@@ -1,11 +1,12 @@
 #include "tools/tar/ReadAheadInput.h"
 
+#include "platform/system/ErrorText.h"
+#include "platform/system/FileIo.h"
+
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -51,9 +52,7 @@ bool ReadAheadInput::fill(Chunk &chunk)
     chunk.filled = 0;
     const std::size_t step = regularFile ? chunk.bytes.size() : recordSize;
     while (chunk.filled + step <= chunk.bytes.size()) {
-        const ssize_t got = ::read(fd, chunk.bytes.data() + chunk.filled, step);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const ssize_t got = readSome(fd, chunk.bytes.data() + chunk.filled, step);
         if (got < 0) {
             std::lock_guard guard(lock);
             readErrno = errno;
@@ -104,7 +103,7 @@ la_ssize_t ReadAheadInput::read(archive *archive, const void **buffer)
     changed.wait(guard, [this] { return !ready.empty() || finished; });
     if (ready.empty()) {
         if (readErrno != 0) {
-            archive_set_error(archive, readErrno, "Read error: %s", std::strerror(readErrno));
+            archive_set_error(archive, readErrno, "%s", failureText("Read error", readErrno).c_str());
             return -1;
         }
         return 0;

@@ -1,10 +1,9 @@
 #include "tools/tar/Reporter.h"
 
+#include "platform/system/FileIo.h"
 #include "tools/tar/core/NameEscape.h"
 
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace {
 
@@ -50,7 +49,7 @@ void Reporter::message(std::string_view text)
     std::string line(programPrefix);
     line += text;
     line += "\r\n";
-    writeAll(STDERR_FILENO, line);
+    writeAll(STDERR_FILENO, line.data(), line.size());
 }
 
 void Reporter::memberMessage(std::string_view memberName, std::string_view text)
@@ -71,21 +70,8 @@ bool Reporter::flush()
 {
     if (buffer.empty())
         return !writeFailed;
-    if (!writeAll(STDOUT_FILENO, buffer))
+    if (!writeAll(STDOUT_FILENO, buffer.data(), buffer.size()))
         writeFailed = true;
     buffer.clear();
     return !writeFailed;
-}
-
-bool Reporter::writeAll(int fd, std::string_view text)
-{
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }

@@ -31,11 +31,8 @@ public:
 
     // Writes what is buffered; false when standard output could not take it.
     bool flush();
-    bool outputFailed() const { return writeFailed; }
 
 private:
-    bool writeAll(int fd, std::string_view text);
-
     bool prompt;
     std::string buffer;
     int resultCode = 0;

@@ -1,5 +1,6 @@
 #include "tools/tar/TargetTree.h"
 
+#include "platform/system/ErrorText.h"
 #include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -19,7 +19,7 @@ std::string notEnterable(int parent, const std::string &component, int openErrno
     struct stat status = {};
     if (fstatat(parent, component.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
         return "Cannot open: '" + escapedName(component) + "' is a symbolic link";
-    return std::string("Cannot open: ") + std::strerror(openErrno);
+    return failureText("Cannot open", openErrno);
 }
 
 } // namespace
@@ -31,7 +31,7 @@ UniqueFd TargetTree::walk(const std::vector<std::string> &components, std::size_
 {
     UniqueFd current(::dup(root.get()));
     if (!current.valid()) {
-        error = std::string("Cannot open: ") + std::strerror(errno);
+        error = failureText("Cannot open", errno);
         return {};
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -39,14 +39,14 @@ UniqueFd TargetTree::walk(const std::vector<std::string> &components, std::size_
         int next = ::openat(current.get(), component.c_str(), directoryFlags);
         if (next < 0 && errno == ENOENT && create) {
             if (::mkdirat(current.get(), component.c_str(), 0777) != 0 && errno != EEXIST) {
-                error = std::string("Cannot mkdir: ") + std::strerror(errno);
+                error = failureText("Cannot mkdir", errno);
                 return {};
             }
             next = ::openat(current.get(), component.c_str(), directoryFlags);
         }
         if (next < 0) {
             error = errno == ELOOP || errno == ENOTDIR ? notEnterable(current.get(), component, errno)
-                                                       : std::string("Cannot open: ") + std::strerror(errno);
+                                                       : failureText("Cannot open", errno);
             return {};
         }
         current.reset(next);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/tar/UniqueFd.h"
+#include "platform/system/UniqueFd.h"
 
 #include <string>
 #include <vector>
