@@ -7,6 +7,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TerminationSignals.h"
+#include "platform/system/ErrorText.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ QString noPrivateFolderText(const PrivateFolder &folder)
 {
     return IResourceLibrary::loadString(noPrivateFolderString) + QStringLiteral("\n\n") +
            QString::fromLocal8Bit(folder.triedPattern()) + QStringLiteral(": ") +
-           QString::fromStdString(std::generic_category().message(folder.failure()));
+           QString::fromStdString(errorText(folder.failure()));
 }
 
 // A termination signal closes the windows as a user would: modal ones first, so that their loops

@@ -1,5 +1,7 @@
 #include "platform/TerminationSignals.h"
 
+#include "platform/system/FileIo.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -52,9 +54,10 @@ TerminationSignals::TerminationSignals(Handler handler) : handler(std::move(hand
     int ends[2];
     if (signalWriteEnd.load() >= 0 || pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    readEnd = ends[0];
-    signalWriteEnd.store(ends[1]);
-    notifier = std::make_unique<QSocketNotifier>(readEnd, QSocketNotifier::Read);
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
+    signalWriteEnd.store(writeEnd.get());
+    notifier = std::make_unique<QSocketNotifier>(readEnd.get(), QSocketNotifier::Read);
     connect(notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
     valid = installHandlers();
     if (!valid)
@@ -63,19 +66,18 @@ TerminationSignals::TerminationSignals(Handler handler) : handler(std::move(hand
 
 TerminationSignals::~TerminationSignals()
 {
-    if (readEnd < 0)
+    if (!writeEnd.valid())
         return;
     restoreHandlers();
+    signalWriteEnd.store(-1);
     notifier.reset();
-    close(signalWriteEnd.exchange(-1));
-    close(readEnd);
 }
 
 void TerminationSignals::readSignals()
 {
     std::array<unsigned char, 64> numbers{};
     ssize_t count = 0;
-    while ((count = read(readEnd, numbers.data(), numbers.size())) > 0) {
+    while ((count = readSome(readEnd.get(), numbers.data(), numbers.size())) > 0) {
         for (ssize_t index = 0; index < count; ++index)
             handler(numbers[static_cast<std::size_t>(index)]);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/UniqueFd.h"
+
 #include <QObject>
 
 #include <functional>
@@ -32,7 +34,8 @@ private:
     void readSignals();
 
     Handler handler;
-    int readEnd = -1;
+    UniqueFd readEnd;
+    UniqueFd writeEnd;
     std::unique_ptr<QSocketNotifier> notifier;
     bool valid = false;
 };

@@ -1,13 +1,12 @@
 #include "settings/SettingsStore.h"
 
 #include "platform/ProgramDirectory.h"
+#include "platform/system/FileIo.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,20 +79,6 @@ private:
     std::size_t position = 0;
 };
 
-// Writes all of `bytes`, going on after short writes and signals.
-bool writeAll(int descriptor, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t count = write(descriptor, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
 struct FileCloser
 {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -157,7 +142,7 @@ SettingsWrite writeSettings(const std::string &path, const Settings &record)
     if (exists)
         fchmod(descriptor, old.st_mode & 07777);
     const std::string bytes = encodeSettings(record);
-    const bool written = writeAll(descriptor, bytes) && fsync(descriptor) == 0;
+    const bool written = writeAll(descriptor, bytes.data(), bytes.size()) && fsync(descriptor) == 0;
     const bool closed = close(descriptor) == 0;
     if (!written || !closed || rename(temporaryPath.c_str(), path.c_str()) != 0) {
         unlink(temporaryPath.c_str());
