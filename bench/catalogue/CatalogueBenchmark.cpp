@@ -4,6 +4,7 @@
 #include "bench/catalogue/ListingGenerator.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
 #include "tools/tar/core/BlockCatalogue.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "tools/tar/Comparer.h"
 
+#include "catalogue/NameEscape.h"
 #include "tools/tar/UniqueFd.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
 #include <sys/sysmacros.h>

@@ -1,8 +1,8 @@
 #include "tools/tar/Extractor.h"
 
+#include "catalogue/NameEscape.h"
 #include "tools/tar/PendingTemp.h"
 #include "tools/tar/core/MemberPath.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

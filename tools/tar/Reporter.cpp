@@ -1,6 +1,6 @@
 #include "tools/tar/Reporter.h"
 
-#include "tools/tar/core/NameEscape.h"
+#include "catalogue/NameEscape.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "tools/tar/TargetTree.h"
 
-#include "tools/tar/core/NameEscape.h"
+#include "catalogue/NameEscape.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

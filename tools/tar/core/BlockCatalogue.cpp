@@ -1,6 +1,6 @@
 #include "tools/tar/core/BlockCatalogue.h"
 
-#include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
 
 #include <charconv>
 #include <cstring>

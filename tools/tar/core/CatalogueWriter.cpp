@@ -1,6 +1,6 @@
 #include "tools/tar/core/CatalogueWriter.h"
 
-#include "tools/tar/core/NameEscape.h"
+#include "catalogue/NameEscape.h"
 
 #include <charconv>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "tools/tar/core/NameList.h"
 
-#include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
 
 namespace {
 
