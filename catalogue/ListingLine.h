@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// The line format of a catalogue file, shared by the listing parser and the archiver's reader of
+// block-numbered catalogues, so that both split every line alike.
+//
+// Words are separated by blanks, tabs, line feeds, vertical tabs, form feeds and carriage returns. The
+// first line of a file chooses its layout: a block-numbered file begins with "blk ", and in it the type
+// is the first character of word 3 and the name begins at word 10; a plain line lacks the first two
+// words. A name runs to the end of the line, blanks included.
+
+// Word 1 of every block-numbered line; a file whose first line begins with the word and a blank is
+// block-numbered.
+inline constexpr std::string_view blockNumberedWord = "blk";
+inline constexpr std::string_view blockNumberedPrefix = "blk ";
+static_assert(blockNumberedPrefix.starts_with(blockNumberedWord));
+
+// A longer line is no catalogue line.
+inline constexpr std::size_t maxListingLineLength = 1 << 20;
+
+// Where a layout finds the entry type and the name: the numbers of the words, counted from 1.
+struct ListingLayout
+{
+    std::size_t typeWord;
+    std::size_t nameWord;
+};
+
+inline constexpr ListingLayout blockNumberedLayout{3, 10};
+inline constexpr ListingLayout plainLayout{1, 8};
+
+constexpr bool isListingSeparator(char c) noexcept
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Fills starts with the positions of the line's first words, as many as it holds or the line has, and
+// returns how many it found.
+std::size_t findWordStarts(std::string_view line, std::span<std::size_t> starts) noexcept;
+
+// The word that begins at start.
+std::string_view wordAt(std::string_view line, std::size_t start) noexcept;
