@@ -12,8 +12,7 @@
 // is the first character of word 3 and the name begins at word 10; a plain line lacks the first two
 // words. A name runs to the end of the line, blanks included.
 
-// Word 1 of every block-numbered line; a file whose first line begins with the word and a blank is
-// block-numbered.
+// Word 1 of every block-numbered line, and the first bytes of a block-numbered file.
 inline constexpr std::string_view blockNumberedWord = "blk";
 inline constexpr std::string_view blockNumberedPrefix = "blk ";
 static_assert(blockNumberedPrefix.starts_with(blockNumberedWord));
