@@ -79,10 +79,3 @@ LineReader::Read LineReader::readLine(std::string_view &line)
         return finishLine(pending, true, line);
     }
 }
-
-bool LineReader::nextLine(std::string_view &line)
-{
-    Read read;
-    while ((read = readLine(line)) == Read::overlong) {}
-    return read == Read::line;
-}

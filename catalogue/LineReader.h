@@ -28,7 +28,12 @@ public:
     Read readLine(std::string_view &line);
 
     // The next line that is not too long, valid until the next call; false at the end of the input.
-    bool nextLine(std::string_view &line);
+    bool nextLine(std::string_view &line)
+    {
+        Read read;
+        while ((read = readLine(line)) == Read::overlong) {}
+        return read == Read::line;
+    }
 
 private:
     bool readMore();

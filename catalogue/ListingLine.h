@@ -35,9 +35,37 @@ constexpr bool isListingSeparator(char c) noexcept
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+constexpr std::size_t skipListingSeparators(std::string_view line, std::size_t position) noexcept
+{
+    while (position < line.size() && isListingSeparator(line[position]))
+        ++position;
+    return position;
+}
+
+constexpr std::size_t skipListingWord(std::string_view line, std::size_t position) noexcept
+{
+    while (position < line.size() && !isListingSeparator(line[position]))
+        ++position;
+    return position;
+}
+
 // Fills starts with the positions of the line's first words, as many as it holds or the line has, and
-// returns how many it found.
-std::size_t findWordStarts(std::string_view line, std::span<std::size_t> starts) noexcept;
+// returns how many it found. Inline, as it runs for every line of a catalogue.
+constexpr std::size_t findWordStarts(std::string_view line, std::span<std::size_t> starts) noexcept
+{
+    std::size_t found = 0;
+    std::size_t position = skipListingSeparators(line, 0);
+    while (found < starts.size() && position < line.size()) {
+        starts[found++] = position;
+        // The last word asked for is not scanned: it is where a name begins, which can be long.
+        if (found < starts.size())
+            position = skipListingSeparators(line, skipListingWord(line, position));
+    }
+    return found;
+}
 
 // The word that begins at start.
-std::string_view wordAt(std::string_view line, std::size_t start) noexcept;
+constexpr std::string_view wordAt(std::string_view line, std::size_t start) noexcept
+{
+    return line.substr(start, skipListingWord(line, start) - start);
+}
