@@ -10,12 +10,16 @@ namespace {
 constexpr std::pair<char, char> letterEscapes[] = {{'\\', '\\'}, {'n', '\n'}, {'t', '\t'},  {'f', '\f'},
                                                    {'b', '\b'},  {'r', '\r'}, {'?', '\x7f'}};
 
-// For each byte, the letter of its two-character escape, or 0 when it has none.
-constexpr std::array<char, 256> letterOfByte = [] {
-    std::array<char, 256> letters{};
+// How each byte is written: 0 as it stands, octalEscape as three octal digits, any other value as the
+// letter of its two-character escape.
+constexpr char octalEscape = 1;
+constexpr std::array<char, 256> escapeOfByte = [] {
+    std::array<char, 256> escapes{};
+    for (int c = 0; c < 0x20; ++c)
+        escapes[c] = octalEscape;
     for (const auto &[letter, byte] : letterEscapes)
-        letters[static_cast<unsigned char>(byte)] = letter;
-    return letters;
+        escapes[static_cast<unsigned char>(byte)] = letter;
+    return escapes;
 }();
 
 // For each letter after a backslash, the byte it stands for, or -1 when it is no escape letter.
@@ -26,11 +30,6 @@ constexpr std::array<int, 256> byteOfLetter = [] {
         bytes[static_cast<unsigned char>(letter)] = static_cast<unsigned char>(byte);
     return bytes;
 }();
-
-bool isControl(unsigned char c)
-{
-    return c < 0x20;
-}
 
 bool isOctalDigit(char c)
 {
@@ -49,14 +48,14 @@ void appendEscaped(std::string &out, std::string_view text, bool blanksToo)
     std::size_t plainStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const char letter = letterOfByte[c];
+        const char escape = escapeOfByte[c];
         const bool blank = c == ' ' && (blanksToo || i == 0);
-        if (letter == 0 && !isControl(c) && !blank)
+        if (escape == 0 && !blank)
             continue;
         out.append(text.substr(plainStart, i - plainStart));
-        if (letter != 0) {
+        if (escape > octalEscape) {
             out.push_back('\\');
-            out.push_back(letter);
+            out.push_back(escape);
         } else {
             appendOctal(out, c);
         }
