@@ -22,12 +22,12 @@ constexpr std::array<char, 256> escapeOfByte = [] {
     return escapes;
 }();
 
-// For each letter after a backslash, the byte it stands for, or -1 when it is no escape letter.
-constexpr std::array<int, 256> byteOfLetter = [] {
-    std::array<int, 256> bytes{};
-    bytes.fill(-1);
+// For each letter after a backslash, the byte it stands for, or 0 when it is no escape letter (no
+// two-character escape stands for a zero byte).
+constexpr std::array<char, 256> byteOfLetter = [] {
+    std::array<char, 256> bytes{};
     for (const auto &[letter, byte] : letterEscapes)
-        bytes[static_cast<unsigned char>(letter)] = static_cast<unsigned char>(byte);
+        bytes[static_cast<unsigned char>(letter)] = byte;
     return bytes;
 }();
 
@@ -113,8 +113,8 @@ bool unquoteName(std::string &name)
                 value = value * 8 + static_cast<unsigned>(name[digit] - '0');
             name[out++] = static_cast<char>(value & 0xFFu);
             in = digit;
-        } else if (const int byte = byteOfLetter[static_cast<unsigned char>(escaped)]; byte >= 0) {
-            name[out++] = static_cast<char>(byte);
+        } else if (const char byte = byteOfLetter[static_cast<unsigned char>(escaped)]; byte != 0) {
+            name[out++] = byte;
             in += 2;
         } else {
             name[out++] = '\\';
