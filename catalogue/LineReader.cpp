@@ -33,17 +33,17 @@ bool LineReader::startsWith(std::string_view prefix)
     return unread().starts_with(prefix);
 }
 
-bool LineReader::finishLine(std::string_view candidate, bool endedByLineFeed, std::string_view &line) const
+LineReader::Read LineReader::finishLine(std::string_view candidate, bool endedByLineFeed, std::string_view &line) const
 {
     if (endedByLineFeed && candidate.ends_with('\r'))
         candidate.remove_suffix(1);
     if (candidate.size() > maxLineLength)
-        return false;
+        return Read::overlong;
     line = candidate;
-    return true;
+    return Read::line;
 }
 
-bool LineReader::nextLine(std::string_view &line)
+LineReader::Read LineReader::readLine(std::string_view &line)
 {
     // One byte more than the longest line may be held: it can be the carriage return of the line end.
     const std::size_t holdLimit = maxLineLength + 1;
@@ -51,8 +51,11 @@ bool LineReader::nextLine(std::string_view &line)
     bool started = false;
     bool overlong = false;
     for (;;) {
-        if (chunkBegin == chunkEnd && !readMore())
-            return started && !overlong && finishLine(pending, false, line);
+        if (chunkBegin == chunkEnd && !readMore()) {
+            if (!started)
+                return Read::end;
+            return overlong ? Read::overlong : finishLine(pending, false, line);
+        }
         started = true;
         const std::string_view rest = unread();
         const std::size_t lineFeed = rest.find('\n');
@@ -68,15 +71,11 @@ bool LineReader::nextLine(std::string_view &line)
             continue;
         }
         ++chunkBegin;
-        if (!overlong) {
-            const bool whole = pending.empty();
-            if (!whole)
-                pending.append(piece);
-            if (finishLine(whole ? piece : std::string_view(pending), true, line))
-                return true;
-        }
-        pending.clear();
-        started = false;
-        overlong = false;
+        if (overlong)
+            return Read::overlong;
+        if (pending.empty())
+            return finishLine(piece, true, line);
+        pending.append(piece);
+        return finishLine(pending, true, line);
     }
 }

@@ -9,7 +9,7 @@
 // Splits a stream into lines of any length while holding at most one line and one chunk of input.
 // A line ends at a line feed, which is not part of it; a carriage return right before the line feed
 // belongs to the line end as well. The last line needs no line feed. A line longer than maxLineLength
-// bytes is skipped as a whole, and only maxLineLength bytes of it are ever held. A failing read ends
+// bytes is passed over as a whole, and only maxLineLength bytes of it are ever held. A failing read ends
 // the input as its end does.
 class LineReader
 {
@@ -21,13 +21,24 @@ public:
     // Whether the input not yet read begins with prefix, which must be no longer than the chunk size.
     bool startsWith(std::string_view prefix);
 
-    // The next line, valid until the next call; false at the end of the input.
-    bool nextLine(std::string_view &line);
+    enum class Read { line, overlong, end };
+
+    // The next line, valid until the next call, or overlong for a line passed over; end at the end of
+    // the input.
+    Read readLine(std::string_view &line);
+
+    // The next line that is not too long, valid until the next call; false at the end of the input.
+    bool nextLine(std::string_view &line)
+    {
+        Read read;
+        while ((read = readLine(line)) == Read::overlong) {}
+        return read == Read::line;
+    }
 
 private:
     bool readMore();
     std::string_view unread() const;
-    bool finishLine(std::string_view candidate, bool endedByLineFeed, std::string_view &line) const;
+    Read finishLine(std::string_view candidate, bool endedByLineFeed, std::string_view &line) const;
 
     std::istream &input;
     const std::size_t maxLineLength;

@@ -1,26 +1,18 @@
 #pragma once
 
 #include <istream>
-#include <string>
-
-// Decodes the backslash escapes of a catalogue name in place, in one pass from left to right:
-//   \\ \n \t \f \b \r \?   one backslash, line feed, tab, form feed, backspace, carriage return, delete
-//   \ooo                   one to three octal digits (taken greedily), the byte of their value modulo 256
-// What a decoded escape produces is never decoded again. Any other character after a backslash is kept
-// together with the backslash, and a backslash at the very end stays as it is; both make the result false,
-// the rest of the name is still decoded. The result is never longer than the input.
-bool unquoteName(std::string &name);
 
 // Reads a catalogue file, the archiver's listing of an archive, into catalogueRoot, adding to what it
 // holds. Only directory lines (type "d") and regular-file lines (type "-") count; every other line is
 // read past.
 //
-// The first line chooses the layout for the whole file. When it begins with "blk ", every line is
-// block-numbered, "blk 17 -rw-r--r-- 1 user group 1234 2024-01-01 12:00 src/a.c": the type is the first
-// character of word 3 and the name begins at word 10. Otherwise every line is plain, the same without
-// its first two words: the type is the first character of word 1 and the name begins at word 8. Words
-// are separated by blanks, tabs, line feeds, vertical tabs, form feeds and carriage returns; the name
-// runs to the end of the line, blanks included, and whatever stood before word 1 stays in front of it.
+// The first line chooses the layout for the whole file (catalogue/ListingLine.h). When it begins with
+// "blk ", every line is block-numbered, "blk 17 -rw-r--r-- 1 user group 1234 2024-01-01 12:00 src/a.c":
+// the type is the first character of word 3 and the name begins at word 10. Otherwise every line is
+// plain, the same without its first two words: the type is the first character of word 1 and the name
+// begins at word 8. Words are separated by blanks, tabs, line feeds, vertical tabs, form feeds and
+// carriage returns; the name runs to the end of the line, blanks included, and whatever stood before
+// word 1 stays in front of it.
 //
 // Lines are read whole, however long; a line over 1 MiB is skipped. A line without a name word fits
 // neither layout and is ignored, as is a regular-file line whose name ends in "/". A name holding a

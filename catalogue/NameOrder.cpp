@@ -4,10 +4,10 @@
 
 namespace {
 
-unsigned char foldCase(char c) noexcept
+// Bytes compare by their unsigned value.
+unsigned char foldedByte(char c) noexcept
 {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - ('a' - 'A')) : byte;
+    return static_cast<unsigned char>(toAsciiUpper(c));
 }
 
 // The first position at which the two differ after folding, or npos when one name is a prefix of the
@@ -16,7 +16,7 @@ std::size_t firstDifference(std::string_view left, std::string_view right) noexc
 {
     const std::size_t common = left.size() < right.size() ? left.size() : right.size();
     for (std::size_t i = 0; i < common; ++i) {
-        if (left[i] != right[i] && foldCase(left[i]) != foldCase(right[i]))
+        if (left[i] != right[i] && foldedByte(left[i]) != foldedByte(right[i]))
             return i;
     }
     return std::string_view::npos;
@@ -29,7 +29,7 @@ std::weak_ordering compareNames(std::string_view left, std::string_view right) n
     const std::size_t at = firstDifference(left, right);
     if (at == std::string_view::npos)
         return left.size() <=> right.size();
-    return foldCase(left[at]) <=> foldCase(right[at]);
+    return foldedByte(left[at]) <=> foldedByte(right[at]);
 }
 
 bool namesEqual(std::string_view left, std::string_view right) noexcept

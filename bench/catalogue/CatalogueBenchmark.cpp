@@ -1,8 +1,11 @@
 // Micro benchmarks of the catalogue: parsing a generated listing from memory in archive order and in
-// shuffled order, one directory of 100,000 files, and the name comparison and decoder on their own.
+// shuffled order, one directory of 100,000 files, the archiver's block catalogue reader on the same
+// listing, and the name comparison and decoder on their own.
 #include "bench/catalogue/ListingGenerator.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
+#include "tools/tar/core/BlockCatalogue.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +60,20 @@ void BM_ParseOneLargeDirectory(benchmark::State &state)
     parseText(state, catalogueText(std::move(members), false));
 }
 BENCHMARK(BM_ParseOneLargeDirectory)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The archiver reads the same block-numbered listing for -D, keeping every member.
+void BM_ReadBlockCatalogue(benchmark::State &state)
+{
+    const std::string text = catalogueText(generateMembers(static_cast<std::size_t>(state.range(0))), false);
+    for (auto _ : state) {
+        std::istringstream input(text);
+        const BlockCatalogueResult result = readBlockCatalogue(input);
+        benchmark::DoNotOptimize(result.catalogue->members.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadBlockCatalogue)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 void BM_CompareNames(benchmark::State &state)
 {

@@ -1,4 +1,4 @@
-#include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,27 +1,30 @@
 // The line reader against a plain split of the whole input, for every small chunk size and line limit:
-// the first two bytes choose them, the rest is the text.
+// the first two bytes choose them, the rest is the text. readLine must report each line too long where
+// it stands, nextLine must pass over it.
 #include "catalogue/LineReader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> referenceLines(const std::string &text, std::size_t maxLineLength)
+using Lines = std::vector<std::optional<std::string>>; // an empty entry for a line too long
+
+Lines referenceLines(const std::string &text, std::size_t maxLineLength)
 {
-    std::vector<std::string> lines;
+    Lines lines;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t lineFeed = text.find('\n', start);
         std::string line = text.substr(start, lineFeed - start);
         if (lineFeed != std::string::npos && !line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() <= maxLineLength)
-            lines.push_back(line);
+        lines.push_back(line.size() <= maxLineLength ? std::optional(line) : std::nullopt);
         if (lineFeed == std::string::npos)
             break;
         start = lineFeed + 1;
@@ -39,16 +42,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t maxLineLength = data[1] % 32;
     const std::string text(reinterpret_cast<const char *>(data + 2), size - 2);
 
+    const Lines expected = referenceLines(text, maxLineLength);
+    std::string_view line;
+
     std::istringstream input(text);
     LineReader reader(input, maxLineLength, chunkSize);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.nextLine(line)) {
-        lines.emplace_back(line);
+    Lines lines;
+    for (LineReader::Read read; (read = reader.readLine(line)) != LineReader::Read::end;) {
+        lines.push_back(read == LineReader::Read::line ? std::optional<std::string>(line) : std::nullopt);
         if (lines.size() > text.size() + 1)
             std::abort();
     }
-    if (lines != referenceLines(text, maxLineLength))
+    if (lines != expected)
+        std::abort();
+
+    std::istringstream again(text);
+    LineReader skipping(again, maxLineLength, chunkSize);
+    Lines kept;
+    while (skipping.nextLine(line)) {
+        kept.emplace_back(line);
+        if (kept.size() > text.size() + 1)
+            std::abort();
+    }
+    std::erase(lines, std::nullopt);
+    if (kept != lines)
         std::abort();
     return 0;
 }

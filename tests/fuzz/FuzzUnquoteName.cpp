@@ -1,6 +1,8 @@
 // The escape decoder on any bytes: it must stay inside the name and never lengthen it, leave names
-// without a backslash alone, and invert an encoder that uses every escape of its table.
-#include "catalogue/ListingParser.h"
+// without a backslash alone, and invert an encoder that uses every escape of its table. The encoder of
+// catalogue lines and list files must be inverted by it too, for names and words alike, and must keep
+// a name on one line with no separator in front and a word free of separators.
+#include "catalogue/NameEscape.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,11 @@
 #include <string>
 
 namespace {
+
+bool decodesTo(std::string encoded, const std::string &expected)
+{
+    return unquoteName(encoded) && encoded == expected;
+}
 
 bool isOctalDigit(char c)
 {
@@ -72,8 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (input.find('\\') == std::string::npos && (!decoded || name != input))
         std::abort();
 
-    std::string roundTrip = encode(input);
-    if (!unquoteName(roundTrip) || roundTrip != input)
+    if (!decodesTo(encode(input), input))
+        std::abort();
+
+    const std::string escaped = escapedName(input);
+    if (!decodesTo(escaped, input) || escaped.find_first_of("\t\n\v\f\r") != std::string::npos ||
+        escaped.starts_with(' '))
+        std::abort();
+    std::string word;
+    appendEscapedWord(word, input);
+    if (!decodesTo(word, input) || word.find_first_of(" \t\n\v\f\r") != std::string::npos)
         std::abort();
     return 0;
 }

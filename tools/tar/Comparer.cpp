@@ -1,9 +1,9 @@
 #include "tools/tar/Comparer.h"
 
+#include "catalogue/NameEscape.h"
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
 #include <sys/sysmacros.h>

@@ -1,10 +1,10 @@
 #include "tools/tar/Extractor.h"
 
+#include "catalogue/NameEscape.h"
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
 #include "tools/tar/PendingTemp.h"
 #include "tools/tar/core/MemberPath.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

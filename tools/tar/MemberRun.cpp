@@ -1,8 +1,8 @@
 #include "tools/tar/MemberRun.h"
 
+#include "catalogue/NameEscape.h"
 #include "tools/tar/core/FatName.h"
 #include "tools/tar/core/MemberPath.h"
-#include "tools/tar/core/NameEscape.h"
 
 MemberRun::MemberRun(const TarOptions &options, NameList *names, MemberHandler &handler, Reporter &reporter)
     : options(options), names(names), handler(handler), reporter(reporter)

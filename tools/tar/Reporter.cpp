@@ -1,7 +1,7 @@
 #include "tools/tar/Reporter.h"
 
+#include "catalogue/NameEscape.h"
 #include "platform/system/FileIo.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <unistd.h>
 

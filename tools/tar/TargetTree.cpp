@@ -1,7 +1,7 @@
 #include "tools/tar/TargetTree.h"
 
+#include "catalogue/NameEscape.h"
 #include "platform/system/ErrorText.h"
-#include "tools/tar/core/NameEscape.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

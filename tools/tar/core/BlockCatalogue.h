@@ -26,15 +26,14 @@ struct BlockCatalogue
 struct BlockCatalogueResult
 {
     std::optional<BlockCatalogue> catalogue; // empty when the file cannot serve for seeking
-    bool blockNumbered = false;              // the first line starts with "blk "
+    bool blockNumbered = false;              // the file starts with "blk "
     std::string problem;                     // why a block-numbered file cannot serve
 };
 
 // Reads a catalogue for seeking, keeping the members for which keep returns true (all without it).
-// A file in the plain layout gives no catalogue and no problem. Lines longer than
-// maxCatalogueLineLength, a missing or bad block number, blocks out of ascending order or a line
-// without a name make the whole file unusable, with the reason in problem.
+// Lines are split as the listing parser splits them (catalogue/ListingLine.h, catalogue/LineReader.h). A
+// file in the plain layout gives no catalogue and no problem. Lines longer than maxListingLineLength, a
+// missing or bad block number, blocks out of ascending order or a line without a name make the whole
+// file unusable, with the reason in problem.
 BlockCatalogueResult readBlockCatalogue(std::istream &in,
                                         const std::function<bool(const CatalogueMember &)> &keep = {});
-
-inline constexpr std::size_t maxCatalogueLineLength = 1 << 20;

@@ -1,6 +1,7 @@
 #include "tools/tar/core/CatalogueWriter.h"
 
-#include "tools/tar/core/NameEscape.h"
+#include "catalogue/NameEscape.h"
+#include "catalogue/NameOrder.h"
 
 #include <charconv>
 #include <ctime>
@@ -85,7 +86,7 @@ std::string modeWord(char type, unsigned permissions)
             word[1 + bit] = letters[bit % 3];
     const auto special = [&](unsigned flag, int position, char on) {
         if (permissions & flag)
-            word[position] = word[position] == 'x' ? on : static_cast<char>(on - 'a' + 'A');
+            word[position] = word[position] == 'x' ? on : toAsciiUpper(on);
     };
     special(04000, 3, 's');
     special(02000, 6, 's');

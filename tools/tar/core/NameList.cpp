@@ -1,6 +1,7 @@
 #include "tools/tar/core/NameList.h"
 
-#include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
+#include "catalogue/NameOrder.h"
 
 namespace {
 
@@ -12,18 +13,13 @@ std::string_view withoutSlashes(std::string_view name)
     return name.substr(first, name.find_last_not_of('/') - first + 1);
 }
 
-char foldLetter(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 } // namespace
 
 std::string foldedName(std::string_view name)
 {
     std::string folded(withoutSlashes(name));
     for (char &c : folded)
-        c = foldLetter(c);
+        c = toAsciiUpper(c);
     return folded;
 }
 

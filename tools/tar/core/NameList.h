@@ -52,5 +52,6 @@ private:
     std::vector<std::string> order; // folded names in the order first added
 };
 
-// The name with ASCII letters in lower case and leading and trailing "/" removed.
+// The name with ASCII letters folded as the catalogue's name order folds them (toAsciiUpper) and
+// leading and trailing "/" removed.
 std::string foldedName(std::string_view name);

@@ -1,5 +1,7 @@
 #include "tools/tar/core/BlockCatalogue.h"
 
+#include "catalogue/ListingLine.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -31,6 +33,34 @@ TEST(BlockCatalogue, ReadsBlocksTypesAndNames)
     EXPECT_EQ(members[3].names, (std::vector<std::string>{"\\040lead\\q"})); // undecodable: as it stands
 }
 
+// Line ends, zero bytes and the longest line as the listing parser reads them, so that the names found
+// for seeking are the ones that the catalogue shows.
+TEST(BlockCatalogue, ReadsLinesAsTheListingParserDoes)
+{
+    using namespace std::string_literals;
+    const std::string lead = "blk 0 -rw-r--r-- 1 u g 5 2024-01-01 12:00 ";
+    const std::string longestName(maxListingLineLength - lead.size(), 'n');
+    const struct
+    {
+        const char *label;
+        std::string text;
+        std::string name;
+    } cases[] = {
+        {"no line feed at the end", lead + "a", "a"},
+        {"CR LF", lead + "a\r\n", "a"},
+        {"only the CR before the LF ends the line", lead + "a\r\r\n", "a\r"},
+        {"a CR at the very end is no line end", lead + "a\r", "a\r"},
+        {"zero byte", lead + "a\0b\n"s, "a\0b"s},
+        {"longest line with CR LF", lead + longestName + "\r\n", longestName},
+    };
+    for (const auto &c : cases) {
+        const auto result = readText(c.text);
+        ASSERT_TRUE(result.catalogue) << c.label << ": " << result.problem;
+        ASSERT_EQ(result.catalogue->members.size(), 1u) << c.label;
+        EXPECT_EQ(result.catalogue->members[0].names, std::vector<std::string>{c.name}) << c.label;
+    }
+}
+
 TEST(BlockCatalogue, LinkLinesGiveEveryPossibleSplit)
 {
     const auto result = readText("blk 4 lrwxrwxrwx 1 u g 0 2024-01-01 12:00 a -> b -> c\n"
@@ -54,13 +84,17 @@ TEST(BlockCatalogue, KeepsOnlyWhatIsAskedForAndTheLastMember)
     EXPECT_EQ(result.catalogue->last->names, (std::vector<std::string>{"a/last"}));
 }
 
+// The first bytes choose the layout, as in the listing parser, however long the first line is.
 TEST(BlockCatalogue, PlainLayoutIsNoProblem)
 {
-    for (const char *text : {"-rw-r--r-- 1 u g 5 2024-01-01 12:00 a\n", "", "blk"}) {
+    const std::string overlongPlainLine =
+        "-rw-r--r-- 1 u g 5 2024-01-01 12:00 " + std::string(maxListingLineLength, 'n');
+    for (const std::string &text : {std::string("-rw-r--r-- 1 u g 5 2024-01-01 12:00 a\n"), std::string(),
+                                    std::string("blk"), overlongPlainLine + "\n" + overlongPlainLine}) {
         const auto result = readText(text);
         EXPECT_FALSE(result.catalogue);
         EXPECT_FALSE(result.blockNumbered);
-        EXPECT_TRUE(result.problem.empty());
+        EXPECT_TRUE(result.problem.empty()) << result.problem;
     }
 }
 
@@ -77,12 +111,32 @@ TEST(BlockCatalogue, DamagedFilesCannotServe)
         good + "blk 7 -rw-r--r-- 1 u g 5 2024-01-01 12:00\n",                   // no name
         good + "-rw-r--r-- 1 u g 5 2024-01-01 12:00 plain line among them\n",
         good + "blk 7 lrwxrwxrwx 1 u g 0 2024-01-01 12:00 no-target\n",
-        good + "blk 8 -rw-r--r-- 1 u g 5 2024-01-01 12:00 " + std::string(maxCatalogueLineLength, 'n') + "\n",
+        good + "blk 8 -rw-r--r-- 1 u g 5 2024-01-01 12:00 " + std::string(maxListingLineLength, 'n') + "\n",
     };
     for (const std::string &text : cases) {
         const auto result = readText(text);
         EXPECT_FALSE(result.catalogue) << text.substr(0, 120);
         EXPECT_FALSE(result.problem.empty());
+    }
+}
+
+TEST(BlockCatalogue, OverlongLineIsReportedWithItsNumber)
+{
+    const std::string line = "blk 0 -rw-r--r-- 1 u g 5 2024-01-01 12:00 ";
+    const std::string tooLong = line + std::string(maxListingLineLength, 'n');
+    const struct
+    {
+        std::string text;
+        std::string problem;
+    } cases[] = {
+        {tooLong + "\n" + line + "a\n", "line 1: line too long"},
+        {line + "a\n\n" + tooLong, "line 3: line too long"},
+    };
+    for (const auto &c : cases) {
+        const auto result = readText(c.text);
+        EXPECT_TRUE(result.blockNumbered);
+        EXPECT_FALSE(result.catalogue);
+        EXPECT_EQ(result.problem, c.problem);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tools/tar/core/NameList.h"
 
+#include "catalogue/NameOrder.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -28,6 +30,26 @@ TEST(NameList, SelectsNamesAndWhatLiesBelowListedDirectories)
     };
     for (const auto &c : cases)
         EXPECT_EQ(names.selects(c.member), c.selected) << c.member;
+}
+
+// The user marks names in the catalogue, so a listed name must select exactly the members whose names
+// the catalogue's order takes as equal: ASCII letters folded, every other byte, 0x80 and up included, as
+// it is.
+TEST(NameList, IgnoresCaseAsTheCatalogueDoes)
+{
+    for (int listed = 0; listed < 256; ++listed) {
+        if (listed == '/')
+            continue;
+        NameList names;
+        const std::string listedName(1, static_cast<char>(listed));
+        names.add(listedName);
+        for (int member = 0; member < 256; ++member) {
+            if (member == '/')
+                continue;
+            const std::string memberName(1, static_cast<char>(member));
+            ASSERT_EQ(names.selects(memberName), namesEqual(listedName, memberName)) << listed << " " << member;
+        }
+    }
 }
 
 TEST(NameList, DecodesCatalogueEscapes)

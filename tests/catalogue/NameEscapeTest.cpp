@@ -1,6 +1,4 @@
-#include "tools/tar/core/NameEscape.h"
-
-#include "catalogue/ListingParser.h"
+#include "catalogue/NameEscape.h"
 
 #include <gtest/gtest.h>
 
