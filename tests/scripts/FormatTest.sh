@@ -1,0 +1,12 @@
+# Every C++ source of the checkout follows .clang-format.
+# Usage: FormatTest.sh SOURCE_DIR
+. "$(dirname "$0")/Checks.sh"
+if ! command -v clang-format >/dev/null || ! git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "clang-format or the git checkout is not there"
+  exit 77
+fi
+cd "$1" || exit 1
+mapfile -t sources < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+report=$(clang-format --dry-run "${sources[@]}" 2>&1 | grep -E '^[^ ].*: (warning|error):' | cut -d: -f1 | sort -u)
+expect_equal "files that differ from their formatting (run clang-format -i on them)" "$report" ""
+finish
