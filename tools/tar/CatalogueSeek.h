@@ -11,9 +11,17 @@
 
 // Finds, from a block-numbered catalogue, where the selected members' headers lie in an archive, so
 // that a run can seek straight to them. That needs an uncompressed tar in a regular file and a
-// catalogue that fits it: every header that the catalogue points to is checked to carry the name it
-// gives, and the catalogue's last member to be followed by the archive's end. Otherwise the result
-// is empty and the run reads the whole archive, with the same outcome.
+// catalogue that describes it as far as the seek can tell:
+// - each run of selected lines is read header by header, from the line before it (or the archive's
+//   start) to the line after it (or the archive's end), and every header must lie at the block and
+//   carry the name that its line gives: a member added, replaced or repeated next to the selection
+//   shows there;
+// - the catalogue's last member must be followed by the archive's end;
+// - every listed name must select a member of the catalogue, which cannot tell that a name is missing
+//   from the archive.
+// Otherwise the result is empty and the run reads the whole archive, with the same outcome. Headers
+// further from the selection are not read, which is what makes the seek fast: for them the catalogue
+// is trusted to hold no selected member.
 class CatalogueSeek
 {
 public:
@@ -24,10 +32,13 @@ public:
 
 private:
     bool seekableTar();
-    // True when the header at `offset` carries one of the names; with `last`, also that the archive
-    // ends after that member.
-    bool headerFits(std::int64_t offset, const std::vector<std::string> &names, bool last);
-    bool fits(const CatalogueMember &member, bool last, const std::string &cataloguePath);
+    bool runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, NameList &catalogued,
+                 std::uint64_t &misfitBlock);
+    // Reads the headers from the byte offset `start` on and checks that they are those of the lines,
+    // in order and at their blocks, and with `thenEnd` that the archive ends after them; records their
+    // names in catalogued. On a misfit, misfitBlock is the block of the line that does not fit.
+    bool linesFit(std::int64_t start, const std::vector<const CatalogueMember *> &lines, bool thenEnd,
+                  NameList &catalogued, std::uint64_t &misfitBlock);
     void fallBack(const std::string &cataloguePath, const std::string &reason);
 
     int archiveFd;

@@ -83,10 +83,27 @@ private:
         member.names = candidateNames(member.type, line.substr(starts[blockNumberedLayout.nameWord - 1]));
         if (member.names.empty())
             return fail("link line without its target");
-        if (!keep || keep(member))
-            catalogue.members.push_back(member);
+        const bool kept = !keep || keep(member);
+        if (kept)
+            addToRun(member, catalogue);
+        else if (previousKept)
+            catalogue.runs.back().after = member;
+        previousKept = kept;
         catalogue.last = std::move(member);
         return true;
+    }
+
+    // Adds a kept member to the stretch that the line before it ended, or to a new one after that line.
+    void addToRun(const CatalogueMember &member, BlockCatalogue &catalogue)
+    {
+        if (!previousKept) {
+            CatalogueRun run;
+            run.first = catalogue.members.size();
+            run.before = catalogue.last;
+            catalogue.runs.push_back(std::move(run));
+        }
+        ++catalogue.runs.back().count;
+        catalogue.members.push_back(member);
     }
 
     bool fail(const char *text)
@@ -96,6 +113,7 @@ private:
     }
 
     const std::function<bool(const CatalogueMember &)> &keep;
+    bool previousKept = false;
     std::string problem;
 };
 

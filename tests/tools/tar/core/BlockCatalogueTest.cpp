@@ -84,6 +84,27 @@ TEST(BlockCatalogue, KeepsOnlyWhatIsAskedForAndTheLastMember)
     EXPECT_EQ(result.catalogue->last->names, (std::vector<std::string>{"a/last"}));
 }
 
+// Runs of kept lines with the lines around them, which a seek reads as well: at the file's start and
+// end there is no such line, and one unkept line between two runs borders both.
+TEST(BlockCatalogue, GroupsKeptMembersInRunsWithTheirNeighbours)
+{
+    std::string text;
+    for (const char *name : {"k0", "k1", "u2", "k3", "u4", "u5", "k6", "u7", "k8"})
+        text += "blk " + std::string(name + 1) + " -rw-r--r-- 1 u g 5 2024-01-01 12:00 " + name + "\n";
+    std::istringstream in(text);
+    const auto result = readBlockCatalogue(in, [](const CatalogueMember &member) { return member.names[0][0] == 'k'; });
+    ASSERT_TRUE(result.catalogue);
+    const auto blockOf = [](const std::optional<CatalogueMember> &line) {
+        return line ? std::to_string(line->block) : std::string("none");
+    };
+    std::vector<std::string> runs;
+    for (const CatalogueRun &run : result.catalogue->runs)
+        runs.push_back(blockOf(run.before) + " [" + result.catalogue->members[run.first].names[0] + " +" +
+                       std::to_string(run.count) + "] " + blockOf(run.after));
+    EXPECT_EQ(runs, (std::vector<std::string>{"none [k0 +2] 2", "2 [k3 +1] 4", "5 [k6 +1] 7", "7 [k8 +1] none"}));
+    EXPECT_EQ(result.catalogue->members.size(), 5u);
+}
+
 // The first bytes choose the layout, as in the listing parser, however long the first line is.
 TEST(BlockCatalogue, PlainLayoutIsNoProblem)
 {

@@ -25,7 +25,8 @@ with open(os.path.join(root, 'top', 'sparse'), 'wb') as out:
 )PY";
 
 // Selected: a directory with a long name, single files (one spelled in other case, one with a newline
-// escaped), the hard link and its target, the sparse file, and a name that is in no archive.
+// escaped), the hard link and its target and the sparse file. (A name that the catalogue does not list
+// makes -D read the whole archive: StaleCatalogueTest.)
 const std::string listText = "top/dir02\r\n"
                              "top/DIR05/SUB " +
                              std::string(60, 'X') +
@@ -33,7 +34,7 @@ const std::string listText = "top/dir02\r\n"
                              "top/dir07/sub " +
                              std::string(84, 'x') +
                              "/file 3\\nline\r\n"
-                             "top/hard\r\ntop/dir01\r\ntop/sparse\r\ntop/link\r\ntop/missing\r\n";
+                             "top/hard\r\ntop/dir01\r\ntop/sparse\r\ntop/link\r\n";
 
 // Directories that extraction makes on the way to the selected members, with times of their own.
 const std::set<std::string> madeOnTheWay = {"top", "top/dir05", "top/dir05/sub " + std::string(60, 'x'), "top/dir07",
@@ -67,7 +68,7 @@ protected:
     {
         const RunResult without = extract("without", {});
         const RunResult with = extract("with", {"-D" + catalogue.string()});
-        EXPECT_EQ(without.code, 1) << "the missing name";
+        EXPECT_EQ(without.code, 0) << without.err;
         EXPECT_EQ(with.code, without.code);
         EXPECT_EQ(with.out, without.out);
         EXPECT_EQ(differences(snapshot(scratch / "without", madeOnTheWay), snapshot(scratch / "with", madeOnTheWay)),
@@ -93,8 +94,10 @@ TEST_P(Seek, SameResultWithAndWithoutTheCatalogue)
 TEST_P(Seek, ReadsOnlyTheSelectedMembers)
 {
     // Damage the header of a member that is not selected: a full read stumbles on it, a seek never sees it.
+    // The seek reads the headers next to the selected ones; a subdirectory's header lies between its
+    // parent's and its files', which are all unselected here.
     const std::string listing = readFile(catalogue);
-    const std::size_t line = listing.find("top/dir09/");
+    const std::size_t line = listing.find("top/dir09/sub ");
     ASSERT_NE(line, std::string::npos);
     const std::size_t block = std::stoull(listing.substr(listing.rfind("blk ", line) + 4));
     {
@@ -105,7 +108,7 @@ TEST_P(Seek, ReadsOnlyTheSelectedMembers)
     const RunResult without = extract("without", {});
     const RunResult with = extract("with", {"-D" + catalogue.string()});
     EXPECT_EQ(without.code, 2);
-    EXPECT_EQ(with.code, 1) << with.err;
+    EXPECT_EQ(with.code, 0) << with.err;
     EXPECT_EQ(differences(snapshot(scratch / "without", madeOnTheWay), snapshot(scratch / "with", madeOnTheWay)), "");
 }
 
@@ -162,7 +165,7 @@ TEST_P(Seek, CompressedArchiveIsReadThrough)
 
 TEST_P(Seek, CompareUsesTheCatalogueToo)
 {
-    ASSERT_EQ(extract("tree", {}).code, 1);
+    ASSERT_EQ(extract("tree", {}).code, 0);
     shell("echo changed >> 'top/dir02/sub " + std::string(24, 'x') + "/File04.dat'", scratch / "tree");
     const std::vector<std::string> compare{"-E", "-d", "-f", archive.string(), "-T", (scratch / "list").string()};
     std::vector<std::string> seeking = compare;
