@@ -33,7 +33,7 @@ void MemberRun::readAll(ArchiveReader &reader)
     Damage damage;
     for (;;) {
         archive_entry *entry = nullptr;
-        const int result = archive_read_next_header(archive, &entry);
+        const int result = reader.nextHeader(entry);
         if (result == ARCHIVE_EOF) {
             if (first && archive_format(archive) == ARCHIVE_FORMAT_EMPTY) {
                 reporter.message("This does not look like a tar archive");
@@ -65,7 +65,7 @@ void MemberRun::readAll(ArchiveReader &reader)
 bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
 {
     archive_entry *entry = nullptr;
-    const int result = archive_read_next_header(reader.handle(), &entry);
+    const int result = reader.nextHeader(entry);
     if (result < ARCHIVE_WARN) {
         reporter.message(reader.errorText());
         reporter.fail(2);

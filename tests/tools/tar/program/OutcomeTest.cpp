@@ -84,4 +84,35 @@ TEST(CutArchive, EveryModeAndInputEndsAsFatal)
     }
 }
 
+// GNU tar's pax format keeps a name that is not UTF-8 as it is; every mode takes it byte for byte
+// and without a word.
+TEST(NamesNotUtf8, PassQuietlyInEveryMode)
+{
+    ScratchDirectory scratch;
+    const fs::path tree = scratch.make("tree");
+    const std::string raw = "raw\xff\xfe name";
+    fs::create_directory(tree / ("dir\xe9"));
+    writeFile(tree / ("dir\xe9") / raw, "contents");
+    fs::create_symlink(raw, tree / "link");
+    const fs::path archive = scratch / "raw.tar";
+    shell("tar --format=pax -cf '" + archive.string() + "' *", tree);
+
+    const RunResult listing = tarExe({"-t", "-R", "-f", archive.string()});
+    EXPECT_EQ(listing.code, 0);
+    EXPECT_EQ(listing.err, "");
+    EXPECT_NE(listing.out.find(" dir\xe9/" + raw + "\r\n"), std::string::npos) << listing.out;
+    EXPECT_NE(listing.out.find(" link -> " + raw + "\r\n"), std::string::npos) << listing.out;
+
+    const fs::path target = scratch.make("target");
+    const RunResult extraction = tarExe({"-x", "-v", "-p", "-f", archive.string()}, inDirectory(target));
+    EXPECT_EQ(extraction.code, 0);
+    EXPECT_EQ(extraction.err, "");
+    EXPECT_EQ(readFile(target / ("dir\xe9") / raw), "contents");
+    EXPECT_EQ(fs::read_symlink(target / "link"), raw);
+
+    const RunResult comparison = tarExe({"-d", "-f", archive.string()}, inDirectory(tree));
+    EXPECT_EQ(comparison.code, 0);
+    EXPECT_EQ(comparison.err, "");
+}
+
 } // namespace
