@@ -84,3 +84,8 @@ int ArchiveReader::nextHeader(archive_entry *&entry)
         return ARCHIVE_OK;
     return result;
 }
+
+int ArchiveReader::close()
+{
+    return archive_read_close(reader);
+}

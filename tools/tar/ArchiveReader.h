@@ -30,6 +30,8 @@ public:
     // The next member's header: libarchive's result, in which a warning that only says that a name
     // is not UTF-8 counts as success, since names are taken byte for byte.
     int nextHeader(archive_entry *&entry);
+    // Closes the reader: libarchive's result; a decompressing program tells its failure only here.
+    int close();
 
 private:
     explicit ArchiveReader(archive *reader) : reader(reader) {}

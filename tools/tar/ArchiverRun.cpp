@@ -67,6 +67,16 @@ std::unique_ptr<ArchiveInput> sequentialInput(const TarOptions &options, int fd)
     return std::make_unique<RecordInput>(fd, recordSize);
 }
 
+// Reports what closing the reader says: a decompressing program, for one, tells its failure only then.
+void closeReader(ArchiveReader &reader, Reporter &reporter)
+{
+    const int result = reader.close();
+    if (result == ARCHIVE_OK)
+        return;
+    reporter.message(reader.errorText());
+    reporter.fail(result == ARCHIVE_WARN ? 1 : 2);
+}
+
 // Reads the whole archive from its start, as a stream.
 void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporter &reporter)
 {
@@ -79,6 +89,7 @@ void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporte
         return;
     }
     run.readAll(*reader);
+    closeReader(*reader, reporter);
 }
 
 void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &run, Reporter &reporter)
@@ -92,7 +103,9 @@ void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &
             reporter.fail(2);
             return;
         }
-        if (!run.readOne(*reader, offset))
+        const bool read = run.readOne(*reader, offset);
+        closeReader(*reader, reporter);
+        if (!read)
             return;
     }
 }

@@ -26,6 +26,13 @@ bool MemberRun::skipDamagedHeader(ArchiveReader &reader, Damage &damage)
     return true;
 }
 
+void MemberRun::reportWarning(ArchiveReader &reader, archive_entry *entry)
+{
+    const char *name = archive_entry_pathname(entry);
+    reporter.memberMessage(name != nullptr ? name : "", reader.errorText());
+    reporter.fail(1);
+}
+
 void MemberRun::readAll(ArchiveReader &reader)
 {
     archive *archive = reader.handle();
@@ -53,10 +60,8 @@ void MemberRun::readAll(ArchiveReader &reader)
         }
         first = false;
         damage.skipping = false;
-        if (result == ARCHIVE_WARN) {
-            const char *name = archive_entry_pathname(entry);
-            reporter.memberMessage(name != nullptr ? name : "", reader.errorText());
-        }
+        if (result == ARCHIVE_WARN)
+            reportWarning(reader, entry);
         if (process(archive, entry, 0) == Step::stop)
             return;
     }
@@ -71,6 +76,8 @@ bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
         reporter.fail(2);
         return false;
     }
+    if (result == ARCHIVE_WARN)
+        reportWarning(reader, entry);
     return process(reader.handle(), entry, start) == Step::next;
 }
 

@@ -33,6 +33,8 @@ private:
         la_int64_t position = -1; // where the reader stood at the last damaged header
     };
 
+    // Tells of a header that libarchive read with a warning; the run then ends with at least 1.
+    void reportWarning(ArchiveReader &reader, archive_entry *entry);
     // Handles a damaged header; false when the reader makes no progress past it.
     bool skipDamagedHeader(ArchiveReader &reader, Damage &damage);
 
