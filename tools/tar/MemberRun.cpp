@@ -81,7 +81,7 @@ bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
     return process(reader.handle(), entry, start) == Step::next;
 }
 
-bool MemberRun::prepare(archive_entry *entry, Member &member)
+bool MemberRun::prepare(archive_entry *entry)
 {
     const char *stored = archive_entry_pathname(entry);
     if (stored == nullptr) {
@@ -89,23 +89,26 @@ bool MemberRun::prepare(archive_entry *entry, Member &member)
         reporter.fail(2);
         return false;
     }
-    member.storedName = stored;
-    member.name = stored;
+    member.storedName.assign(stored);
+    member.name.assign(stored);
+    member.linkName.clear();
+    member.path.clear();
+    member.linkPath.clear();
     if (stripLeadingSlashes(member.name) && !toldLeadingSlash) {
         reporter.message("Removing leading `/' from member names");
         toldLeadingSlash = true;
     }
     if (const char *hardLink = archive_entry_hardlink(entry)) {
-        member.linkName = hardLink;
+        member.linkName.assign(hardLink);
         if (stripLeadingSlashes(member.linkName) && !toldLinkLeadingSlash) {
             reporter.message("Removing leading `/' from hard link targets");
             toldLinkLeadingSlash = true;
         }
     } else if (const char *symbolicLink = archive_entry_symlink(entry)) {
-        member.linkName = symbolicLink;
+        member.linkName.assign(symbolicLink);
     }
     const std::size_t end = member.name.find_last_not_of('/');
-    member.shownName = member.name.substr(0, end == std::string::npos ? 0 : end + 1);
+    member.shownName.assign(member.name, 0, end == std::string::npos ? 0 : end + 1);
     return !member.name.empty();
 }
 
@@ -125,8 +128,7 @@ bool MemberRun::refused(const Member &member, bool hardLink)
 
 MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::int64_t start)
 {
-    Member member;
-    if (!prepare(entry, member))
+    if (!prepare(entry))
         return Step::next;
     if (names != nullptr && !names->select(member.name))
         return Step::next;
@@ -135,9 +137,9 @@ MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::
         const bool hardLink = archive_entry_hardlink(entry) != nullptr;
         if (refused(member, hardLink))
             return Step::next;
-        member.path = options.fatNames ? fatSafePath(member.name) : member.name;
+        member.path.assign(options.fatNames ? fatSafePath(member.name) : member.name);
         if (hardLink)
-            member.linkPath = options.fatNames ? fatSafePath(member.linkName) : member.linkName;
+            member.linkPath.assign(options.fatNames ? fatSafePath(member.linkName) : member.linkName);
         if (options.verbose)
             reporter.memberLine(member.storedName);
     }

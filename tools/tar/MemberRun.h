@@ -39,13 +39,15 @@ private:
     bool skipDamagedHeader(ArchiveReader &reader, Damage &damage);
 
     Step process(archive *archive, archive_entry *entry, std::int64_t start);
-    bool prepare(archive_entry *entry, Member &member);
+    // Fills `member` with the entry's names; false when it has none to work with.
+    bool prepare(archive_entry *entry);
     bool refused(const Member &member, bool hardLink);
 
     const TarOptions &options;
     NameList *names;
     MemberHandler &handler;
     Reporter &reporter;
+    Member member; // the one being processed, reused, so that its strings keep their capacity
     bool toldLeadingSlash = false;
     bool toldLinkLeadingSlash = false;
 };
