@@ -4,27 +4,15 @@
 #include "platform/system/FileIo.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 
 namespace {
 
-constexpr std::size_t largeRead = 1 << 20;
-constexpr std::size_t firstOffsetRead = 16 * 1024;
-
-bool isRegularFile(int fd)
-{
-    struct stat status = {};
-    return fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// The size of one read of a regular file: many records, about a mebibyte.
-std::size_t regularFileReadSize(std::size_t recordSize)
-{
-    return recordSize >= largeRead ? recordSize : largeRead / recordSize * recordSize;
-}
+// Reads of a regular file start at one page and grow fourfold up to a mebibyte, for long data.
+constexpr std::size_t firstOffsetRead = 4096;
+constexpr std::size_t largestOffsetRead = 1 << 20;
 
 la_ssize_t readError(archive *archive)
 {
@@ -35,29 +23,19 @@ la_ssize_t readError(archive *archive)
 
 } // namespace
 
-RecordInput::RecordInput(int fd, std::size_t recordSize)
-    : fd(fd), regularFile(isRegularFile(fd)), readSize(regularFile ? regularFileReadSize(recordSize) : recordSize),
-      data(new char[readSize])
-{}
+RecordInput::RecordInput(int fd, std::size_t recordSize) : fd(fd), recordSize(recordSize), data(new char[recordSize]) {}
 
 la_ssize_t RecordInput::read(archive *archive, const void **buffer)
 {
-    const ssize_t got = readSome(fd, data.get(), readSize);
+    const ssize_t got = readSome(fd, data.get(), recordSize);
     if (got < 0)
         return readError(archive);
     *buffer = data.get();
     return got;
 }
 
-la_int64_t RecordInput::skip(archive *, la_int64_t request)
-{
-    if (!regularFile || request <= 0)
-        return 0;
-    return lseek(fd, request, SEEK_CUR) < 0 ? 0 : request;
-}
-
 OffsetInput::OffsetInput(int fd, std::int64_t offset)
-    : fd(fd), offset(offset), readSize(firstOffsetRead), data(new char[largeRead])
+    : fd(fd), offset(offset), readSize(firstOffsetRead), data(new char[largestOffsetRead])
 {}
 
 la_ssize_t OffsetInput::read(archive *archive, const void **buffer)
@@ -66,15 +44,27 @@ la_ssize_t OffsetInput::read(archive *archive, const void **buffer)
     if (got < 0)
         return readError(archive);
     offset += got;
-    readSize = readSize * 4 > largeRead ? largeRead : readSize * 4;
+    readSize = std::min(readSize * 4, largestOffsetRead);
     *buffer = data.get();
     return got;
 }
 
 la_int64_t OffsetInput::skip(archive *, la_int64_t request)
 {
-    if (request <= 0 || request > INT64_MAX - offset)
+    const std::int64_t skipped = std::min<std::int64_t>(request, bytesLeft(request));
+    if (skipped <= 0)
         return 0;
-    offset += request;
-    return request;
+    offset += skipped;
+    readSize = firstOffsetRead;
+    return skipped;
+}
+
+std::int64_t OffsetInput::bytesLeft(std::int64_t wanted)
+{
+    if (knownSize - offset < wanted) {
+        struct stat status = {};
+        if (fstat(fd, &status) == 0)
+            knownSize = status.st_size;
+    }
+    return std::max<std::int64_t>(knownSize - offset, 0);
 }

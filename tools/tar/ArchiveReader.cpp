@@ -1,5 +1,7 @@
 #include "tools/tar/ArchiveReader.h"
 
+#include <string_view>
+
 namespace {
 
 la_ssize_t readCallback(archive *archive, void *input, const void **buffer)
@@ -10,6 +12,33 @@ la_ssize_t readCallback(archive *archive, void *input, const void **buffer)
 la_int64_t skipCallback(archive *archive, void *input, la_int64_t request)
 {
     return static_cast<ArchiveInput *>(input)->skip(archive, request);
+}
+
+// libarchive takes the names in a pax header for UTF-8 (unless the header says hdrcharset=BINARY)
+// and converts them to the locale's character set, UTF-8 here. GNU tar writes a name that is not
+// UTF-8 there as it is; the conversion fails and the header comes with a warning, but the entry
+// keeps the name's bytes as stored, which is what this program wants. Such a warning is no damage.
+// It is told by its text, and only believed when the field it names indeed holds bytes that are no
+// UTF-8. A malformed pax header is reported in words of its own, before any conversion.
+bool onlyNameNotUtf8(archive *reader, archive_entry *entry)
+{
+    static constexpr std::string_view conversionFailed = " can't be converted from UTF-8 to current locale.";
+    const char *text = archive_error_string(reader);
+    if (text == nullptr || !std::string_view(text).ends_with(conversionFailed))
+        return false;
+    const std::string_view message(text);
+    const std::string_view field = message.substr(0, message.size() - conversionFailed.size());
+    const auto notUtf8 = [](const char *stored, const char *utf8) { return stored != nullptr && utf8 == nullptr; };
+    if (field == "Pathname")
+        return notUtf8(archive_entry_pathname(entry), archive_entry_pathname_utf8(entry));
+    if (field == "Linkname")
+        return notUtf8(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry)) ||
+               notUtf8(archive_entry_symlink(entry), archive_entry_symlink_utf8(entry));
+    if (field == "Uname")
+        return notUtf8(archive_entry_uname(entry), archive_entry_uname_utf8(entry));
+    if (field == "Gname")
+        return notUtf8(archive_entry_gname(entry), archive_entry_gname_utf8(entry));
+    return false;
 }
 
 } // namespace
@@ -44,4 +73,19 @@ std::string ArchiveReader::errorText() const
 {
     const char *text = archive_error_string(reader);
     return text != nullptr ? text : "unknown archive error";
+}
+
+int ArchiveReader::nextHeader(archive_entry *&entry)
+{
+    // A warning's text must be this header's, not one left from before.
+    archive_clear_error(reader);
+    const int result = archive_read_next_header(reader, &entry);
+    if (result == ARCHIVE_WARN && onlyNameNotUtf8(reader, entry))
+        return ARCHIVE_OK;
+    return result;
+}
+
+int ArchiveReader::close()
+{
+    return archive_read_close(reader);
 }

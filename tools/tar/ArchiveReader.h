@@ -3,6 +3,7 @@
 #include "tools/tar/ArchiveInput.h"
 
 #include <archive.h>
+#include <archive_entry.h>
 
 #include <memory>
 #include <string>
@@ -25,6 +26,12 @@ public:
 
     archive *handle() const { return reader; }
     std::string errorText() const;
+
+    // The next member's header: libarchive's result, in which a warning that only says that a name
+    // is not UTF-8 counts as success, since names are taken byte for byte.
+    int nextHeader(archive_entry *&entry);
+    // Closes the reader: libarchive's result; a decompressing program tells its failure only here.
+    int close();
 
 private:
     explicit ArchiveReader(archive *reader) : reader(reader) {}

@@ -12,6 +12,7 @@
 #include "tools/tar/core/NameList.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,15 +52,35 @@ UniqueFd openArchive(const std::string &path)
     return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
+// The input that reads the archive from where its descriptor stands. A regular file is read with
+// skips over the data that is not needed, unless the read-ahead buffer was asked for: that one reads
+// on without a break, as it is meant to keep a tape streaming.
+std::unique_ptr<ArchiveInput> sequentialInput(const TarOptions &options, int fd)
+{
+    const std::size_t recordSize = std::size_t(options.recordBlocks) * 512;
+    if (options.buffered && !options.catalogue)
+        return std::make_unique<ReadAheadInput>(fd, recordSize);
+    struct stat status = {};
+    const off_t position = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
+    if (position >= 0)
+        return std::make_unique<OffsetInput>(fd, position);
+    return std::make_unique<RecordInput>(fd, recordSize);
+}
+
+// Reports what closing the reader says: a decompressing program, for one, tells its failure only then.
+void closeReader(ArchiveReader &reader, Reporter &reporter)
+{
+    const int result = reader.close();
+    if (result == ARCHIVE_OK)
+        return;
+    reporter.message(reader.errorText());
+    reporter.fail(result == ARCHIVE_WARN ? 1 : 2);
+}
+
 // Reads the whole archive from its start, as a stream.
 void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporter &reporter)
 {
-    const std::size_t recordSize = std::size_t(options.recordBlocks) * 512;
-    std::unique_ptr<ArchiveInput> input;
-    if (options.buffered && !options.catalogue)
-        input = std::make_unique<ReadAheadInput>(fd, recordSize);
-    else
-        input = std::make_unique<RecordInput>(fd, recordSize);
+    const std::unique_ptr<ArchiveInput> input = sequentialInput(options, fd);
     std::string error;
     const auto reader = ArchiveReader::open(*input, ArchiveReader::Formats::any, error);
     if (!reader) {
@@ -68,6 +89,7 @@ void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporte
         return;
     }
     run.readAll(*reader);
+    closeReader(*reader, reporter);
 }
 
 void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &run, Reporter &reporter)
@@ -81,7 +103,9 @@ void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &
             reporter.fail(2);
             return;
         }
-        if (!run.readOne(*reader, offset))
+        const bool read = run.readOne(*reader, offset);
+        closeReader(*reader, reporter);
+        if (!read)
             return;
     }
 }

@@ -26,6 +26,13 @@ bool MemberRun::skipDamagedHeader(ArchiveReader &reader, Damage &damage)
     return true;
 }
 
+void MemberRun::reportWarning(ArchiveReader &reader, archive_entry *entry)
+{
+    const char *name = archive_entry_pathname(entry);
+    reporter.memberMessage(name != nullptr ? name : "", reader.errorText());
+    reporter.fail(1);
+}
+
 void MemberRun::readAll(ArchiveReader &reader)
 {
     archive *archive = reader.handle();
@@ -33,7 +40,7 @@ void MemberRun::readAll(ArchiveReader &reader)
     Damage damage;
     for (;;) {
         archive_entry *entry = nullptr;
-        const int result = archive_read_next_header(archive, &entry);
+        const int result = reader.nextHeader(entry);
         if (result == ARCHIVE_EOF) {
             if (first && archive_format(archive) == ARCHIVE_FORMAT_EMPTY) {
                 reporter.message("This does not look like a tar archive");
@@ -53,10 +60,8 @@ void MemberRun::readAll(ArchiveReader &reader)
         }
         first = false;
         damage.skipping = false;
-        if (result == ARCHIVE_WARN) {
-            const char *name = archive_entry_pathname(entry);
-            reporter.memberMessage(name != nullptr ? name : "", reader.errorText());
-        }
+        if (result == ARCHIVE_WARN)
+            reportWarning(reader, entry);
         if (process(archive, entry, 0) == Step::stop)
             return;
     }
@@ -65,16 +70,18 @@ void MemberRun::readAll(ArchiveReader &reader)
 bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
 {
     archive_entry *entry = nullptr;
-    const int result = archive_read_next_header(reader.handle(), &entry);
+    const int result = reader.nextHeader(entry);
     if (result < ARCHIVE_WARN) {
         reporter.message(reader.errorText());
         reporter.fail(2);
         return false;
     }
+    if (result == ARCHIVE_WARN)
+        reportWarning(reader, entry);
     return process(reader.handle(), entry, start) == Step::next;
 }
 
-bool MemberRun::prepare(archive_entry *entry, Member &member)
+bool MemberRun::prepare(archive_entry *entry)
 {
     const char *stored = archive_entry_pathname(entry);
     if (stored == nullptr) {
@@ -82,23 +89,26 @@ bool MemberRun::prepare(archive_entry *entry, Member &member)
         reporter.fail(2);
         return false;
     }
-    member.storedName = stored;
-    member.name = stored;
+    member.storedName.assign(stored);
+    member.name.assign(stored);
+    member.linkName.clear();
+    member.path.clear();
+    member.linkPath.clear();
     if (stripLeadingSlashes(member.name) && !toldLeadingSlash) {
         reporter.message("Removing leading `/' from member names");
         toldLeadingSlash = true;
     }
     if (const char *hardLink = archive_entry_hardlink(entry)) {
-        member.linkName = hardLink;
+        member.linkName.assign(hardLink);
         if (stripLeadingSlashes(member.linkName) && !toldLinkLeadingSlash) {
             reporter.message("Removing leading `/' from hard link targets");
             toldLinkLeadingSlash = true;
         }
     } else if (const char *symbolicLink = archive_entry_symlink(entry)) {
-        member.linkName = symbolicLink;
+        member.linkName.assign(symbolicLink);
     }
     const std::size_t end = member.name.find_last_not_of('/');
-    member.shownName = member.name.substr(0, end == std::string::npos ? 0 : end + 1);
+    member.shownName.assign(member.name, 0, end == std::string::npos ? 0 : end + 1);
     return !member.name.empty();
 }
 
@@ -118,8 +128,7 @@ bool MemberRun::refused(const Member &member, bool hardLink)
 
 MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::int64_t start)
 {
-    Member member;
-    if (!prepare(entry, member))
+    if (!prepare(entry))
         return Step::next;
     if (names != nullptr && !names->select(member.name))
         return Step::next;
@@ -128,9 +137,9 @@ MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::
         const bool hardLink = archive_entry_hardlink(entry) != nullptr;
         if (refused(member, hardLink))
             return Step::next;
-        member.path = options.fatNames ? fatSafePath(member.name) : member.name;
+        member.path.assign(options.fatNames ? fatSafePath(member.name) : member.name);
         if (hardLink)
-            member.linkPath = options.fatNames ? fatSafePath(member.linkName) : member.linkName;
+            member.linkPath.assign(options.fatNames ? fatSafePath(member.linkName) : member.linkName);
         if (options.verbose)
             reporter.memberLine(member.storedName);
     }

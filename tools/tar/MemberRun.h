@@ -33,17 +33,21 @@ private:
         la_int64_t position = -1; // where the reader stood at the last damaged header
     };
 
+    // Tells of a header that libarchive read with a warning; the run then ends with at least 1.
+    void reportWarning(ArchiveReader &reader, archive_entry *entry);
     // Handles a damaged header; false when the reader makes no progress past it.
     bool skipDamagedHeader(ArchiveReader &reader, Damage &damage);
 
     Step process(archive *archive, archive_entry *entry, std::int64_t start);
-    bool prepare(archive_entry *entry, Member &member);
+    // Fills `member` with the entry's names; false when it has none to work with.
+    bool prepare(archive_entry *entry);
     bool refused(const Member &member, bool hardLink);
 
     const TarOptions &options;
     NameList *names;
     MemberHandler &handler;
     Reporter &reporter;
+    Member member; // the one being processed, reused, so that its strings keep their capacity
     bool toldLeadingSlash = false;
     bool toldLinkLeadingSlash = false;
 };

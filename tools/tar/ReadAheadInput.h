@@ -9,7 +9,8 @@
 #include <vector>
 
 // Reads the archive ahead on a thread of its own into a ring of large chunks, so that a tape keeps
-// streaming while members are written. Records are read as RecordInput reads them.
+// streaming while members are written: a device one record per read, as RecordInput reads it, a
+// regular file a chunk per read. It never skips: skipping would throw away what was read ahead.
 class ReadAheadInput : public ArchiveInput
 {
 public:

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -81,8 +82,12 @@ RunResult run(const std::vector<std::string> &commandArguments, const RunOptions
     posix_spawn_file_actions_addchdir_np(&actions, fs::absolute(options.directory).c_str());
 
     std::vector<std::string> environment;
-    for (char **variable = environ; *variable != nullptr; ++variable)
-        environment.emplace_back(*variable);
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view inherited(*variable);
+        const auto replaced = [&](const auto &setting) { return inherited.starts_with(setting.first + "="); };
+        if (std::none_of(options.environment.begin(), options.environment.end(), replaced))
+            environment.emplace_back(inherited);
+    }
     for (const auto &[name, value] : options.environment)
         environment.push_back(name + "=" + value);
     std::vector<char *> envp;

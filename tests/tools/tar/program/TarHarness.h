@@ -22,7 +22,7 @@ struct RunOptions
 {
     std::filesystem::path directory = ".";
     std::string input;                                            // file for standard input; /dev/null when empty
-    std::vector<std::pair<std::string, std::string>> environment; // added to the inherited one
+    std::vector<std::pair<std::string, std::string>> environment; // over the inherited one
     bool withoutProc = false; // run where /proc holds no descriptor links (see procCanBeHidden)
 };
 
