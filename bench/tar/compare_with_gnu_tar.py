@@ -6,6 +6,10 @@
             the block-numbered catalogue; GNU tar as it reads a regular file (skipping data by seeking)
             and with --no-seek, as it has to read a tape
   list      listing an archive of --members members, TAR.EXE -t -R against GNU tar -tvR
+  small     extracting archives of many files of 1,000 bytes, 1,000 to a folder: one of each count
+            that --small-files gives (10,000 and 100,000 by default)
+  real      with --real-data: extracting GNU tar's archive of /usr/share and /usr/include (about a
+            gigabyte of system data), made in the temporary folder
 
 Each time is the best of --repeat runs; the ratios are TAR.EXE's time over GNU tar's. The temporary
 folder is removed at the end.
@@ -18,7 +22,7 @@ import sys
 import tempfile
 import time
 
-TARGETS = {'extract': 1.1, 'seek': 0.05, 'list': 1.0}
+TARGETS = {'extract': 1.1, 'seek': 0.05, 'list': 1.0, 'small': 1.0, 'real': 1.0}
 
 
 def timed(command, cwd, repeat, before=None, stdout=None):
@@ -119,6 +123,46 @@ def bench_extract(work, tar_exe, megabytes, repeat, check):
     return 'extract all of %d MB' % (size >> 20), gnu, ours
 
 
+def extract_side_by_side(work, tar_exe, archive, repeat, check, what):
+    gnu_dir, our_dir = os.path.join(work, 'gnu'), os.path.join(work, 'ours')
+    gnu = timed(['tar', '-x', '-p', '-v', '-f', archive], gnu_dir, repeat, fresh(gnu_dir))
+    ours = timed([tar_exe, '-p', '-pp', '-v', '-x', '-f', archive], our_dir, repeat, fresh(our_dir))
+    if check and not same_tree(gnu_dir, our_dir):
+        sys.exit('%s: the trees differ' % what)
+    for path in (gnu_dir, our_dir):
+        shutil.rmtree(path, ignore_errors=True)
+    return gnu, ours
+
+
+def bench_small(work, tar_exe, files, repeat, check):
+    tree = os.path.join(work, 'small-tree')
+    data = os.urandom(1000)
+    for i in range(files):
+        folder = os.path.join(tree, 'd%04d' % (i // 1000))
+        if i % 1000 == 0:
+            os.makedirs(folder)
+        with open(os.path.join(folder, 'f%06d.txt' % i), 'wb') as out:
+            out.write(data)
+    archive = os.path.join(work, 'small.tar')
+    subprocess.run(['tar', '-cf', archive, '.'], cwd=tree, check=True)
+    shutil.rmtree(tree)
+    gnu, ours = extract_side_by_side(work, tar_exe, archive, repeat, check, 'small')
+    os.remove(archive)
+    return 'extract %d files of 1,000 bytes' % files, gnu, ours
+
+
+def bench_real(work, tar_exe, repeat, check):
+    archive = os.path.join(work, 'real.tar')
+    folders = [folder for folder in ('usr/share', 'usr/include') if os.path.isdir('/' + folder)]
+    # Files that cannot be read (or vanish while being read) are left out; the archive stays usable.
+    subprocess.run(['tar', '-cf', archive, '--ignore-failed-read', '--warning=none'] + folders, cwd='/',
+                   stderr=subprocess.DEVNULL)
+    size = os.path.getsize(archive)
+    gnu, ours = extract_side_by_side(work, tar_exe, archive, repeat, check, 'real')
+    os.remove(archive)
+    return 'extract %d MB of /usr/share, include' % (size >> 20), gnu, ours
+
+
 def bench_seek(work, tar_exe, megabytes, repeat, check):
     tree = os.path.join(work, 'seek-tree')
     write_tree(tree, megabytes)
@@ -172,6 +216,10 @@ def main():
     parser.add_argument('--extract-mb', type=int, default=1024)
     parser.add_argument('--seek-mb', type=int, default=2048)
     parser.add_argument('--members', type=int, default=1000000)
+    parser.add_argument('--small-files', type=int, nargs='*', default=[10000, 100000],
+                        help='file counts of the small-files archives (none: leave the case out)')
+    parser.add_argument('--real-data', action='store_true',
+                        help='also extract an archive of /usr/share and /usr/include, made on the fly')
     parser.add_argument('--repeat', type=int, default=3)
     parser.add_argument('--work', help='folder for the temporary data (default: the system temporary folder)')
     parser.add_argument('--check', action='store_true', help='also check that both programs gave the same result')
@@ -185,14 +233,18 @@ def main():
             ('seek',) + bench_seek(work, tar_exe, options.seek_mb, options.repeat, options.check),
             ('list',) + bench_list(work, tar_exe, options.members, options.repeat, options.check),
         ]
+        for files in options.small_files:
+            rows.append(('small',) + bench_small(work, tar_exe, files, options.repeat, options.check))
+        if options.real_data:
+            rows.append(('real',) + bench_real(work, tar_exe, options.repeat, options.check))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
-    print('%-34s %10s %10s %8s %8s' % ('benchmark', 'GNU tar s', 'TAR.EXE s', 'ratio', 'target'))
+    print('%-38s %10s %10s %8s %8s' % ('benchmark', 'GNU tar s', 'TAR.EXE s', 'ratio', 'target'))
     for key, label, gnu, ours, *extra in rows:
-        print('%-34s %10.3f %10.3f %8.3f %8s' % (label, gnu, ours, ours / gnu, '<= %g' % TARGETS[key]))
+        print('%-38s %10.3f %10.3f %8.3f %8s' % (label, gnu, ours, ours / gnu, '<= %g' % TARGETS[key]))
         if extra:
-            print('%-34s %10.3f %10.3f %8.3f %8s' % ('  (GNU tar seeking in the file)', extra[0], ours,
+            print('%-38s %10.3f %10.3f %8.3f %8s' % ('  (GNU tar seeking in the file)', extra[0], ours,
                                                    ours / extra[0], ''))
 
 

@@ -4,6 +4,7 @@
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
+#include "tools/tar/core/MemberPath.h"
 
 #include <fcntl.h>
 #include <sys/sysmacros.h>
@@ -14,11 +15,6 @@
 #include <cstring>
 
 namespace {
-
-std::string diskPath(const Member &member)
-{
-    return member.path.empty() ? "." : member.path;
-}
 
 bool allZero(const char *data, std::size_t size)
 {
@@ -47,15 +43,41 @@ void Comparer::differs(const Member &member, std::string_view what)
     reporter.fail(1);
 }
 
-bool Comparer::statFile(const std::string &path, const Member &member, struct stat &status)
+void Comparer::cannot(const Member &member, int error, const std::string &reason)
 {
-    if (lstat(path.c_str(), &status) == 0)
-        return true;
-    const int error = errno;
-    const std::string reason = failureText("Cannot stat", error);
     reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
     reporter.fail(1);
+}
+
+bool Comparer::locate(const std::string &path, const Member &member, Location &location)
+{
+    std::vector<std::string> components = pathComponents(path);
+    if (components.empty())
+        components.emplace_back("."); // the top directory itself
+    TreeFailure failure;
+    location.directory = tree.openParent(components, false, "Cannot stat", failure);
+    location.name = components.back();
+    if (location.directory >= 0)
+        return true;
+    cannot(member, failure.error, failure.text);
     return false;
+}
+
+bool Comparer::statFile(const std::string &path, const Member &member, struct stat &status, Location &location)
+{
+    if (!locate(path, member, location))
+        return false;
+    if (fstatat(location.directory, location.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+        return true;
+    const int error = errno;
+    cannot(member, error, failureText("Cannot stat", error));
+    return false;
+}
+
+bool Comparer::statFile(const std::string &path, const Member &member, struct stat &status)
+{
+    Location location;
+    return statFile(path, member, status, location);
 }
 
 MemberHandler::Outcome Comparer::handle(archive *archive, archive_entry *entry, const Member &member)
@@ -98,9 +120,9 @@ void Comparer::compareOwnerAndTime(archive *archive, archive_entry *entry, const
 
 MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *entry, const Member &member)
 {
-    const std::string path = diskPath(member);
     struct stat status = {};
-    if (!statFile(path, member, status))
+    Location location;
+    if (!statFile(member.path, member, status, location))
         return Outcome::next;
     if (!S_ISREG(status.st_mode)) {
         differs(member, "File type differs");
@@ -111,7 +133,7 @@ MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *en
         differs(member, "Size differs");
         return Outcome::next;
     }
-    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd file(::openat(location.directory, location.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!file.valid()) {
         reporter.memberMessage(member.shownName, failureText("Cannot open", errno));
         reporter.fail(1);
@@ -120,21 +142,54 @@ MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *en
     return compareContents(archive, entry, file.get(), member);
 }
 
+bool Comparer::zerosUpTo(int fd, std::int64_t &position, std::int64_t end)
+{
+    while (position < end) {
+        // What the file holds as a hole reads as zeros: only its data is read. Where the file
+        // system cannot tell, all of the file counts as data.
+        std::int64_t dataEnd = end;
+        const off_t data = lseek(fd, position, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            // Nothing but a hole from here to the end of the file, unless the file ends before.
+            struct stat status = {};
+            if (fstat(fd, &status) != 0 || status.st_size < end)
+                return false;
+            position = end;
+            return true;
+        }
+        if (data >= 0) {
+            position = std::min<std::int64_t>(data, end);
+            const off_t hole = lseek(fd, position, SEEK_HOLE);
+            if (hole > position)
+                dataEnd = std::min<std::int64_t>(hole, end);
+        }
+        while (position < dataEnd) {
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(dataEnd - position, compareChunk));
+            if (!readFullyAt(fd, fileBytes.data(), count, position) || !allZero(fileBytes.data(), count))
+                return false;
+            position += static_cast<std::int64_t>(count);
+        }
+    }
+    return true;
+}
+
+bool Comparer::sameBytes(int fd, std::int64_t &position, const char *data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t count = std::min(size, compareChunk);
+        if (!readFullyAt(fd, fileBytes.data(), count, position) || std::memcmp(fileBytes.data(), data, count) != 0)
+            return false;
+        position += static_cast<std::int64_t>(count);
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
 MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry *entry, int fd, const Member &member)
 {
     std::int64_t position = 0; // the file is the same as the member up to here
     bool same = true;
-    const auto compareWith = [&](const char *data, std::int64_t end) {
-        while (same && position < end) {
-            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(end - position, compareChunk));
-            same =
-                readFullyAt(fd, fileBytes.data(), count, position) &&
-                (data == nullptr ? allZero(fileBytes.data(), count) : std::memcmp(fileBytes.data(), data, count) == 0);
-            position += static_cast<std::int64_t>(count);
-            if (data != nullptr)
-                data += count;
-        }
-    };
     const void *data = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
@@ -147,11 +202,12 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
             reporter.fail(2);
             return Outcome::archiveFailed;
         }
-        compareWith(nullptr, offset);
+        same = zerosUpTo(fd, position, offset);
         position = offset;
-        compareWith(static_cast<const char *>(data), offset + static_cast<std::int64_t>(size));
+        same = same && sameBytes(fd, position, static_cast<const char *>(data), size);
     }
-    compareWith(nullptr, archive_entry_size(entry));
+    if (same && !zerosUpTo(fd, position, archive_entry_size(entry)))
+        same = false;
     if (!same)
         differs(member, "Contents differ");
     return Outcome::next;
@@ -160,7 +216,7 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
 void Comparer::compareDirectory(archive_entry *entry, const Member &member)
 {
     struct stat status = {};
-    if (!statFile(diskPath(member), member, status))
+    if (!statFile(member.path, member, status))
         return;
     if (!S_ISDIR(status.st_mode))
         differs(member, "File type differs");
@@ -170,13 +226,14 @@ void Comparer::compareDirectory(archive_entry *entry, const Member &member)
 
 void Comparer::compareSymbolicLink(const Member &member)
 {
+    Location location;
+    if (!locate(member.path, member, location))
+        return;
     std::vector<char> target(member.linkName.size() + 2);
-    const ssize_t length = readlink(diskPath(member).c_str(), target.data(), target.size());
+    const ssize_t length = readlinkat(location.directory, location.name.c_str(), target.data(), target.size());
     if (length < 0) {
         const int error = errno;
-        const std::string reason = failureText("Cannot readlink", error);
-        reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
-        reporter.fail(1);
+        cannot(member, error, failureText("Cannot readlink", error));
         return;
     }
     if (std::string_view(target.data(), static_cast<std::size_t>(length)) != member.linkName)
@@ -187,11 +244,11 @@ void Comparer::compareHardLink(const Member &member)
 {
     struct stat file = {};
     struct stat linked = {};
-    if (!statFile(diskPath(member), member, file))
+    if (!statFile(member.path, member, file))
         return;
     Member target = member;
     target.shownName = member.linkName;
-    if (!statFile(member.linkPath.empty() ? "." : member.linkPath, target, linked))
+    if (!statFile(member.linkPath, target, linked))
         return;
     if (file.st_dev != linked.st_dev || file.st_ino != linked.st_ino)
         differs(member, "Not linked to " + escapedName(member.linkName));
@@ -200,7 +257,7 @@ void Comparer::compareHardLink(const Member &member)
 void Comparer::compareSpecial(archive_entry *entry, const Member &member)
 {
     struct stat status = {};
-    if (!statFile(diskPath(member), member, status))
+    if (!statFile(member.path, member, status))
         return;
     const mode_t type = archive_entry_filetype(entry);
     if ((status.st_mode & S_IFMT) != type) {

@@ -18,11 +18,20 @@ namespace {
 
 constexpr int temporaryAttempts = 100;
 constexpr int archiveFailure = -1; // writeData's result when the archive could not be read
+constexpr int fileFlags = O_WRONLY | O_CLOEXEC;
+
+std::string joinedPath(const std::vector<std::string> &components)
+{
+    std::string path;
+    for (const std::string &component : components)
+        path += (path.empty() ? "" : "/") + component;
+    return path;
+}
 
 } // namespace
 
 Extractor::Extractor(const TarOptions &options, Reporter &reporter)
-    : reporter(reporter), policy(options), processId(static_cast<long>(getpid()))
+    : reporter(reporter), policy(options), fatNames(options.fatNames), processId(static_cast<long>(getpid()))
 {}
 
 void Extractor::reportProblem(const Member &member, const std::string &problem)
@@ -31,20 +40,49 @@ void Extractor::reportProblem(const Member &member, const std::string &problem)
     reporter.fail(1);
 }
 
+bool Extractor::claimFatName(const Member &member, const std::vector<std::string> &components, bool directory)
+{
+    // "./a" and "a" are one member name, as they are one path.
+    const std::string memberName = joinedPath(pathComponents(member.name));
+    const auto [claim, added] = fatClaims.try_emplace(joinedPath(components), FatClaim{memberName, directory});
+    if (added || claim->second.memberName == memberName) {
+        claim->second.directory = directory;
+        return true;
+    }
+    if (directory && claim->second.directory)
+        return true; // both are directories: what goes into one stays beside what went into the other
+    reportProblem(member, "Not extracted: its FAT name '" + escapedName(claim->first) + "' is taken by '" +
+                              escapedName(claim->second.memberName) + "'");
+    return false;
+}
+
+const Extractor::FatClaim *Extractor::otherFatClaim(const Member &member) const
+{
+    if (!fatNames)
+        return nullptr;
+    const auto claim = fatClaims.find(joinedPath(pathComponents(member.linkPath)));
+    if (claim == fatClaims.end() || claim->second.memberName == joinedPath(pathComponents(member.linkName)))
+        return nullptr;
+    return &claim->second;
+}
+
 MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry, const Member &member)
 {
     const std::vector<std::string> components = pathComponents(member.path);
     if (components.empty())
         return Outcome::next; // the current directory itself
-    std::string problem;
+    const bool directory = archive_entry_filetype(entry) == AE_IFDIR && archive_entry_hardlink(entry) == nullptr;
+    if (fatNames && !claimFatName(member, components, directory))
+        return Outcome::next;
+    TreeFailure failure;
     Target target;
-    target.directory = tree.openParent(components, true, problem);
+    target.directory = tree.openParent(components, true, "Cannot open", failure);
     if (target.directory < 0) {
-        reportProblem(member, problem);
+        reportProblem(member, failure.text);
         return Outcome::next;
     }
     target.base = components.back();
-    if (archive_entry_filetype(entry) != AE_IFDIR || archive_entry_hardlink(entry) != nullptr)
+    if (!directory)
         directories.erase(components); // a directory member before it no longer stands there
     if (archive_entry_hardlink(entry) != nullptr) {
         extractHardLink(member, target);
@@ -104,11 +142,11 @@ bool Extractor::placeTemporary(const Member &member, const Target &target, const
     return false;
 }
 
-UniqueFd Extractor::openUnnamedFile(int directory)
+UniqueFd Extractor::openUnnamedFile(int directory, mode_t mode)
 {
     if (!unnamedFiles)
         return {};
-    UniqueFd file(openat(directory, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600));
+    UniqueFd file(openat(directory, ".", fileFlags | O_TMPFILE, mode));
     if (!file.valid()) {
         if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
             unnamedFiles = false; // the file system cannot; named temporary files from now on
@@ -129,11 +167,24 @@ std::string Extractor::descriptorPath(int fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+bool Extractor::linkUnnamedFile(int fd, int directory, const char *name)
+{
+    if (linksByDescriptor) {
+        if (linkat(fd, "", directory, name, AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT)
+            return false;
+    }
+    // Without the right to link a descriptor, the file is linked by its name in /proc.
+    if (linkat(AT_FDCWD, descriptorPath(fd).c_str(), directory, name, AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    linksByDescriptor = false;
+    return true;
+}
+
 bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &target)
 {
-    const std::string linkPath = descriptorPath(fd);
-    const char *path = linkPath.c_str();
-    if (linkat(AT_FDCWD, path, target.directory, target.base.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkUnnamedFile(fd, target.directory, target.base.c_str()))
         return true;
     if (errno != EEXIST) {
         reportProblem(member, failureText("Cannot open", errno));
@@ -141,9 +192,7 @@ bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &tar
     }
     // Something is in the way: the file gets a temporary name and replaces it in one rename.
     std::string temporary;
-    if (!makeTemporary(temporary, [&](const char *name) {
-            return linkat(AT_FDCWD, path, target.directory, name, AT_SYMLINK_FOLLOW) == 0;
-        })) {
+    if (!makeTemporary(temporary, [&](const char *name) { return linkUnnamedFile(fd, target.directory, name); })) {
         reportProblem(member, failureText("Cannot open", errno));
         return false;
     }
@@ -153,14 +202,17 @@ bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &tar
     return placed;
 }
 
-bool Extractor::openOutput(const Member &member, const Target &target, Output &output)
+bool Extractor::openOutput(const Member &member, const Target &target, const MemberAttributes &attributes,
+                           Output &output)
 {
-    output.file = openUnnamedFile(target.directory);
+    output.made.mode = policy.creationMode(attributes);
+    output.made.directorySetsGroup = tree.parentSetsGroup();
+    output.file = openUnnamedFile(target.directory, output.made.mode);
     if (output.file.valid())
         return true;
     int fd = -1;
     if (!makeTemporary(output.temporary, [&](const char *name) {
-            fd = openat(target.directory, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            fd = openat(target.directory, name, fileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, output.made.mode);
             return fd >= 0;
         })) {
         reportProblem(member, failureText("Cannot open", errno));
@@ -226,8 +278,9 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
 {
     // The data goes into a file without a name, or else under a temporary one, and reaches the
     // member's name only when complete.
+    const MemberAttributes attributes = policy.forEntry(entry);
     Output output;
-    if (!openOutput(member, target, output))
+    if (!openOutput(member, target, attributes, output))
         return Outcome::next;
     const int written = writeData(archive, entry, output.file.get());
     if (written != 0) {
@@ -240,7 +293,7 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
         reportProblem(member, failureText("Cannot write", written));
         return Outcome::next;
     }
-    const std::string attributeProblem = policy.apply(output.file.get(), policy.forEntry(entry));
+    const std::string attributeProblem = policy.apply(output.file.get(), attributes, &output.made);
     const bool placed = placeOutput(member, target, output);
     PendingTemp::clear();
     if (placed && !attributeProblem.empty())
@@ -277,15 +330,25 @@ void Extractor::extractDirectory(archive_entry *entry, const Member &member, con
 
 void Extractor::extractSymbolicLink(archive_entry *entry, const Member &member, const Target &target)
 {
+    const MemberAttributes attributes = policy.forEntry(entry);
+    const NewEntry made{0, tree.parentSetsGroup()};
+    // A symbolic link is whole as soon as it is there: where its name is free it is made under it.
+    if (symlinkat(member.linkName.c_str(), target.directory, target.base.c_str()) == 0) {
+        const std::string attributeProblem =
+            policy.applyAt(target.directory, target.base.c_str(), attributes, true, &made);
+        if (!attributeProblem.empty())
+            reportProblem(member, attributeProblem);
+        return;
+    }
     std::string temporary;
-    const bool made = makeTemporary(
-        temporary, [&](const char *name) { return symlinkat(member.linkName.c_str(), target.directory, name) == 0; });
-    if (!made) {
+    const bool madeTemporary = errno == EEXIST && makeTemporary(temporary, [&](const char *name) {
+                                   return symlinkat(member.linkName.c_str(), target.directory, name) == 0;
+                               });
+    if (!madeTemporary) {
         reportProblem(member, failureText("Cannot create symlink to '" + escapedName(member.linkName) + "'", errno));
         return;
     }
-    const std::string attributeProblem =
-        policy.applyAt(target.directory, temporary.c_str(), policy.forEntry(entry), true);
+    const std::string attributeProblem = policy.applyAt(target.directory, temporary.c_str(), attributes, true, &made);
     if (placeTemporary(member, target, temporary) && !attributeProblem.empty())
         reportProblem(member, attributeProblem);
 }
@@ -293,6 +356,10 @@ void Extractor::extractSymbolicLink(archive_entry *entry, const Member &member, 
 void Extractor::extractHardLink(const Member &member, const Target &target)
 {
     const std::string linkProblem = "Cannot hard link to '" + escapedName(member.linkName) + "'";
+    if (const FatClaim *claim = otherFatClaim(member)) {
+        reportProblem(member, linkProblem + ": its FAT name is taken by '" + escapedName(claim->memberName) + "'");
+        return;
+    }
     std::vector<std::string> linkComponents = pathComponents(member.linkPath);
     if (linkComponents.empty()) {
         reportProblem(member, failureText(linkProblem, ENOENT));
@@ -300,16 +367,19 @@ void Extractor::extractHardLink(const Member &member, const Target &target)
     }
     const std::string linkBase = linkComponents.back();
     linkComponents.pop_back();
-    std::string problem;
-    const UniqueFd linkDirectory = tree.openDirectory(linkComponents, problem);
+    TreeFailure failure;
+    const UniqueFd linkDirectory = tree.openDirectoryAside(linkComponents, "Cannot open", failure);
     if (!linkDirectory.valid()) {
-        reportProblem(member, linkProblem + ": " + problem);
+        reportProblem(member, linkProblem + ": " + failure.text);
         return;
     }
-    std::string temporary;
-    const bool made = makeTemporary(temporary, [&](const char *name) {
+    const auto link = [&](const char *name) {
         return linkat(linkDirectory.get(), linkBase.c_str(), target.directory, name, 0) == 0;
-    });
+    };
+    if (link(target.base.c_str()))
+        return;
+    std::string temporary;
+    const bool made = errno == EEXIST && makeTemporary(temporary, link);
     if (!made) {
         reportProblem(member, failureText(linkProblem, errno));
         return;
@@ -342,15 +412,11 @@ void Extractor::finish()
     // Deepest first: a directory's attributes are set after those of everything inside it, and a
     // parent that loses its write or search permission no longer stands in the way.
     for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {
-        std::string problem;
-        const UniqueFd fd = tree.openDirectory(directory->first, problem);
-        if (fd.valid())
-            problem = policy.apply(fd.get(), directory->second);
+        TreeFailure failure;
+        const UniqueFd fd = tree.openDirectory(directory->first, "Cannot open", failure);
+        const std::string problem = fd.valid() ? policy.apply(fd.get(), directory->second) : failure.text;
         if (!problem.empty()) {
-            std::string name;
-            for (const std::string &component : directory->first)
-                name += (name.empty() ? "" : "/") + component;
-            reporter.memberMessage(name, problem);
+            reporter.memberMessage(joinedPath(directory->first), problem);
             reporter.fail(1);
         }
     }

@@ -7,13 +7,19 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Extracts members below the current directory. A regular file is written into a file without a
 // name (or, where the file system has none, under a temporary name beside its target) and linked or
-// renamed into place once complete; other members that are not directories are made under a
-// temporary name and renamed. So a stopped or failed run never leaves a half-made file where a
-// complete one was. Directories get their permissions and times after everything inside them.
+// renamed into place once complete; a symbolic link, hard link or special file is made in one step,
+// under its own name where that is free and otherwise under a temporary name that is renamed over
+// what is there. So a stopped or failed run never leaves a half-made file where a complete one was.
+// Directories get their permissions and times after everything inside them.
+//
+// With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b"): the
+// first keeps it, and the later one is reported and not extracted, so that nothing this run
+// extracted is lost to another member. A later member of the same name still replaces the earlier.
 class Extractor : public MemberHandler
 {
 public:
@@ -37,9 +43,22 @@ private:
     {
         UniqueFd file;
         std::string temporary; // its name, or empty while it has none
+        NewEntry made;
     };
 
-    bool openOutput(const Member &member, const Target &target, Output &output);
+    // The member that first took each FAT-safe path in this run, and whether it is a directory.
+    struct FatClaim
+    {
+        std::string memberName;
+        bool directory = false;
+    };
+
+    // False, reported, when the path is another member's FAT-safe name in this run.
+    bool claimFatName(const Member &member, const std::vector<std::string> &components, bool directory);
+    // The member whose FAT-safe name a hard link's target path is, when that is another than its target.
+    const FatClaim *otherFatClaim(const Member &member) const;
+
+    bool openOutput(const Member &member, const Target &target, const MemberAttributes &attributes, Output &output);
     void discardOutput(const Target &target, Output &output);
     // Writes the member's data; 0, an errno value, or -1 when the archive could not be read.
     int writeData(archive *archive, archive_entry *entry, int fd);
@@ -47,8 +66,10 @@ private:
     bool placeOutput(const Member &member, const Target &target, Output &output);
 
     // A file without a name in the directory, or an invalid descriptor where there can be none.
-    UniqueFd openUnnamedFile(int directory);
+    UniqueFd openUnnamedFile(int directory, mode_t mode);
     static std::string descriptorPath(int fd);
+    // Gives the unnamed file the name; false with errno set when that fails.
+    bool linkUnnamedFile(int fd, int directory, const char *name);
     // Gives the complete unnamed file the member's name, replacing what is there.
     bool placeUnnamedFile(int fd, const Member &member, const Target &target);
     Outcome extractFile(archive *archive, archive_entry *entry, const Member &member, const Target &target);
@@ -71,8 +92,11 @@ private:
     AttributePolicy policy;
     TargetTree tree;
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
+    bool fatNames;
+    std::unordered_map<std::string, FatClaim> fatClaims; // by the path's components joined with "/"
     long processId;
     unsigned long temporaryCount = 0;
     bool unnamedFiles = true; // O_TMPFILE files can be linked into place through /proc
     bool unnamedFilesChecked = false;
+    bool linksByDescriptor = true; // linkat(AT_EMPTY_PATH) is allowed (it takes CAP_DAC_READ_SEARCH)
 };

@@ -64,7 +64,7 @@ gid_t OwnerLookup::group(const char *name, gid_t storedId)
 
 AttributePolicy::AttributePolicy(const TarOptions &options)
     : restorePermissions(options.restorePermissions), restoreOwners(options.restoreOwners),
-      runningAsRoot(geteuid() == 0), umaskBits(currentUmask())
+      runningAsRoot(geteuid() == 0), effectiveUser(geteuid()), effectiveGroup(getegid()), umaskBits(currentUmask())
 {}
 
 MemberAttributes AttributePolicy::forEntry(archive_entry *entry)
@@ -92,16 +92,39 @@ mode_t AttributePolicy::finalPermissions(const MemberAttributes &attributes, boo
     return attributes.permissions;
 }
 
-std::string AttributePolicy::apply(int fd, const MemberAttributes &attributes) const
+mode_t AttributePolicy::creationMode(const MemberAttributes &attributes) const
 {
-    bool ownerSet = false;
+    const mode_t permissions = finalPermissions(attributes, true);
+    if ((permissions & ~mode_t(0777)) != 0 || (permissions & umaskBits) != 0)
+        return S_IRUSR | S_IWUSR;
+    return permissions;
+}
+
+bool AttributePolicy::needsOwner(const MemberAttributes &attributes, const NewEntry *made) const
+{
+    if (!attributes.setOwner)
+        return false;
+    return made == nullptr || made->directorySetsGroup || attributes.user != effectiveUser ||
+           attributes.group != effectiveGroup;
+}
+
+bool AttributePolicy::needsMode(mode_t permissions, const NewEntry *made) const
+{
+    return made == nullptr || (made->mode & ~umaskBits) != permissions;
+}
+
+std::string AttributePolicy::apply(int fd, const MemberAttributes &attributes, const NewEntry *made) const
+{
+    const bool changeOwner = needsOwner(attributes, made);
+    bool ownerSet = attributes.setOwner && !changeOwner; // already the right one
     std::string problem;
-    if (attributes.setOwner) {
+    if (changeOwner) {
         ownerSet = fchown(fd, attributes.user, attributes.group) == 0;
         if (!ownerSet)
             problem = ownershipFailure(attributes);
     }
-    if (fchmod(fd, finalPermissions(attributes, ownerSet)) != 0 && problem.empty())
+    const mode_t permissions = finalPermissions(attributes, ownerSet);
+    if (needsMode(permissions, made) && fchmod(fd, permissions) != 0 && problem.empty())
         problem = failureText("Cannot change mode", errno);
     const timespec times[2] = {{0, UTIME_NOW}, attributes.modified};
     if (futimens(fd, times) != 0 && problem.empty())
@@ -110,16 +133,19 @@ std::string AttributePolicy::apply(int fd, const MemberAttributes &attributes) c
 }
 
 std::string AttributePolicy::applyAt(int directoryFd, const char *name, const MemberAttributes &attributes,
-                                     bool symbolicLink) const
+                                     bool symbolicLink, const NewEntry *made) const
 {
-    bool ownerSet = false;
+    const bool changeOwner = needsOwner(attributes, made);
+    bool ownerSet = attributes.setOwner && !changeOwner; // already the right one
     std::string problem;
-    if (attributes.setOwner) {
+    if (changeOwner) {
         ownerSet = fchownat(directoryFd, name, attributes.user, attributes.group, AT_SYMLINK_NOFOLLOW) == 0;
         if (!ownerSet)
             problem = ownershipFailure(attributes);
     }
-    if (!symbolicLink && fchmodat(directoryFd, name, finalPermissions(attributes, ownerSet), 0) != 0 && problem.empty())
+    const mode_t permissions = finalPermissions(attributes, ownerSet);
+    if (!symbolicLink && needsMode(permissions, made) && fchmodat(directoryFd, name, permissions, 0) != 0 &&
+        problem.empty())
         problem = failureText("Cannot change mode", errno);
     const timespec times[2] = {{0, UTIME_NOW}, attributes.modified};
     if (utimensat(directoryFd, name, times, AT_SYMLINK_NOFOLLOW) != 0 && problem.empty())

@@ -32,6 +32,14 @@ struct MemberAttributes
     timespec modified{};
 };
 
+// How a file or symbolic link that this run has just made was made, so that applying its attributes
+// can leave out what it has already.
+struct NewEntry
+{
+    mode_t mode = 0;                 // the mode it was created with, before the umask
+    bool directorySetsGroup = false; // its directory is set-group-ID: it has the directory's group
+};
+
 // Decides the attributes of a member from the options: -p keeps the stored permissions, otherwise
 // they are the stored ones less the umask; -pp as root also restores owner and group.
 class AttributePolicy
@@ -41,17 +49,28 @@ public:
 
     MemberAttributes forEntry(archive_entry *entry);
 
-    // Applies them to an open file or directory. Returns an empty text, or what failed.
-    std::string apply(int fd, const MemberAttributes &attributes) const;
+    // The mode to create a new file with: its final permissions where the umask keeps them and no
+    // set-ID bit is among them (then they need no change later), otherwise owner read and write.
+    mode_t creationMode(const MemberAttributes &attributes) const;
+
+    // Applies them to an open file or directory; made, when set, tells how this run made it.
+    // Returns an empty text, or what failed.
+    std::string apply(int fd, const MemberAttributes &attributes, const NewEntry *made = nullptr) const;
     // Applies owner and time (and, unless it is a symbolic link, permissions) to a name in a directory.
-    std::string applyAt(int directoryFd, const char *name, const MemberAttributes &attributes, bool symbolicLink) const;
+    std::string applyAt(int directoryFd, const char *name, const MemberAttributes &attributes, bool symbolicLink,
+                        const NewEntry *made = nullptr) const;
 
 private:
     mode_t finalPermissions(const MemberAttributes &attributes, bool ownerSet) const;
+    // False when what this run made already has the owner and group that it is to get.
+    bool needsOwner(const MemberAttributes &attributes, const NewEntry *made) const;
+    bool needsMode(mode_t permissions, const NewEntry *made) const;
 
     bool restorePermissions;
     bool restoreOwners;
     bool runningAsRoot;
+    uid_t effectiveUser;
+    gid_t effectiveGroup;
     mode_t umaskBits;
     OwnerLookup owners;
 };

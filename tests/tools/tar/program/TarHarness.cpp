@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 extern char **environ;
@@ -107,6 +108,16 @@ RunResult run(const std::vector<std::string> &commandArguments, const RunOptions
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << arguments[0];
         return result;
+    }
+    // The process's read count is still there while it waits to be reaped.
+    siginfo_t exited{};
+    waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT);
+    std::istringstream io(readFile("/proc/" + std::to_string(child) + "/io"));
+    for (std::string key; io >> key;) {
+        if (key == "rchar:")
+            io >> result.bytesRead;
+        else
+            io.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -16,6 +16,7 @@ struct RunResult
     int code = -1; // exit status; 128 + N after signal N
     std::string out;
     std::string err;
+    unsigned long long bytesRead = 0; // what the program read from files and pipes, all of it (rchar)
 };
 
 struct RunOptions
