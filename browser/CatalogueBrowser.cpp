@@ -35,12 +35,14 @@ constexpr int noCatalogueString = 406;
 constexpr int cannotOpenString = 409;
 constexpr int browserTitleString = 417;
 
-// Empties the catalogue. The tree is handed over on the user-interface thread, which reads it
-// while the user opens branches, and its memory goes on the calling thread.
-void clearCatalogueFromAnyThread()
+// Empties the catalogue and gives its old tree to the caller. The tree is handed over on the
+// user-interface thread, which reads it while the user opens branches; the caller frees it,
+// which for a large catalogue takes a while, once the new one is shown.
+CatalogueDirectory takeCatalogue()
 {
     CatalogueDirectory old;
     runOnUiThread([&old] { std::swap(old, catalogueRoot); });
+    return old;
 }
 
 } // namespace
@@ -127,7 +129,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
 {
     CatalogueFileBuffer file(stop);
     const int failure = file.open(fileName);
-    clearCatalogueFromAnyThread();
+    const CatalogueDirectory oldCatalogue = takeCatalogue();
     if (failure != 0) {
         reportUnopenable(fileName, failure);
         return;
