@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Help.h"
+#include "browser/MarkCounts.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
 
@@ -20,6 +21,8 @@ constexpr int outputListId = 102;
 constexpr int directoryFieldId = 103;
 constexpr int optionsButtonId = 104;
 
+constexpr int catalogueCommand = catalogueButtonId;
+
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
 
@@ -34,7 +37,7 @@ MainWindow::MainWindow(int templateId)
     : IFrameWindow(templateId), switchHandle(addWindowListEntry("Kobrant", 0)),
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
-      helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId)
+      helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
     centreOnDesktop(*this);
@@ -51,4 +54,23 @@ MainWindow::MainWindow(int templateId)
 MainWindow::~MainWindow()
 {
     removeWindowListEntry(switchHandle);
+}
+
+bool MainWindow::handleCommand(int commandId)
+{
+    switch (commandId & 0xFFFF) {
+    case catalogueCommand:
+        showCatalogueBrowser();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::showCatalogueBrowser()
+{
+    centreOver(browser, geometry());
+    browser.setFocus();
+    browser.showModally();
+    startButton.enable(markedDirectoryCount != 0 || markedFileCount != 0);
 }

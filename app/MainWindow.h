@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/CatalogueBrowser.h"
 #include "jobs/JobWindow.h"
 #include "platform/IEntryField.h"
 #include "platform/IFrameWindow.h"
@@ -32,6 +33,14 @@ public:
     IPushButton optionsButton;
     IPushButton helpButton;
     IEntryField directoryField;
+    // Made hidden with the window and kept for its whole life, with its tree and marks.
+    CatalogueBrowser browser;
+
+protected:
+    bool handleCommand(int commandId) override;
+
+private:
+    void showCatalogueBrowser();
 };
 
 // The caption of the Start button for the current settings: compare or extract.

@@ -42,13 +42,13 @@ void runPendingCalls()
     }
 }
 
+} // namespace
+
 bool isUiThread()
 {
     const QCoreApplication *application = QCoreApplication::instance();
     return application == nullptr || QThread::currentThread() == application->thread();
 }
-
-} // namespace
 
 void runOnUiThread(const std::function<void()> &operation)
 {

@@ -8,3 +8,6 @@
 // throws reaches the caller, on whichever thread it called.
 // The user-interface thread must never wait for a thread that may still call this.
 void runOnUiThread(const std::function<void()> &operation);
+
+// True on the user-interface thread, and before the application exists.
+bool isUiThread();

@@ -1,0 +1,204 @@
+// kobrant_browser_bench [--entries N] [--directory-files M] [--work FOLDER]
+// Measures the catalogue browser on generated catalogues and prints one "key value" a line:
+// - a catalogue of N entries: parseCatalogue alone, and a load from the dialog's OK to the tree
+//   shown, with their ratio and the longest time the user-interface thread was busy meanwhile;
+// - a directory of M files: how long expanding it, marking it and clearing it keep the
+//   user-interface thread busy, and the memory each record made takes beyond its name.
+#include "bench/catalogue/ListingGenerator.h"
+#include "browser/CatalogueBrowser.h"
+#include "browser/DirectoryItem.h"
+#include "browser/TopLevelFill.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ListingParser.h"
+#include "platform/IResourceLibrary.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The longest gap between two turns of the event loop while it runs: how long the
+// user-interface thread was busy at a time.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start(1);
+    }
+    double longestMilliseconds() const { return static_cast<double>(longest) / 1e6; }
+
+private:
+    QTimer tick;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
+void runEventsUntil(const std::function<bool()> &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs `work` on the user-interface thread and then lets the view lay out and paint: the time
+// the user-interface thread is busy with it.
+double busyMilliseconds(const std::function<void()> &work)
+{
+    const auto start = Clock::now();
+    work();
+    QCoreApplication::processEvents();
+    return secondsSince(start) * 1000.0;
+}
+
+std::string writeGenerated(const std::filesystem::path &folder, std::size_t entries)
+{
+    const std::string path = (folder / "generated.dir").string();
+    std::ofstream out(path, std::ios::binary);
+    writeCatalogue(generateMembers(entries), out);
+    return path;
+}
+
+std::string writeBigDirectory(const std::filesystem::path &folder, std::size_t files, std::size_t &nameBytes)
+{
+    const std::string path = (folder / "big.dir").string();
+    std::ofstream out(path, std::ios::binary);
+    out << "drwxr-xr-x 1 user group 0 2024-01-01 12:00 big/\n";
+    nameBytes = 0;
+    for (std::size_t i = 0; i < files; ++i) {
+        const std::string name = "file-" + std::to_string(i) + ".dat";
+        nameBytes += name.size();
+        out << "-rw-r--r-- 1 user group 0 2024-01-01 12:00 big/" << name << '\n';
+    }
+    return path;
+}
+
+double parseSeconds(const std::string &path)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        clearCatalogue();
+        std::ifstream input(path, std::ios::binary);
+        const auto start = Clock::now();
+        parseCatalogue(input);
+        best = std::min(best, secondsSince(start));
+    }
+    clearCatalogue();
+    return best;
+}
+
+void loadThroughTheButton(CatalogueBrowser &browser, const std::string &path)
+{
+    browser.fileChooser = [path](QWidget *, const std::string &) { return std::optional<std::string>(path); };
+    browser.loadButton.widget()->click();
+    runEventsUntil([&browser] { return !browser.isLoading(); });
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::size_t entries = 1000000;
+    std::size_t directoryFiles = 100000;
+    std::filesystem::path work = std::filesystem::temp_directory_path() / "kobrant-browser-bench";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--entries")
+            entries = std::stoul(argv[i + 1]);
+        else if (option == "--directory-files")
+            directoryFiles = std::stoul(argv[i + 1]);
+        else if (option == "--work")
+            work = argv[i + 1];
+    }
+    std::filesystem::create_directories(work);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    if (!IResourceLibrary::load(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"))) {
+        std::cerr << "kobrant_browser_bench: Kobrant.dll is missing in " KOBRANT_PROGRAM_DIR "\n";
+        return 1;
+    }
+    IFrameWindow owner(100);
+    CatalogueBrowser browser(owner);
+    browser.widget()->resize(560, 620);
+    browser.show();
+
+    const std::string generated = writeGenerated(work, entries);
+    const double parse = parseSeconds(generated);
+    // The best of three loads, as the parse's is: each after the first also replaces a tree.
+    double load = 1e9;
+    double loadStall = 0;
+    for (int run = 0; run < 3; ++run) {
+        const StallMeter meter;
+        const auto start = Clock::now();
+        loadThroughTheButton(browser, generated);
+        load = std::min(load, secondsSince(start));
+        loadStall = std::max(loadStall, meter.longestMilliseconds());
+    }
+    std::cout << "entries " << entries << '\n'
+              << "parse_seconds " << parse << '\n'
+              << "load_seconds " << load << '\n'
+              << "load_to_parse_ratio " << load / parse << '\n'
+              << "load_longest_ui_busy_ms " << loadStall << '\n';
+
+    std::size_t nameBytes = 0;
+    loadThroughTheButton(browser, writeBigDirectory(work, directoryFiles, nameBytes));
+    QTreeView &view = *browser.container.widget();
+    const QModelIndex big = view.model()->index(0, 0);
+    view.setCurrentIndex(big);
+    const double expand = busyMilliseconds([&view, &big] { view.expand(big); });
+    const double mark = busyMilliseconds([&view] { emit view.activated(view.currentIndex()); });
+    const double clear = busyMilliseconds([&view] { emit view.activated(view.currentIndex()); });
+
+    // The records alone, made by an expansion in a container that no view lays out.
+    QTreeView hiddenView;
+    ICnrCtl container(&hiddenView);
+    fillTopLevel(container);
+    auto *directory =
+        static_cast<DirectoryItem *>(ICnrCtl::ObjectCursor(container, ICnrCtl::ObjectCursor::Walk::children).next());
+    const std::size_t heapBefore = heapInUse();
+    directory->branchExpanded(container);
+    const std::size_t heapAfter = heapInUse();
+    const auto made = static_cast<double>(directoryFiles - 1);
+    const double perRecord =
+        (static_cast<double>(heapAfter - heapBefore) - static_cast<double>(nameBytes)) / std::max(made, 1.0);
+    std::cout << "directory_files " << directoryFiles << '\n'
+              << "expand_ms " << expand << '\n'
+              << "mark_ms " << mark << '\n'
+              << "clear_ms " << clear << '\n'
+              << "bytes_per_record_beyond_name " << perRecord << '\n';
+    std::filesystem::remove_all(work);
+    return 0;
+}

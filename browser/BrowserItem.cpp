@@ -1,0 +1,75 @@
+#include "browser/BrowserItem.h"
+
+#include "browser/DirectoryItem.h"
+
+BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind)
+    : ICnrObj(container, name, icon), itemKind(kind)
+{}
+
+void BrowserItem::changeMark(MarkState state, IPointerHandle icon)
+{
+    mark = state;
+    setIcon(icon);
+}
+
+QString BrowserItem::description() const
+{
+    switch (mark) {
+    case marked:
+        return QStringLiteral("marked");
+    case partlyMarked:
+        return QStringLiteral("partly marked");
+    case unmarked:
+        break;
+    }
+    return QStringLiteral("not marked");
+}
+
+void BrowserItem::opened(ICnrCtl &container)
+{
+    const MarkState oldState = mark;
+    setMarkState(oldState != unmarked ? unmarked : marked);
+    updateDirectoriesAbove(container, oldState);
+    if (itemKind == Kind::directory)
+        markEverythingBelow(container, oldState != unmarked ? unmarked : marked);
+}
+
+void BrowserItem::updateDirectoriesAbove(ICnrCtl &container, MarkState oldState)
+{
+    const BrowserItem *child = this;
+    MarkState childOldState = oldState;
+    while (auto *directory = static_cast<DirectoryItem *>(container.parentObject(child))) {
+        if (child->mark == marked && childOldState != marked)
+            directory->changeMarkedCount(1);
+        else if (child->mark != marked && childOldState == marked)
+            directory->changeMarkedCount(-1);
+
+        MarkState state = partlyMarked;
+        if (directory->markedCount() == directory->childCount()) {
+            state = marked;
+        } else if (directory->markedCount() == 0) {
+            // No entry is marked; one below may still be partly marked.
+            state = unmarked;
+            ICnrCtl::ObjectCursor children(container, ICnrCtl::ObjectCursor::Walk::children, directory);
+            while (ICnrObj *record = children.next()) {
+                if (static_cast<BrowserItem *>(record)->mark != unmarked) {
+                    state = partlyMarked;
+                    break;
+                }
+            }
+        }
+        const MarkState directoryOldState = directory->mark;
+        directory->setMarkState(state);
+        if (directory->mark == directoryOldState)
+            return;
+        child = directory;
+        childOldState = directoryOldState;
+    }
+}
+
+void BrowserItem::markEverythingBelow(ICnrCtl &container, MarkState state)
+{
+    ICnrCtl::ObjectCursor below(container, ICnrCtl::ObjectCursor::Walk::descendants, this);
+    while (ICnrObj *record = below.next())
+        static_cast<BrowserItem *>(record)->setMarkState(state);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ICnrCtl.h"
+
+#include <cstdint>
+
+// The icons of the resource library that show a record's mark.
+constexpr IPointerHandle directoryIcon = 2;
+constexpr IPointerHandle fileIcon = 3;
+constexpr IPointerHandle partlyMarkedDirectoryIcon = 4;
+constexpr IPointerHandle markedDirectoryIcon = 5;
+constexpr IPointerHandle markedFileIcon = 6;
+
+// A line of the catalogue browser's tree, a directory or a file, which carries the user's mark.
+// Opening it (Enter or a double click) toggles the mark: it spreads to every record below a
+// directory and up to the directories above.
+class BrowserItem : public ICnrObj
+{
+public:
+    enum class Kind : std::uint8_t { directory = 1, file = 2 };
+    enum MarkState : std::uint8_t { unmarked = 0, marked = 1, partlyMarked = 2 };
+
+    Kind kind() const { return itemKind; }
+    MarkState markState() const { return mark; }
+    // Moves the record to `state`, keeping its icon and the marked counts; a state the record
+    // cannot take changes nothing.
+    virtual void setMarkState(int state) = 0;
+
+    void opened(ICnrCtl &container) override;
+    QString description() const override;
+
+protected:
+    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind);
+
+    void changeMark(MarkState state, IPointerHandle icon);
+
+private:
+    void updateDirectoriesAbove(ICnrCtl &container, MarkState oldState);
+    void markEverythingBelow(ICnrCtl &container, MarkState state);
+
+    Kind itemKind;
+    MarkState mark = unmarked;
+};

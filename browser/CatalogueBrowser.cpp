@@ -1,0 +1,177 @@
+#include "browser/CatalogueBrowser.h"
+
+#include "browser/CatalogueFileBuffer.h"
+#include "browser/CatalogueFileDialog.h"
+#include "browser/MarkCounts.h"
+#include "browser/TopLevelFill.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/ListingParser.h"
+#include "platform/IMessageBox.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/UiThread.h"
+#include "platform/system/ErrorText.h"
+#include "settings/Settings.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <cerrno>
+#include <istream>
+#include <thread>
+
+namespace {
+
+constexpr int browserTemplate = 300;
+constexpr int closeButtonId = 1;
+constexpr int containerId = 301;
+constexpr int loadButtonId = 302;
+constexpr int loadingTextId = 303;
+
+constexpr int closeCommand = 1;
+constexpr int loadCommand = 302;
+
+constexpr int noCatalogueString = 406;
+constexpr int cannotOpenString = 409;
+constexpr int browserTitleString = 417;
+
+// Empties the catalogue and gives its old tree to the caller. The tree is handed over on the
+// user-interface thread, which reads it while the user opens branches; the caller frees it,
+// which for a large catalogue takes a while, once the new one is shown.
+CatalogueDirectory takeCatalogue()
+{
+    CatalogueDirectory old;
+    runOnUiThread([&old] { std::swap(old, catalogueRoot); });
+    return old;
+}
+
+} // namespace
+
+CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
+    : IFrameWindow(browserTemplate, &owner), fileChooser(showCatalogueFileDialog), container(*this, containerId),
+      closeButton(*this, closeButtonId), loadButton(*this, loadButtonId), loadingText(*this, loadingTextId),
+      browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
+                   IResourceLibrary::loadString(noCatalogueString))
+{
+    loadingText.hide();
+    markedFileCount = 0;
+    markedDirectoryCount = 0;
+}
+
+CatalogueBrowser::~CatalogueBrowser()
+{
+    stopLoad();
+}
+
+void CatalogueBrowser::stopLoad()
+{
+    // A load still running calls controls, which wait for this thread: it asks the load to stop
+    // from a helper thread and serves those calls until the load has ended.
+    if (!loaderThread.isRunning())
+        return;
+    std::atomic<bool> stopped{false};
+    std::thread stopper([this, &stopped] {
+        loaderThread.stop();
+        stopped = true;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&stopped, &loop] {
+        if (stopped)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    stopper.join();
+}
+
+bool CatalogueBrowser::handleCommand(int commandId)
+{
+    switch (commandId & 0xFFFF) {
+    case closeCommand:
+        dismiss(0);
+        return true;
+    case loadCommand:
+        chooseAndLoad();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CatalogueBrowser::closed()
+{
+    dismiss(0);
+    return true;
+}
+
+void CatalogueBrowser::chooseAndLoad()
+{
+    const std::optional<std::string> chosen = fileChooser(widget(), settings.catalogueMask);
+    if (!chosen)
+        return;
+    catalogueFileName = *chosen;
+    startLoad(catalogueFileName);
+}
+
+void CatalogueBrowser::startLoad(const std::string &fileName)
+{
+    auto run = [this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); };
+    // The run of the load before may have enabled the buttons and not yet returned; it calls no
+    // control after that, so waiting for it here is safe.
+    if (loaderThread.start(run) == EBUSY) {
+        loaderThread.stop();
+        loaderThread.start(run);
+    }
+}
+
+void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
+{
+    CatalogueFileBuffer file(stop);
+    const int failure = file.open(fileName);
+    const CatalogueDirectory oldCatalogue = takeCatalogue();
+    if (failure != 0) {
+        reportUnopenable(fileName, failure);
+        return;
+    }
+    enterLoadingState(fileName);
+    {
+        std::istream input(&file);
+        parseCatalogue(input);
+    }
+    fillTopLevel(container);
+    leaveLoadingState();
+}
+
+void CatalogueBrowser::enterLoadingState(const std::string &fileName)
+{
+    loadButton.disable();
+    closeButton.disable();
+    browserTitle.setViewText(QString::fromLocal8Bit(fileName));
+    loadingText.show();
+    container.hide();
+    container.disableRefresh();
+    container.deleteAllObjects();
+    markedFileCount = 0;
+    markedDirectoryCount = 0;
+}
+
+void CatalogueBrowser::leaveLoadingState()
+{
+    container.enableRefresh();
+    container.refresh();
+    container.show();
+    // The text goes before the buttons come back: once they are, this run touches no control.
+    loadingText.hide();
+    loadButton.enable();
+    closeButton.enable();
+}
+
+void CatalogueBrowser::reportUnopenable(const std::string &fileName, int failure)
+{
+    browserTitle.setViewText(IResourceLibrary::loadString(noCatalogueString));
+    const QString text = IResourceLibrary::loadString(cannotOpenString) + QStringLiteral("\n\n") +
+                         QString::fromLocal8Bit(fileName) + QStringLiteral(": ") +
+                         QString::fromStdString(errorText(failure));
+    IMessageBox(widget()).show(text, IMessageBox::Style::error);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "browser/CatalogueContainer.h"
+#include "platform/IFrameWindow.h"
+#include "platform/IPushButton.h"
+#include "platform/IStaticText.h"
+#include "platform/IThread.h"
+#include "platform/ITitle.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// The catalogue browser: the catalogue of an archive as a tree, in which the user marks the
+// directories and files to restore. Made hidden with the main window, shown modally by it; a
+// close hides it and keeps the tree, its open branches and its marks for the next showing.
+//
+// The load button picks a catalogue file and loads it on loaderThread. While a load runs, both
+// buttons are disabled and the tree is hidden; the close request still hides the browser, and
+// the load finishes into the hidden window.
+class CatalogueBrowser : public IFrameWindow
+{
+    Q_OBJECT
+
+public:
+    // What picks the catalogue file, given the owner window and the mask to start from: the
+    // path chosen, or nothing on Cancel. Qt's file dialog unless a test answers it.
+    using FileChooser = std::function<std::optional<std::string>(QWidget *owner, const std::string &mask)>;
+
+    explicit CatalogueBrowser(IFrameWindow &owner);
+    ~CatalogueBrowser() override;
+
+    // Reads `fileName` into the catalogue and puts the top level into the container. Runs on
+    // loaderThread; a stop ends the read early, as the end of the file would.
+    void loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop);
+    bool isLoading() const { return loaderThread.isRunning(); }
+
+    FileChooser fileChooser;
+
+    IThread loaderThread;
+    CatalogueContainer container;
+    IPushButton closeButton;
+    IPushButton loadButton;
+    IStaticText loadingText;
+    ITitle browserTitle;
+
+protected:
+    bool handleCommand(int commandId) override;
+    bool closed() override;
+
+private:
+    void chooseAndLoad();
+    void startLoad(const std::string &fileName);
+    void enterLoadingState(const std::string &fileName);
+    void leaveLoadingState();
+    void reportUnopenable(const std::string &fileName, int failure);
+    void stopLoad();
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/ICnrCtl.h"
+
+// The browser's tree of the catalogue, control 301 of its template: tree lines and records with
+// 25 by 25 pixel icons. It owns its records.
+class CatalogueContainer : public ICnrCtl
+{
+public:
+    CatalogueContainer(IFrameWindow &browser, int id);
+};

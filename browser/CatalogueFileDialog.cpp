@@ -1,0 +1,35 @@
+#include "browser/CatalogueFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+std::string catalogueFileName;
+
+void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask)
+{
+    const QFileInfo start(QString::fromLocal8Bit(mask));
+    const QString name = start.fileName();
+    dialog.setDirectory(start.absolutePath());
+    if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('['))) {
+        dialog.setNameFilters({name, QFileDialog::tr("All files (*)")});
+    } else if (!name.isEmpty()) {
+        dialog.selectFile(start.absoluteFilePath());
+    }
+}
+
+std::optional<std::string> showCatalogueFileDialog(QWidget *owner, const std::string &mask)
+{
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    startCatalogueDialogFrom(dialog, mask);
+    if (owner != nullptr) {
+        dialog.adjustSize();
+        const QRect area = owner->frameGeometry();
+        dialog.move(area.center() - QPoint(dialog.width() / 2, dialog.height() / 2));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QByteArray path = dialog.selectedFiles().constFirst().toLocal8Bit();
+    return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QFileDialog;
+class QWidget;
+
+// The path of the catalogue file last chosen, whether or not its load succeeded; empty at start.
+extern std::string catalogueFileName;
+
+// Sets `dialog` up to start from `mask`: a pattern in its last component (as in /backups/*.dir)
+// opens that folder with that filter; a file name opens on that file.
+void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask);
+
+// Qt's open-file dialog, centred on `owner` and started from `mask`: the full path of the file
+// chosen, or nothing on Cancel.
+std::optional<std::string> showCatalogueFileDialog(QWidget *owner, const std::string &mask);

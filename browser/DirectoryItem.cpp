@@ -1,0 +1,122 @@
+#include "browser/DirectoryItem.h"
+
+#include "browser/FileItem.h"
+#include "browser/MarkCounts.h"
+#include "browser/RecordLookup.h"
+#include "catalogue/Catalogue.h"
+
+namespace {
+
+std::int32_t entriesOf(const CatalogueDirectory &directory)
+{
+    return static_cast<std::int32_t>(childCount(directory));
+}
+
+std::string pathBelow(std::string_view parentPath, std::string_view name)
+{
+    std::string path;
+    path.reserve(parentPath.size() + name.size() + 1);
+    path.append(parentPath).append(name).push_back('/');
+    return path;
+}
+
+} // namespace
+
+DirectoryItem::DirectoryItem(std::string_view name, std::string_view path, ICnrCtl &container, std::int32_t childCount)
+    : BrowserItem(container, name, directoryIcon, Kind::directory), directoryPath(path), entries(childCount)
+{}
+
+void DirectoryItem::setMarkState(int state)
+{
+    const MarkState current = markState();
+    if (state == current)
+        return;
+    switch (state) {
+    case unmarked:
+        --markedDirectoryCount;
+        markedEntries = 0;
+        changeMark(unmarked, directoryIcon);
+        break;
+    case marked:
+        if (current == unmarked)
+            ++markedDirectoryCount;
+        markedEntries = entries;
+        changeMark(marked, markedDirectoryIcon);
+        break;
+    case partlyMarked:
+        if (current == unmarked)
+            ++markedDirectoryCount;
+        changeMark(partlyMarked, partlyMarkedDirectoryIcon);
+        break;
+    default:
+        break;
+    }
+}
+
+void DirectoryItem::branchExpanded(ICnrCtl &container)
+{
+    // After a load whose file could not be opened the catalogue is empty while the records of
+    // the load before stay: there is nothing to add then.
+    if (const CatalogueDirectory *directory = findDirectory(directoryPath))
+        fillBranch(container, *directory);
+}
+
+void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &directory)
+{
+    // Records made below a marked directory are marked at once: it counts all its entries as
+    // marked already. That holds for a placeholder below a marked subdirectory of a directory
+    // that is only partly marked, too.
+    auto add = [&container](BrowserItem *record, DirectoryItem *parent) {
+        if (parent->markState() == marked)
+            record->setMarkState(marked);
+        container.addObject(record, parent);
+    };
+    // The first entry of a directory, made as its placeholder below `record`.
+    auto addPlaceholder = [&container, &add](DirectoryItem *record, const CatalogueDirectory &entry) {
+        if (!entry.subdirectories.empty()) {
+            const CatalogueDirectory &first = entry.subdirectories.front();
+            add(new DirectoryItem(first.name, pathBelow(record->path(), first.name), container, entriesOf(first)),
+                record);
+        } else if (!entry.files.empty()) {
+            add(new FileItem(entry.files.front(), container), record);
+        }
+    };
+
+    const DirectorySet &subdirectories = directory.subdirectories;
+    if (!subdirectories.empty()) {
+        auto next = subdirectories.begin();
+        const CatalogueDirectory &first = *next;
+        DirectoryItem *placeholder = findDirectoryItem(pathBelow(directoryPath, first.name), this, container);
+        if (placeholder == nullptr) {
+            placeholder =
+                new DirectoryItem(first.name, pathBelow(directoryPath, first.name), container, entriesOf(first));
+            add(placeholder, this);
+        }
+        if (!first.subdirectories.empty()) {
+            const CatalogueDirectory &grandchild = first.subdirectories.front();
+            if (findDirectoryItem(pathBelow(placeholder->path(), grandchild.name), placeholder, container) == nullptr)
+                addPlaceholder(placeholder, first);
+        } else if (!first.files.empty() && findFileItem(first.files.front(), placeholder, container) == nullptr) {
+            addPlaceholder(placeholder, first);
+        }
+        // The rest of the subdirectories is made in one go, so the record of the second one tells
+        // whether the branch was filled before.
+        if (++next != subdirectories.end() &&
+            findDirectoryItem(pathBelow(directoryPath, next->name), this, container) == nullptr) {
+            for (; next != subdirectories.end(); ++next) {
+                auto *record =
+                    new DirectoryItem(next->name, pathBelow(directoryPath, next->name), container, entriesOf(*next));
+                add(record, this);
+                addPlaceholder(record, *next);
+            }
+        }
+    }
+
+    auto file = directory.files.begin();
+    if (subdirectories.empty() && file != directory.files.end())
+        ++file; // the first file is the placeholder, there already
+    if (file == directory.files.end() || findFileItem(*file, this, container) != nullptr)
+        return;
+    for (; file != directory.files.end(); ++file)
+        add(new FileItem(*file, container), this);
+}

@@ -1,0 +1,204 @@
+#include "platform/ICnrCtl.h"
+
+#include "platform/CnrTreeLineStyle.h"
+#include "platform/ICnrModel.h"
+#include "platform/IFrameWindow.h"
+#include "platform/UiThread.h"
+
+#include <QTreeView>
+
+namespace {
+
+// Keeps the model's batch open while a record's callback runs.
+class Batch
+{
+public:
+    explicit Batch(ICnrModel &model) : model(model) { model.openBatch(); }
+    ~Batch() { model.closeBatch(); }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+private:
+    ICnrModel &model;
+};
+
+void collectDescendants(const ICnrModel &model, const ICnrObj *of, std::vector<ICnrObj *> &records)
+{
+    // Depth first in screen order, with a stack of our own: a tree may be as deep as a path is long.
+    std::vector<ICnrObj *> pending(model.childrenOf(of).rbegin(), model.childrenOf(of).rend());
+    while (!pending.empty()) {
+        ICnrObj *record = pending.back();
+        pending.pop_back();
+        records.push_back(record);
+        const std::vector<ICnrObj *> &children = model.childrenOf(record);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+} // namespace
+
+ICnrCtl::ObjectCursor::ObjectCursor(const ICnrCtl &container, Walk walk, const ICnrObj *of)
+{
+    runOnUiThread([this, &container, walk, of] {
+        const_cast<ICnrCtl &>(container).linkQueued();
+        const ICnrModel &model = *container.model;
+        switch (walk) {
+        case Walk::children:
+            records = model.childrenOf(of);
+            break;
+        case Walk::descendants:
+            collectDescendants(model, of, records);
+            break;
+        case Walk::cursored:
+            if (ICnrObj *record = model.recordAt(container.view->currentIndex()))
+                records.push_back(record);
+            break;
+        }
+    });
+}
+
+ICnrCtl::ICnrCtl(IFrameWindow &window, int id) : ICnrCtl(window.control<QTreeView>(id)) {}
+
+ICnrCtl::ICnrCtl(QTreeView *view) : view(view)
+{
+    runOnUiThread([this] { setUp(); });
+}
+
+void ICnrCtl::setUp()
+{
+    model = new ICnrModel(this);
+    view->setModel(model);
+    view->setHeaderHidden(true);
+    view->setRootIsDecorated(true);
+    view->setItemsExpandable(true);
+    view->setExpandsOnDoubleClick(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Uniform rows let the view lay out a branch of 100,000 records without measuring each one.
+    view->setUniformRowHeights(true);
+    if (view->accessibleName().isEmpty())
+        view->setAccessibleName(QStringLiteral("Container"));
+    connect(view, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &) { call(view->currentIndex(), &ICnrObj::opened); });
+    connect(view, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { call(index, &ICnrObj::branchExpanded); });
+}
+
+ICnrCtl::~ICnrCtl()
+{
+    // The records go before the model: a record's destructor may still look at its container.
+    deleteAllObjects();
+}
+
+void ICnrCtl::call(const QModelIndex &index, void (ICnrObj::*callback)(ICnrCtl &))
+{
+    ICnrObj *record = model->recordAt(index);
+    if (record == nullptr)
+        return;
+    const Batch batch(*model);
+    (record->*callback)(*this);
+}
+
+void ICnrCtl::addObject(ICnrObj *record, ICnrObj *parent)
+{
+    if (isUiThread()) {
+        linkQueued();
+        model->link(record, parent);
+        return;
+    }
+    {
+        const std::lock_guard lock(queueMutex);
+        queued.emplace_back(record, parent);
+    }
+    if (refreshOn.load())
+        runOnUiThread([this] { linkQueued(); });
+}
+
+void ICnrCtl::linkQueued()
+{
+    std::vector<std::pair<ICnrObj *, ICnrObj *>> records;
+    {
+        const std::lock_guard lock(queueMutex);
+        records.swap(queued);
+    }
+    if (records.empty())
+        return;
+    const Batch batch(*model);
+    for (const auto &[record, parent] : records)
+        model->link(record, parent);
+}
+
+ICnrObj *ICnrCtl::parentObject(const ICnrObj *record) const
+{
+    ICnrObj *parent = nullptr;
+    runOnUiThread([this, record, &parent] {
+        const_cast<ICnrCtl *>(this)->linkQueued();
+        parent = model->recordAt(model->parent(model->indexOf(record)));
+    });
+    return parent;
+}
+
+void ICnrCtl::deleteAllObjects()
+{
+    std::vector<ICnrObj *> records;
+    runOnUiThread([this, &records] {
+        linkQueued();
+        records = model->takeAll();
+    });
+    ICnrModel::deleteTrees(std::move(records));
+}
+
+void ICnrCtl::disableRefresh()
+{
+    if (refreshOn.exchange(false))
+        runOnUiThread([this] { model->openBatch(); });
+}
+
+void ICnrCtl::enableRefresh()
+{
+    if (!refreshOn.exchange(true))
+        runOnUiThread([this] {
+            linkQueued();
+            model->closeBatch();
+        });
+}
+
+void ICnrCtl::refresh()
+{
+    runOnUiThread([this] { view->viewport()->update(); });
+}
+
+void ICnrCtl::show(bool visible)
+{
+    runOnUiThread([this, visible] { view->setVisible(visible); });
+}
+
+bool ICnrCtl::isVisible() const
+{
+    bool visible = false;
+    runOnUiThread([this, &visible] { visible = view->isVisible(); });
+    return visible;
+}
+
+void ICnrCtl::setIconSize(const QSize &size)
+{
+    runOnUiThread([this, &size] { view->setIconSize(size); });
+}
+
+void ICnrCtl::showTreeLines(bool shown)
+{
+    runOnUiThread([this, shown] {
+        if (shown) {
+            auto *style = new CnrTreeLineStyle;
+            style->setParent(view);
+            view->setStyle(style);
+        } else {
+            view->setStyle(nullptr);
+        }
+    });
+}
+
+void ICnrCtl::iconChanged(ICnrObj *record)
+{
+    runOnUiThread([this, record] { model->iconChanged(record); });
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/ICnrObj.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+class ICnrModel;
+class IFrameWindow;
+class QModelIndex;
+class QSize;
+class QTreeView;
+
+// A container control: a tree view of records (ICnrObj) with icons and tree lines, over a model
+// that keeps the records in the order in which they were added. Enter or a double click on a
+// record calls its opened(); opening a branch (the expander, Right or Plus, a double click)
+// calls its branchExpanded(). What a callback adds or changes reaches the view when it returns,
+// as one insertion and one change per parent.
+//
+// The container owns its records and deletes them with itself. Callable from any thread; records
+// added from another thread go into the tree on the user-interface thread, all at once when
+// refresh is switched on again, or one by one while it is on.
+class ICnrCtl : public QObject
+{
+    Q_OBJECT
+
+public:
+    // A snapshot of records in screen order, taken when the cursor is made.
+    class ObjectCursor
+    {
+    public:
+        enum class Walk {
+            children,    // the records directly below `of` (nullptr: the top level)
+            descendants, // every record below `of`, depth first
+            cursored,    // the record with the cursor, if there is one
+        };
+
+        ObjectCursor(const ICnrCtl &container, Walk walk, const ICnrObj *of = nullptr);
+
+        // The next record; nullptr after the last.
+        ICnrObj *next() { return position < records.size() ? records[position++] : nullptr; }
+
+    private:
+        std::vector<ICnrObj *> records;
+        std::size_t position = 0;
+    };
+
+    ICnrCtl(IFrameWindow &window, int id);
+    explicit ICnrCtl(QTreeView *view);
+    ~ICnrCtl() override;
+
+    // Takes `record` over and appends it as the last child of `parent`, or as the last
+    // top-level record when `parent` is nullptr.
+    void addObject(ICnrObj *record, ICnrObj *parent = nullptr);
+    ICnrObj *parentObject(const ICnrObj *record) const;
+    // Deletes every record. The view lets go of them at once, the memory goes on this thread.
+    void deleteAllObjects();
+
+    // While refresh is off the view hears of nothing; switching it on tells it everything at once.
+    void disableRefresh();
+    void enableRefresh();
+    // Draws the view anew.
+    void refresh();
+
+    void show(bool visible = true);
+    void hide() { show(false); }
+    bool isVisible() const;
+
+    void setIconSize(const QSize &size);
+    void showTreeLines(bool shown = true);
+
+    QTreeView *widget() const { return view; }
+
+private:
+    friend class ICnrObj;
+
+    void setUp();
+    void iconChanged(ICnrObj *record);
+    // Records added from other threads go into the tree; user-interface thread only.
+    void linkQueued();
+    void call(const QModelIndex &index, void (ICnrObj::*callback)(ICnrCtl &));
+
+    QTreeView *view;
+    ICnrModel *model = nullptr;
+    std::atomic<bool> refreshOn{true};
+    std::mutex queueMutex;
+    std::vector<std::pair<ICnrObj *, ICnrObj *>> queued;
+};

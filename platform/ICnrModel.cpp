@@ -1,0 +1,220 @@
+#include "platform/ICnrModel.h"
+
+#include "platform/IResourceLibrary.h"
+
+namespace {
+
+const std::vector<ICnrObj *> noRecords;
+
+} // namespace
+
+ICnrModel::ICnrModel(QObject *parent) : QAbstractItemModel(parent) {}
+
+ICnrModel::~ICnrModel()
+{
+    deleteTrees(std::move(topLevel.records));
+}
+
+ICnrObj::ChildList &ICnrModel::listOf(ICnrObj *parent)
+{
+    if (parent == nullptr)
+        return topLevel;
+    if (!parent->children)
+        parent->children = std::make_unique<ICnrObj::ChildList>();
+    return *parent->children;
+}
+
+const ICnrObj::ChildList *ICnrModel::listOf(const ICnrObj *parent) const
+{
+    return parent == nullptr ? &topLevel : parent->children.get();
+}
+
+void ICnrModel::link(ICnrObj *record, ICnrObj *parent)
+{
+    ICnrObj::ChildList &list = listOf(parent);
+    record->parent = parent;
+    record->row = static_cast<std::uint32_t>(list.records.size());
+    if (list.announced == list.records.size())
+        parentsWithNews.push_back(parent);
+    list.records.push_back(record);
+    if (!inBatch())
+        announce();
+}
+
+void ICnrModel::closeBatch()
+{
+    if (--batchDepth == 0)
+        announce();
+}
+
+void ICnrModel::announce()
+{
+    announceInsertions();
+    announceChanges();
+}
+
+bool ICnrModel::isKnownToView(const ICnrObj *record) const
+{
+    for (; record != nullptr; record = record->parent) {
+        if (record->row >= listOf(record->parent)->announced)
+            return false;
+    }
+    return true;
+}
+
+void ICnrModel::announceInsertions()
+{
+    // Which parents the view knows is settled before anything is announced: the records below a
+    // parent that is itself new reach the view together with that parent.
+    std::vector<ICnrObj *> known;
+    std::vector<ICnrObj *> unknown;
+    for (ICnrObj *parent : parentsWithNews)
+        (isKnownToView(parent) ? known : unknown).push_back(parent);
+    parentsWithNews.clear();
+    for (ICnrObj *parent : unknown)
+        listOf(parent).announced = static_cast<std::uint32_t>(listOf(parent).records.size());
+    for (ICnrObj *parent : known) {
+        ICnrObj::ChildList &list = listOf(parent);
+        const int first = static_cast<int>(list.announced);
+        const int last = static_cast<int>(list.records.size()) - 1;
+        beginInsertRows(indexOf(parent), first, last);
+        list.announced = static_cast<std::uint32_t>(list.records.size());
+        endInsertRows();
+    }
+}
+
+void ICnrModel::iconChanged(ICnrObj *record)
+{
+    if (!isKnownToView(record))
+        return;
+    if (!inBatch()) {
+        const QModelIndex index = indexOf(record);
+        emit dataChanged(index, index);
+        return;
+    }
+    const auto found = changedRowsOf.constFind(record->parent);
+    if (found == changedRowsOf.cend()) {
+        changedRowsOf.insert(record->parent, changedRows.size());
+        changedRows.push_back({record->parent, record->row, record->row});
+        return;
+    }
+    ChangedRows &rows = changedRows[*found];
+    rows.first = std::min(rows.first, record->row);
+    rows.last = std::max(rows.last, record->row);
+}
+
+void ICnrModel::announceChanges()
+{
+    for (const ChangedRows &rows : changedRows) {
+        const QModelIndex parent = indexOf(rows.parent);
+        emit dataChanged(index(static_cast<int>(rows.first), 0, parent), index(static_cast<int>(rows.last), 0, parent));
+    }
+    changedRows.clear();
+    changedRowsOf.clear();
+}
+
+std::vector<ICnrObj *> ICnrModel::takeAll()
+{
+    beginResetModel();
+    std::vector<ICnrObj *> records = std::move(topLevel.records);
+    topLevel = {};
+    parentsWithNews.clear();
+    changedRows.clear();
+    changedRowsOf.clear();
+    endResetModel();
+    return records;
+}
+
+void ICnrModel::deleteTrees(std::vector<ICnrObj *> records)
+{
+    // A tree may be as deep as a path is long: a stack of our own, not the thread's.
+    while (!records.empty()) {
+        ICnrObj *record = records.back();
+        records.pop_back();
+        if (record->children)
+            records.insert(records.end(), record->children->records.begin(), record->children->records.end());
+        delete record;
+    }
+}
+
+const std::vector<ICnrObj *> &ICnrModel::childrenOf(const ICnrObj *parent) const
+{
+    const ICnrObj::ChildList *list = listOf(parent);
+    return list != nullptr ? list->records : noRecords;
+}
+
+ICnrObj *ICnrModel::recordAt(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<ICnrObj *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex ICnrModel::indexOf(const ICnrObj *record) const
+{
+    if (record == nullptr)
+        return {};
+    return createIndex(static_cast<int>(record->row), 0, const_cast<ICnrObj *>(record));
+}
+
+QModelIndex ICnrModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const ICnrObj::ChildList *list = listOf(recordAt(parent));
+    if (list == nullptr || column != 0 || row < 0 || static_cast<std::uint32_t>(row) >= list->announced)
+        return {};
+    return createIndex(row, 0, list->records[static_cast<std::size_t>(row)]);
+}
+
+QModelIndex ICnrModel::parent(const QModelIndex &child) const
+{
+    const ICnrObj *record = recordAt(child);
+    return record != nullptr ? indexOf(record->parent) : QModelIndex();
+}
+
+int ICnrModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    const ICnrObj::ChildList *list = listOf(recordAt(parent));
+    return list != nullptr ? static_cast<int>(list->announced) : 0;
+}
+
+int ICnrModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool ICnrModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant ICnrModel::data(const QModelIndex &index, int role) const
+{
+    const ICnrObj *record = recordAt(index);
+    if (record == nullptr)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return record->displayText();
+    case Qt::DecorationRole:
+        return iconFor(record->icon());
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return record->description();
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ICnrModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+const QIcon &ICnrModel::iconFor(IPointerHandle id) const
+{
+    auto found = icons.find(id);
+    if (found == icons.end())
+        found = icons.insert(id, IResourceLibrary::loadIcon(id));
+    return *found;
+}

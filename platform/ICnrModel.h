@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/ICnrObj.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+
+#include <vector>
+
+// The records of a container as a tree in the order in which they were added. Appending a
+// record costs amortised constant time. The view learns of new records at once, or, while a
+// batch is open, once per parent when it is announced: each record list counts how many of its
+// records the view knows. Icon changes in a batch reach the view as one range per parent.
+// User-interface thread only; ICnrCtl hands calls from other threads over.
+class ICnrModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit ICnrModel(QObject *parent = nullptr);
+    ~ICnrModel() override;
+
+    // Appends `record` as the last child of `parent` (nullptr: the top level).
+    void link(ICnrObj *record, ICnrObj *parent);
+    // While a batch is open, new records and icon changes wait for announce().
+    void openBatch() { ++batchDepth; }
+    void closeBatch();
+    bool inBatch() const { return batchDepth > 0; }
+    // Tells the view of every record and icon change it has not heard of.
+    void announce();
+    // Takes every record out of the tree, in one reset; the caller deletes them.
+    std::vector<ICnrObj *> takeAll();
+    // Deletes `records` and everything below them, without recursion.
+    static void deleteTrees(std::vector<ICnrObj *> records);
+
+    void iconChanged(ICnrObj *record);
+
+    const std::vector<ICnrObj *> &childrenOf(const ICnrObj *parent) const;
+    ICnrObj *recordAt(const QModelIndex &index) const;
+    QModelIndex indexOf(const ICnrObj *record) const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct ChangedRows
+    {
+        ICnrObj *parent;
+        std::uint32_t first;
+        std::uint32_t last;
+    };
+
+    ICnrObj::ChildList &listOf(ICnrObj *parent);
+    const ICnrObj::ChildList *listOf(const ICnrObj *parent) const;
+    // Whether the view knows `record`: it and each record above it have been announced.
+    bool isKnownToView(const ICnrObj *record) const;
+    void announceInsertions();
+    void announceChanges();
+    const QIcon &iconFor(IPointerHandle id) const;
+
+    ICnrObj::ChildList topLevel;
+    std::vector<ICnrObj *> parentsWithNews;
+    QHash<ICnrObj *, std::size_t> changedRowsOf;
+    std::vector<ChangedRows> changedRows;
+    mutable QHash<int, QIcon> icons;
+    int batchDepth = 0;
+};

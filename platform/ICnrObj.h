@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class ICnrCtl;
+
+// The number of an icon of the resource library, as a record shows it.
+using IPointerHandle = std::uint8_t;
+
+// A record of a container: a text of bytes and an icon on the screen, and the callbacks through
+// which the container reports what the user did with it. A record is made for one container,
+// which owns it once it is added and deletes it with every other record.
+//
+// A container may hold a million records, so a record keeps only what it must: its text in one
+// allocation of its own, its place in the tree, and the icon by number.
+class ICnrObj
+{
+public:
+    ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon);
+    virtual ~ICnrObj();
+
+    ICnrObj(const ICnrObj &) = delete;
+    ICnrObj &operator=(const ICnrObj &) = delete;
+
+    ICnrCtl &container() const { return *owner; }
+    std::string_view text() const { return {textBytes.get(), textLength}; }
+    QString displayText() const;
+    IPointerHandle icon() const { return iconId; }
+    // Shows another icon; the container's view learns of it (in a batch while one is open).
+    void setIcon(IPointerHandle icon);
+
+    // Enter or a double click on the record.
+    virtual void opened(ICnrCtl &container);
+    // The user opened the record's branch.
+    virtual void branchExpanded(ICnrCtl &container);
+    // What the record's state is, in words, for its tool tip and assistive technology.
+    virtual QString description() const;
+
+private:
+    friend class ICnrModel;
+
+    // The children of a record that has any, and how many of them the view has been told of.
+    static constexpr std::uint32_t notLinked = UINT32_MAX;
+
+    struct ChildList
+    {
+        std::vector<ICnrObj *> records;
+        std::uint32_t announced = 0;
+    };
+
+    ICnrCtl *owner;
+    ICnrObj *parent = nullptr;
+    std::unique_ptr<ChildList> children;
+    std::unique_ptr<char[]> textBytes;
+    std::uint32_t textLength;
+    std::uint32_t row; // notLinked until the container has put the record into its tree
+    IPointerHandle iconId;
+};

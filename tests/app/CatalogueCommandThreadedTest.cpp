@@ -1,0 +1,115 @@
+#include "app/MainWindow.h"
+
+#include "browser/MarkCounts.h"
+#include "catalogue/Catalogue.h"
+#include "settings/Settings.h"
+#include "tests/support/TestApplication.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+// Opens the browser with the catalogue button; `whileShown` runs in its modal loop, which the
+// close request then ends.
+void useTheBrowser(MainWindow &window, const std::function<void()> &whileShown)
+{
+    whenEventLoopRuns([&window, whileShown] {
+        if (!window.browser.widget()->isVisible())
+            return false;
+        whileShown();
+        window.browser.close();
+        return true;
+    });
+    QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
+}
+
+class CatalogueCommandTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ensureTestApplication();
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        settings = Settings{};
+        std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
+                                    "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(catalogue);
+        clearCatalogue();
+    }
+
+    const std::filesystem::path catalogue =
+        std::filesystem::temp_directory_path() / ("kobrant-catalogue-command-" + std::to_string(::getpid()) + ".dir");
+};
+
+TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
+{
+    MainWindow window(100);
+    QTreeView &tree = *window.browser.container.widget();
+    window.browser.fileChooser = [this](QWidget *, const std::string &) {
+        return std::optional<std::string>(catalogue.string());
+    };
+
+    useTheBrowser(window, [&window] {
+        EXPECT_TRUE(window.browser.widget()->isModal());
+        EXPECT_EQ(window.browser.geometry().topLeft(),
+                  centredPosition(window.browser.geometry().size(), window.geometry()));
+    });
+    EXPECT_FALSE(window.startButton.isEnabled()) << "nothing is marked";
+
+    useTheBrowser(window, [&window, &tree] {
+        QTest::mouseClick(window.browser.loadButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([&window] { return !window.browser.isLoading(); });
+        tree.setCurrentIndex(tree.model()->index(1, 0));
+        QTest::keyClick(&tree, Qt::Key_Return);
+    });
+    EXPECT_TRUE(window.startButton.isEnabled()) << "a file is marked";
+    EXPECT_EQ(markedFileCount, 1);
+
+    useTheBrowser(window, [&tree] {
+        EXPECT_EQ(tree.model()->rowCount(), 2) << "the same tree as before";
+        EXPECT_EQ(tree.currentIndex().row(), 1);
+        QTest::keyClick(&tree, Qt::Key_Return);
+        tree.setCurrentIndex(tree.model()->index(0, 0));
+        QTest::keyClick(&tree, Qt::Key_Return);
+    });
+    EXPECT_TRUE(window.startButton.isEnabled()) << "a directory is marked";
+    EXPECT_EQ(markedDirectoryCount, 1);
+    EXPECT_EQ(markedFileCount, 1) << "its placeholder";
+
+    useTheBrowser(window, [&tree] { QTest::keyClick(&tree, Qt::Key_Return); });
+    EXPECT_FALSE(window.startButton.isEnabled()) << "every mark is cleared";
+}
+
+TEST_F(CatalogueCommandTest, CommandsAreComparedOnTheirLowSixteenBits)
+{
+    struct Probe : MainWindow
+    {
+        using MainWindow::handleCommand;
+        using MainWindow::MainWindow;
+    };
+    Probe window(100);
+    bool shown = false;
+    whenEventLoopRuns([&window, &shown] {
+        if (!window.browser.widget()->isVisible())
+            return false;
+        shown = true;
+        window.browser.close();
+        return true;
+    });
+    EXPECT_TRUE(window.handleCommand(0x30000 | 101));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(window.handleCommand(105));
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+#include "browser/CatalogueBrowser.h"
+
+#include "browser/CatalogueFileDialog.h"
+#include "platform/IResourceLibrary.h"
+#include "settings/Settings.h"
+#include "tests/browser/BrowserTree.h"
+#include "tests/support/TestApplication.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+constexpr char plainLayout[] = "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/\n"
+                               "-rw-r--r-- 1 user group 5 2024-01-01 12:00 src/main.c\n"
+                               "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/lib/\n"
+                               "-rw-r--r-- 1 user group 5 2024-01-01 12:00 src/lib/a.c\n"
+                               "-rw-r--r-- 1 user group 5 2024-01-01 12:00 README\n"
+                               "drwxr-xr-x 1 user group 0 2024-01-01 12:00 docs/\n"
+                               "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/guide.txt\n"
+                               "drwxr-xr-x 1 user group 0 2024-01-01 12:00 empty/\n"
+                               "-rw-r--r-- 1 user group 5 2024-01-01 12:00 AUTHORS\n";
+
+constexpr char blockLayout[] = "blk 0 drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/\r\n"
+                               "blk 1 -rw-r--r-- 1 user group 5 2024-01-01 12:00 src/main.c\r\n"
+                               "blk 3 -rw-r--r-- 1 user group 5 2024-01-01 12:00 src/lib/a.c\r\n"
+                               "blk 5 -rw-r--r-- 1 user group 5 2024-01-01 12:00 README\r\n"
+                               "blk 7 -rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/guide.txt\r\n"
+                               "blk 9 drwxr-xr-x 1 user group 0 2024-01-01 12:00 empty/\r\n"
+                               "blk 9 -rw-r--r-- 1 user group 5 2024-01-01 12:00 AUTHORS\r\n";
+
+const Lines loadedTree{"docs/ (0)",  "  guide.txt (0)", "empty/ (0)", "src/ (0)",
+                       "  lib/ (0)", "AUTHORS (0)",     "README (0)"};
+
+// A browser on a stand-in main window, with the file dialog answered by the test.
+class CatalogueBrowserTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApplication();
+        loadBuiltResourceLibrary();
+    }
+
+    void SetUp() override
+    {
+        clearCatalogue();
+        catalogueFileName.clear();
+        folder = fs::temp_directory_path() / ("kobrant-browser-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        browser.fileChooser = [this](QWidget *owner, const std::string &mask) -> std::optional<std::string> {
+            ++dialogsShown;
+            EXPECT_EQ(owner, browser.widget());
+            shownMask = mask;
+            return answer;
+        };
+        browser.show();
+    }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        clearCatalogue();
+        settings = Settings{};
+    }
+
+    std::string write(const std::string &name, std::string_view text)
+    {
+        const fs::path path = folder / name;
+        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+        return path.string();
+    }
+
+    // The user presses the load button, the dialog answers `path`, and the load runs to its end.
+    void load(const std::optional<std::string> &path)
+    {
+        answer = path;
+        clickLoad();
+        pumpEventsUntil([this] { return !browser.isLoading(); });
+    }
+
+    void clickLoad() { QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton); }
+
+    // Answers the message box that the next load shows, keeping its text.
+    void answerTheMessageBox()
+    {
+        whenEventLoopRuns([this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return false;
+            messageText = box->text();
+            messageIcon = box->icon();
+            messageButtons = box->standardButtons();
+            box->reject();
+            return true;
+        });
+    }
+
+    QString title() const { return browser.widget()->windowTitle(); }
+    bool isIdle() const
+    {
+        return browser.loadButton.isEnabled() && browser.closeButton.isEnabled() && browser.container.isVisible() &&
+               !browser.loadingText.isVisible();
+    }
+
+    fs::path folder;
+    IFrameWindow owner{100};
+    CatalogueBrowser browser{owner};
+    std::optional<std::string> answer;
+    std::string shownMask;
+    int dialogsShown = 0;
+    QString messageText;
+    QMessageBox::Icon messageIcon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons messageButtons;
+};
+
+TEST_F(CatalogueBrowserTest, StartsWithNoCatalogueAndAnEmptyTree)
+{
+    EXPECT_EQ(title(), QStringLiteral("Catalogue - no catalogue loaded"));
+    EXPECT_TRUE(isIdle());
+    EXPECT_EQ(recordLines(browser.container), Lines{});
+    EXPECT_EQ(markCounts(), std::make_pair(0, 0));
+    for (QWidget *control : browser.widget()->findChildren<QWidget *>()) {
+        if (control->property("controlId").isValid() || qobject_cast<QLabel *>(control) != nullptr) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(browser.container.widget()->iconSize(), QSize(25, 25));
+}
+
+TEST_F(CatalogueBrowserTest, LoadsEitherLayoutIntoTheTopLevel)
+{
+    for (const char *layout : {plainLayout, blockLayout}) {
+        const std::string path = write("archive.dir", layout);
+        load(path);
+        EXPECT_EQ(recordLines(browser.container), loadedTree) << layout;
+        EXPECT_EQ(title(), QStringLiteral("Catalogue - ") + QString::fromStdString(path));
+        EXPECT_EQ(catalogueFileName, path);
+        EXPECT_TRUE(isIdle());
+    }
+}
+
+TEST_F(CatalogueBrowserTest, TheDialogStartsFromTheMaskAndCancelChangesNothing)
+{
+    load(write("archive.dir", plainLayout));
+    QTest::keyClick(browser.container.widget(), Qt::Key_Down);
+    QTest::keyClick(browser.container.widget(), Qt::Key_Return);
+    const Lines marked = recordLines(browser.container);
+    const auto counts = markCounts();
+    ASSERT_NE(counts, std::make_pair(0, 0));
+
+    settings.catalogueMask = "/srv/tapes/*.dir";
+    load(std::nullopt);
+    EXPECT_EQ(shownMask, "/srv/tapes/*.dir");
+    EXPECT_EQ(dialogsShown, 2);
+    EXPECT_EQ(recordLines(browser.container), marked);
+    EXPECT_EQ(markCounts(), counts);
+    EXPECT_EQ(catalogueFileName, (folder / "archive.dir").string());
+}
+
+TEST_F(CatalogueBrowserTest, PickingTheSameFileAgainReloadsItWithoutMarks)
+{
+    const std::string path = write("archive.dir", plainLayout);
+    load(path);
+    browser.container.widget()->setCurrentIndex(
+        viewIndexOf(*browser.container.widget(), recordAt(browser.container, "src")));
+    QTest::keyClick(browser.container.widget(), Qt::Key_Return);
+    ASSERT_EQ(markCounts(), std::make_pair(2, 0));
+    load(path);
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+    EXPECT_EQ(markCounts(), std::make_pair(0, 0));
+}
+
+TEST_F(CatalogueBrowserTest, AnEmptyFileGivesAnEmptyTree)
+{
+    load(write("archive.dir", plainLayout));
+    load(write("empty.dir", ""));
+    EXPECT_EQ(recordLines(browser.container), Lines{});
+    EXPECT_TRUE(isIdle());
+}
+
+TEST_F(CatalogueBrowserTest, AFileThatCannotBeOpenedKeepsTheOldRecordsAndSaysSo)
+{
+    load(write("archive.dir", plainLayout));
+    const std::string missing = (folder / "missing.dir").string();
+    answerTheMessageBox();
+    load(missing);
+    EXPECT_EQ(title(), QStringLiteral("Catalogue - no catalogue loaded"));
+    EXPECT_TRUE(messageText.startsWith(IResourceLibrary::loadString(409))) << messageText.toStdString();
+    EXPECT_TRUE(messageText.contains(QString::fromStdString(missing)));
+    EXPECT_EQ(messageIcon, QMessageBox::Critical);
+    EXPECT_EQ(messageButtons, QMessageBox::Cancel);
+    EXPECT_EQ(catalogueFileName, missing);
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+    EXPECT_TRUE(isIdle());
+
+    // The catalogue is gone: opening a branch of an old record adds nothing.
+    QTreeView &view = *browser.container.widget();
+    view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "src")));
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+}
+
+TEST_F(CatalogueBrowserTest, BadInputLeavesAUsableBrowser)
+{
+    std::mt19937 random(7);
+    std::string binary(100000, '\0');
+    for (char &byte : binary)
+        byte = static_cast<char>(random());
+    const std::string good = write("good.dir", plainLayout);
+    struct Case
+    {
+        const char *what;
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"binary bytes", write("binary.dir", binary), true},
+        {"zero bytes", write("zeros.dir", std::string(50000, '\0')), true},
+        {"one line of 100 MB", write("long.dir", std::string(100 * 1024 * 1024, 'x')), true},
+        {"a directory", folder.string(), false},
+    };
+    for (const Case &c : cases) {
+        if (!c.opens)
+            answerTheMessageBox();
+        load(c.path);
+        EXPECT_TRUE(isIdle()) << c.what;
+        EXPECT_EQ(title(), c.opens ? QStringLiteral("Catalogue - ") + QString::fromStdString(c.path)
+                                   : QStringLiteral("Catalogue - no catalogue loaded"))
+            << c.what;
+        load(good);
+        EXPECT_EQ(recordLines(browser.container), loadedTree) << "after " << c.what;
+    }
+}
+
+TEST_F(CatalogueBrowserTest, AFileThatShrinksWhileItIsReadLoadsWhatWasThere)
+{
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += "-rw-r--r-- 1 user group 5 2024-01-01 12:00 dir" + std::to_string(i % 100) + "/file" +
+               std::to_string(i) + "\n";
+    const std::string path = write("shrinking.dir", big);
+    answer = path;
+    clickLoad();
+    ::truncate(path.c_str(), static_cast<off_t>(big.size() / 3));
+    pumpEventsUntil([this] { return !browser.isLoading(); });
+    EXPECT_TRUE(isIdle());
+    EXPECT_EQ(title(), QStringLiteral("Catalogue - ") + QString::fromStdString(path));
+    load(write("good.dir", plainLayout));
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+}
+
+TEST_F(CatalogueBrowserTest, TheCloseRequestDuringALoadHidesTheBrowserAndTheLoadFinishes)
+{
+    const std::string path = (folder / "feed.dir").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // The test holds the pipe's write end, so the load waits for what the test feeds it.
+    const int feed = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    answer = path;
+    clickLoad();
+    const std::string_view text(plainLayout);
+    const std::string_view firstHalf = text.substr(0, text.size() / 2);
+    ASSERT_EQ(::write(feed, firstHalf.data(), firstHalf.size()), static_cast<ssize_t>(firstHalf.size()));
+    pumpEventsUntil([this] { return !browser.container.isVisible(); });
+    EXPECT_FALSE(browser.loadButton.isEnabled());
+    EXPECT_FALSE(browser.closeButton.isEnabled());
+    EXPECT_TRUE(browser.loadingText.isVisible());
+
+    browser.close();
+    EXPECT_FALSE(browser.widget()->isVisible());
+    EXPECT_TRUE(browser.isLoading());
+
+    const std::string_view rest = text.substr(firstHalf.size());
+    ASSERT_EQ(::write(feed, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(feed);
+    pumpEventsUntil([this] { return !browser.isLoading(); });
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+    browser.show();
+    EXPECT_TRUE(isIdle());
+}
+
+TEST_F(CatalogueBrowserTest, DestroyingTheBrowserDuringALoadStopsIt)
+{
+    const std::string path = (folder / "feed.dir").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const int feed = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    {
+        CatalogueBrowser doomed(owner);
+        doomed.fileChooser = [&path](QWidget *, const std::string &) { return std::optional<std::string>(path); };
+        QTest::mouseClick(doomed.loadButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([&doomed] { return !doomed.closeButton.isEnabled(); });
+    }
+    ::close(feed);
+    SUCCEED() << "the browser went without waiting for the pipe's writer";
+}
+
+TEST_F(CatalogueBrowserTest, CommandsAreComparedOnTheirLowSixteenBits)
+{
+    struct Probe : CatalogueBrowser
+    {
+        using CatalogueBrowser::CatalogueBrowser;
+        using CatalogueBrowser::handleCommand;
+    };
+    Probe probe(owner);
+    int shown = 0;
+    probe.fileChooser = [&shown](QWidget *, const std::string &) {
+        ++shown;
+        return std::optional<std::string>();
+    };
+    EXPECT_TRUE(probe.handleCommand(0x10000 | 302));
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(probe.handleCommand(303));
+}
+
+} // namespace

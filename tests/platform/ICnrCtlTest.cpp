@@ -1,0 +1,304 @@
+#include "platform/ICnrCtl.h"
+
+#include "platform/IResourceLibrary.h"
+#include "tests/platform/TestRecord.h"
+#include "tests/support/TestApplication.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Walk = ICnrCtl::ObjectCursor::Walk;
+using Texts = std::vector<std::string>;
+
+// A shown tree view with a container on it, so that Qt Test's input reaches real rows.
+class ICnrCtlTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ensureTestApplication(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        view.resize(400, 600);
+        view.show();
+        view.setFocus();
+    }
+
+    TestRecord *add(std::string_view text, ICnrObj *parent = nullptr, TestRecord::Expansion expansion = {})
+    {
+        auto *record = new TestRecord(container, text, std::move(expansion), &deletions);
+        container.addObject(record, parent);
+        return record;
+    }
+
+    QModelIndex indexOf(int row, const QModelIndex &parent = {}) const { return view.model()->index(row, 0, parent); }
+
+    void makeCurrent(const QModelIndex &index) { view.setCurrentIndex(index); }
+
+    // The expander of a row sits in the indentation to the left of its text.
+    QPoint expanderOf(const QModelIndex &index) const
+    {
+        const QRect rect = view.visualRect(index);
+        return {rect.left() - view.indentation() / 2, rect.center().y()};
+    }
+
+    // What a user's double click gives a widget: a press and a release, then the double click.
+    void doubleClick(const QModelIndex &index)
+    {
+        const QPoint centre = view.visualRect(index).center();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, centre);
+    }
+
+    int deletions = 0;
+    QTreeView view;
+    ICnrCtl container{&view};
+};
+
+// A branch that adds two records below its placeholder each time it is first opened.
+TestRecord::Expansion addsTwoOnce()
+{
+    return [](TestRecord &record, ICnrCtl &container) {
+        if (textsOf(container, Walk::children, &record).size() > 1)
+            return;
+        container.addObject(new TestRecord(container, "second"), &record);
+        container.addObject(new TestRecord(container, "third"), &record);
+    };
+}
+
+TEST_F(ICnrCtlTest, KeepsTheOrderOfInsertion)
+{
+    TestRecord *zeta = add("zeta");
+    TestRecord *alpha = add("alpha");
+    add("z2", zeta);
+    add("a1", alpha);
+    TestRecord *a2 = add("a2", alpha);
+    add("a2x", a2);
+    add("a3", alpha);
+
+    EXPECT_EQ(textsOf(container, Walk::children), (Texts{"zeta", "alpha"}));
+    EXPECT_EQ(textsOf(container, Walk::children, alpha), (Texts{"a1", "a2", "a3"}));
+    EXPECT_EQ(textsOf(container, Walk::descendants), (Texts{"zeta", "z2", "alpha", "a1", "a2", "a2x", "a3"}));
+    EXPECT_EQ(textsOf(container, Walk::descendants, alpha), (Texts{"a1", "a2", "a2x", "a3"}));
+    EXPECT_EQ(container.parentObject(a2), alpha);
+    EXPECT_EQ(container.parentObject(alpha), nullptr);
+
+    EXPECT_EQ(view.model()->rowCount(), 2);
+    EXPECT_EQ(view.model()->index(1, 0).data().toString(), QStringLiteral("alpha"));
+    EXPECT_EQ(view.model()->rowCount(indexOf(1)), 3);
+}
+
+TEST_F(ICnrCtlTest, TheCursoredWalkGivesTheRecordWithTheCursor)
+{
+    add("one");
+    add("two");
+    EXPECT_EQ(textsOf(container, Walk::cursored), Texts{});
+    makeCurrent(indexOf(1));
+    EXPECT_EQ(textsOf(container, Walk::cursored), Texts{"two"});
+}
+
+TEST_F(ICnrCtlTest, EnterAndADoubleClickOpenTheRecordWithTheCursor)
+{
+    add("first");
+    TestRecord *second = add("second");
+    makeCurrent(indexOf(1));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(second->openings, 1);
+    QTest::keyClick(&view, Qt::Key_Enter);
+    EXPECT_EQ(second->openings, 2);
+
+    TestRecord *first = static_cast<TestRecord *>(view.model()->index(0, 0).internalPointer());
+    doubleClick(indexOf(0));
+    EXPECT_EQ(first->openings, 1);
+    EXPECT_EQ(second->openings, 2);
+}
+
+TEST_F(ICnrCtlTest, OpeningABranchLetsItAddItsChildren)
+{
+    enum class How { right, plus, expander, doubleClick };
+    for (const How how : {How::right, How::plus, How::expander, How::doubleClick}) {
+        const int c = static_cast<int>(how);
+        container.deleteAllObjects();
+        add("before");
+        TestRecord *branch = add("branch", nullptr, addsTwoOnce());
+        add("first", branch);
+        add("after");
+        const QModelIndex branchIndex = indexOf(1);
+        makeCurrent(branchIndex);
+        view.setFocus();
+
+        switch (how) {
+        case How::right:
+            QTest::keyClick(&view, Qt::Key_Right);
+            break;
+        case How::plus:
+            QTest::keyClick(&view, Qt::Key_Plus);
+            break;
+        case How::expander:
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, expanderOf(branchIndex));
+            break;
+        case How::doubleClick:
+            doubleClick(branchIndex);
+            break;
+        }
+
+        EXPECT_EQ(branch->expansions, 1) << "way " << c;
+        EXPECT_TRUE(view.isExpanded(branchIndex)) << "way " << c;
+        EXPECT_EQ(view.model()->rowCount(branchIndex), 3) << "way " << c;
+        EXPECT_EQ(indexOf(2, branchIndex).data().toString(), QStringLiteral("third")) << "way " << c;
+        EXPECT_TRUE(view.visualRect(indexOf(2, branchIndex)).isValid()) << "way " << c << ": shown under the branch";
+        EXPECT_GT(view.visualRect(indexOf(2)).top(), view.visualRect(indexOf(2, branchIndex)).top()) << "way " << c;
+    }
+}
+
+TEST_F(ICnrCtlTest, CollapsingKeepsEveryRecord)
+{
+    TestRecord *branch = add("branch", nullptr, addsTwoOnce());
+    add("first", branch);
+    makeCurrent(indexOf(0));
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_FALSE(view.isExpanded(indexOf(0)));
+    EXPECT_EQ(view.model()->rowCount(indexOf(0)), 3);
+    QTest::keyClick(&view, Qt::Key_Plus);
+    EXPECT_EQ(branch->expansions, 2);
+    EXPECT_EQ(textsOf(container, Walk::children, branch), (Texts{"first", "second", "third"}));
+}
+
+TEST_F(ICnrCtlTest, WhatACallbackAddsReachesTheViewAsOneInsertionPerParent)
+{
+    TestRecord *branch = add("branch", nullptr, [](TestRecord &record, ICnrCtl &container) {
+        for (const char *name : {"a", "b", "c"}) {
+            auto *child = new TestRecord(container, name);
+            container.addObject(child, &record);
+            container.addObject(new TestRecord(container, "placeholder"), child);
+        }
+    });
+    add("first", branch);
+    QSignalSpy insertions(view.model(), &QAbstractItemModel::rowsInserted);
+    makeCurrent(indexOf(0));
+    QTest::keyClick(&view, Qt::Key_Right);
+    ASSERT_EQ(insertions.count(), 1);
+    EXPECT_EQ(insertions.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(insertions.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(view.model()->rowCount(indexOf(3, indexOf(0))), 1) << "the new records' own children came with them";
+}
+
+TEST_F(ICnrCtlTest, IconChangesInACallbackReachTheViewAsOneRangePerParent)
+{
+    class Marking : public TestRecord
+    {
+    public:
+        using TestRecord::TestRecord;
+        void opened(ICnrCtl &container) override
+        {
+            ICnrCtl::ObjectCursor cursor(container, Walk::descendants, this);
+            while (ICnrObj *record = cursor.next())
+                record->setIcon(5);
+            setIcon(4);
+        }
+    };
+    auto *parent = new Marking(container, "parent");
+    container.addObject(parent);
+    for (int i = 0; i < 100; ++i)
+        add("child", parent);
+    view.expand(indexOf(0));
+    QSignalSpy changes(view.model(), &QAbstractItemModel::dataChanged);
+    makeCurrent(indexOf(0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 0);
+    EXPECT_EQ(changes.at(0).at(1).value<QModelIndex>().row(), 99);
+    EXPECT_EQ(indexOf(99, indexOf(0)).data(Qt::DecorationRole).value<QIcon>().pixmap(25).toImage(),
+              IResourceLibrary::loadIcon(5).pixmap(25).toImage());
+
+    TestRecord *single = add("single");
+    QSignalSpy direct(view.model(), &QAbstractItemModel::dataChanged);
+    single->setIcon(3);
+    EXPECT_EQ(direct.count(), 1) << "outside a callback a change reaches the view at once";
+}
+
+TEST_F(ICnrCtlTest, RefreshOffHoldsBackEverythingUntilItIsOnAgain)
+{
+    add("old");
+    QSignalSpy insertions(view.model(), &QAbstractItemModel::rowsInserted);
+    container.disableRefresh();
+    TestRecord *top = add("new");
+    for (int i = 0; i < 10; ++i)
+        add("child", top);
+    add("last");
+    EXPECT_EQ(view.model()->rowCount(), 1);
+    EXPECT_EQ(insertions.count(), 0);
+    container.enableRefresh();
+    EXPECT_EQ(insertions.count(), 1);
+    EXPECT_EQ(view.model()->rowCount(), 3);
+    EXPECT_EQ(view.model()->rowCount(indexOf(1)), 10);
+}
+
+TEST_F(ICnrCtlTest, RecordsCarryTheirIconAndDescription)
+{
+    add("record");
+    const QIcon icon = indexOf(0).data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_FALSE(icon.isNull());
+    container.setIconSize(QSize(25, 25));
+    EXPECT_EQ(view.iconSize(), QSize(25, 25));
+    EXPECT_EQ(icon.pixmap(QSize(25, 25), 2.0).size(), QSize(50, 50)) << "drawn for a high-density screen";
+    EXPECT_EQ(indexOf(0).data(Qt::ToolTipRole).toString(), QStringLiteral("opened 0 times"));
+    EXPECT_EQ(indexOf(0).data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("opened 0 times"));
+    EXPECT_TRUE(view.uniformRowHeights());
+}
+
+TEST_F(ICnrCtlTest, TextsAreBytesShownAsUtf8)
+{
+    add(std::string_view("caf\xc3\xa9 \0x", 8));
+    EXPECT_EQ(textsOf(container, Walk::children).front(), std::string("caf\xc3\xa9 \0x", 8));
+    EXPECT_EQ(indexOf(0).data().toString(), QString::fromUtf8("caf\xc3\xa9 \0x", 8));
+}
+
+TEST_F(ICnrCtlTest, TheContainerDeletesItsRecords)
+{
+    int deleted = 0;
+    {
+        QTreeView otherView;
+        ICnrCtl other(&otherView);
+        auto *top = new TestRecord(other, "top", {}, &deleted);
+        other.addObject(top);
+        other.addObject(new TestRecord(other, "child", {}, &deleted), top);
+        other.addObject(new TestRecord(other, "next", {}, &deleted));
+    }
+    EXPECT_EQ(deleted, 3);
+
+    TestRecord *top = add("top");
+    add("child", top);
+    container.deleteAllObjects();
+    EXPECT_EQ(deletions, 2);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_EQ(textsOf(container, Walk::descendants), Texts{});
+}
+
+TEST_F(ICnrCtlTest, ADeepTreeGoesWithoutRecursion)
+{
+    container.disableRefresh();
+    ICnrObj *parent = nullptr;
+    for (int depth = 0; depth < 100000; ++depth)
+        parent = add("d", parent);
+    container.enableRefresh();
+    EXPECT_EQ(textsOf(container, Walk::descendants).size(), 100000u);
+    container.deleteAllObjects();
+    EXPECT_EQ(deletions, 100000);
+}
+
+TEST_F(ICnrCtlTest, ShowsAndHides)
+{
+    container.hide();
+    EXPECT_FALSE(container.isVisible());
+    container.show();
+    EXPECT_TRUE(container.isVisible());
+}
+
+} // namespace
