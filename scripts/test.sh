@@ -14,7 +14,7 @@ scripts/setup.sh build-asan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=address,undef
 ctest --test-dir build-asan --output-on-failure -j "$parallel"
 
 scripts/setup.sh build-tsan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=thread -DKOBRANT_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$parallel" -L threaded
 
 CC=clang CXX=clang++ scripts/setup.sh build-fuzz -DKOBRANT_FUZZ=ON
