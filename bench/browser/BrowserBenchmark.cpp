@@ -27,6 +27,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -105,15 +106,20 @@ std::string writeBigDirectory(const std::filesystem::path &folder, std::size_t f
     return path;
 }
 
+// The parse alone, on a thread of its own as the load's parse runs: a new thread allocates from
+// memory of its own, which the comparison must not count against the load.
 double parseSeconds(const std::string &path)
 {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
         clearCatalogue();
-        std::ifstream input(path, std::ios::binary);
-        const auto start = Clock::now();
-        parseCatalogue(input);
-        best = std::min(best, secondsSince(start));
+        std::thread parser([&path, &best] {
+            std::ifstream input(path, std::ios::binary);
+            const auto start = Clock::now();
+            parseCatalogue(input);
+            best = std::min(best, secondsSince(start));
+        });
+        parser.join();
     }
     clearCatalogue();
     return best;
