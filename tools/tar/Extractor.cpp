@@ -11,6 +11,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -74,6 +75,10 @@ MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry,
     const bool directory = archive_entry_filetype(entry) == AE_IFDIR && archive_entry_hardlink(entry) == nullptr;
     if (fatNames && !claimFatName(member, components, directory))
         return Outcome::next;
+    const mode_t type = archive_entry_filetype(entry);
+    const bool regularFile = archive_entry_hardlink(entry) == nullptr && type != AE_IFDIR && type != AE_IFLNK &&
+                             type != AE_IFCHR && type != AE_IFBLK && type != AE_IFIFO && type != AE_IFSOCK;
+    waitForPlacements(components, regularFile);
     TreeFailure failure;
     Target target;
     target.directory = tree.openParent(components, true, "Cannot open", failure);
@@ -123,23 +128,43 @@ bool Extractor::makeTemporary(std::string &name, Make make)
     return false;
 }
 
+void Extractor::waitForPlacements(const std::vector<std::string> &components, bool regularFile)
+{
+    if (!placementsQueued)
+        return;
+    // The queued files hold the kept parent directory: it stays open while the parent stays the same.
+    const bool sameParent = queuedParent.size() + 1 == components.size() &&
+                            std::equal(queuedParent.begin(), queuedParent.end(), components.begin());
+    if (regularFile && unnamedFiles && sameParent)
+        return;
+    placer.drain();
+    placementsQueued = false;
+}
+
 bool Extractor::placeTemporary(const Member &member, const Target &target, const std::string &temporary)
 {
+    const std::string problem = replaceWithTemporary(target, temporary);
+    if (!problem.empty())
+        reportProblem(member, problem);
+    return problem.empty();
+}
+
+std::string Extractor::replaceWithTemporary(const Target &target, const std::string &temporary)
+{
     if (renameat(target.directory, temporary.c_str(), target.directory, target.base.c_str()) == 0)
-        return true;
+        return {};
     int error = errno;
     // An empty directory in the way goes, as it would when GNU tar replaces it; a full one stays.
     if ((error == EISDIR || error == ENOTEMPTY || error == EEXIST) &&
         unlinkat(target.directory, target.base.c_str(), AT_REMOVEDIR) == 0) {
         if (renameat(target.directory, temporary.c_str(), target.directory, target.base.c_str()) == 0)
-            return true;
+            return {};
         error = errno;
     } else if (error == ENOTEMPTY || error == EEXIST) {
         error = EISDIR;
     }
     unlinkat(target.directory, temporary.c_str(), 0);
-    reportProblem(member, failureText("Cannot open", error));
-    return false;
+    return failureText("Cannot open", error);
 }
 
 UniqueFd Extractor::openUnnamedFile(int directory, mode_t mode)
@@ -182,24 +207,20 @@ bool Extractor::linkUnnamedFile(int fd, int directory, const char *name)
     return true;
 }
 
-bool Extractor::placeUnnamedFile(int fd, const Member &member, const Target &target)
+std::string Extractor::placeUnnamedFile(int fd, const Target &target)
 {
     if (linkUnnamedFile(fd, target.directory, target.base.c_str()))
-        return true;
-    if (errno != EEXIST) {
-        reportProblem(member, failureText("Cannot open", errno));
-        return false;
-    }
+        return {};
+    if (errno != EEXIST)
+        return failureText("Cannot open", errno);
     // Something is in the way: the file gets a temporary name and replaces it in one rename.
     std::string temporary;
-    if (!makeTemporary(temporary, [&](const char *name) { return linkUnnamedFile(fd, target.directory, name); })) {
-        reportProblem(member, failureText("Cannot open", errno));
-        return false;
-    }
+    if (!makeTemporary(temporary, [&](const char *name) { return linkUnnamedFile(fd, target.directory, name); }))
+        return failureText("Cannot open", errno);
     PendingTemp::set(target.directory, temporary.c_str());
-    const bool placed = placeTemporary(member, target, temporary);
+    const std::string problem = replaceWithTemporary(target, temporary);
     PendingTemp::clear();
-    return placed;
+    return problem;
 }
 
 bool Extractor::openOutput(const Member &member, const Target &target, const MemberAttributes &attributes,
@@ -210,6 +231,8 @@ bool Extractor::openOutput(const Member &member, const Target &target, const Mem
     output.file = openUnnamedFile(target.directory, output.made.mode);
     if (output.file.valid())
         return true;
+    placer.drain(); // the worker makes temporary names too
+    placementsQueued = false;
     int fd = -1;
     if (!makeTemporary(output.temporary, [&](const char *name) {
             fd = openat(target.directory, name, fileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, output.made.mode);
@@ -226,8 +249,9 @@ bool Extractor::openOutput(const Member &member, const Target &target, const Mem
 void Extractor::discardOutput(const Target &target, Output &output)
 {
     output.file.reset();
-    if (!output.temporary.empty())
-        unlinkat(target.directory, output.temporary.c_str(), 0);
+    if (output.temporary.empty())
+        return; // the worker may have a temporary name of its own recorded
+    unlinkat(target.directory, output.temporary.c_str(), 0);
     PendingTemp::clear();
 }
 
@@ -254,23 +278,35 @@ int Extractor::writeData(archive *archive, archive_entry *entry, int fd)
     return 0;
 }
 
-bool Extractor::placeOutput(const Member &member, const Target &target, Output &output)
+bool Extractor::placeNamedOutput(const Member &member, const Target &target, Output &output)
 {
-    if (!output.temporary.empty()) {
-        if (::close(output.file.release()) != 0) {
-            const int error = errno;
-            discardOutput(target, output);
-            reportProblem(member, failureText("Cannot write", error));
-            return false;
-        }
-        return placeTemporary(member, target, output.temporary);
-    }
-    const bool placed = placeUnnamedFile(output.file.get(), member, target);
-    if (::close(output.file.release()) != 0 && placed) {
-        reportProblem(member, failureText("Cannot write", errno));
+    if (::close(output.file.release()) != 0) {
+        const int error = errno;
+        discardOutput(target, output);
+        reportProblem(member, failureText("Cannot write", error));
         return false;
     }
+    const bool placed = placeTemporary(member, target, output.temporary);
+    PendingTemp::clear();
     return placed;
+}
+
+void Extractor::queueUnnamedOutput(const Member &member, const Target &target, Output &output,
+                                   const std::string &attributeProblem)
+{
+    std::vector<std::string> components = pathComponents(member.path);
+    components.pop_back();
+    queuedParent = std::move(components);
+    placementsQueued = true;
+    reporter.holdOutput();
+    placer.post([this, fd = output.file.release(), target, name = member.shownName, attributeProblem] {
+        std::string problem = placeUnnamedFile(fd, target);
+        if (::close(fd) != 0 && problem.empty())
+            problem = failureText("Cannot write", errno);
+        else if (problem.empty())
+            problem = attributeProblem;
+        reporter.releaseOutput(name, problem);
+    });
 }
 
 MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *entry, const Member &member,
@@ -294,9 +330,11 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
         return Outcome::next;
     }
     const std::string attributeProblem = policy.apply(output.file.get(), attributes, &output.made);
-    const bool placed = placeOutput(member, target, output);
-    PendingTemp::clear();
-    if (placed && !attributeProblem.empty())
+    if (output.temporary.empty()) {
+        queueUnnamedOutput(member, target, output, attributeProblem);
+        return Outcome::next;
+    }
+    if (placeNamedOutput(member, target, output) && !attributeProblem.empty())
         reportProblem(member, attributeProblem);
     return Outcome::next;
 }
@@ -409,6 +447,8 @@ void Extractor::extractSpecial(archive_entry *entry, const Member &member, const
 
 void Extractor::finish()
 {
+    placer.drain();
+    placementsQueued = false;
     // Deepest first: a directory's attributes are set after those of everything inside it, and a
     // parent that loses its write or search permission no longer stands in the way.
     for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {

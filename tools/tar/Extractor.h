@@ -2,6 +2,7 @@
 
 #include "tools/tar/MemberAttributes.h"
 #include "tools/tar/MemberHandler.h"
+#include "tools/tar/OrderedWorker.h"
 #include "tools/tar/Reporter.h"
 #include "tools/tar/TargetTree.h"
 
@@ -16,6 +17,10 @@
 // under its own name where that is free and otherwise under a temporary name that is renamed over
 // what is there. So a stopped or failed run never leaves a half-made file where a complete one was.
 // Directories get their permissions and times after everything inside them.
+//
+// A complete file without a name is linked into place and closed on a worker thread while the next
+// member is read and written; every other change to the target tree, and every change of the kept
+// directories, first waits until the worker is done, so that the changes come in archive order.
 //
 // With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b"): the
 // first keeps it, and the later one is reported and not extracted, so that nothing this run
@@ -62,16 +67,21 @@ private:
     void discardOutput(const Target &target, Output &output);
     // Writes the member's data; 0, an errno value, or -1 when the archive could not be read.
     int writeData(archive *archive, archive_entry *entry, int fd);
-    // Closes the complete file and puts it in place; reports and removes it on failure.
-    bool placeOutput(const Member &member, const Target &target, Output &output);
+    // Closes the complete file with a temporary name and puts it in place; reports and removes it on failure.
+    bool placeNamedOutput(const Member &member, const Target &target, Output &output);
+    // Has the worker link the complete unnamed file into place and close it.
+    void queueUnnamedOutput(const Member &member, const Target &target, Output &output,
+                            const std::string &attributeProblem);
+    // Waits for the worker unless the member is a file that it may place after those queued.
+    void waitForPlacements(const std::vector<std::string> &components, bool regularFile);
 
     // A file without a name in the directory, or an invalid descriptor where there can be none.
     UniqueFd openUnnamedFile(int directory, mode_t mode);
     static std::string descriptorPath(int fd);
     // Gives the unnamed file the name; false with errno set when that fails.
     bool linkUnnamedFile(int fd, int directory, const char *name);
-    // Gives the complete unnamed file the member's name, replacing what is there.
-    bool placeUnnamedFile(int fd, const Member &member, const Target &target);
+    // Gives the complete unnamed file the member's name, replacing what is there; empty or what failed.
+    std::string placeUnnamedFile(int fd, const Target &target);
     Outcome extractFile(archive *archive, archive_entry *entry, const Member &member, const Target &target);
     void extractDirectory(archive_entry *entry, const Member &member, const std::vector<std::string> &components,
                           const Target &target);
@@ -82,7 +92,9 @@ private:
     // Makes a temporary entry with `make(name)`, retrying with the next name while one is taken.
     template <typename Make>
     bool makeTemporary(std::string &name, Make make);
-    // Renames the finished temporary entry over the target; reports and removes it on failure.
+    // Renames the finished temporary entry over the target; removes it on failure. Empty or what failed.
+    std::string replaceWithTemporary(const Target &target, const std::string &temporary);
+    // The same, reporting the failure.
     bool placeTemporary(const Member &member, const Target &target, const std::string &temporary);
     bool makeDirectory(const Member &member, const Target &target);
 
@@ -98,5 +110,8 @@ private:
     unsigned long temporaryCount = 0;
     bool unnamedFiles = true; // O_TMPFILE files can be linked into place through /proc
     bool unnamedFilesChecked = false;
-    bool linksByDescriptor = true; // linkat(AT_EMPTY_PATH) is allowed (it takes CAP_DAC_READ_SEARCH)
+    bool linksByDescriptor = true;         // linkat(AT_EMPTY_PATH) is allowed (it takes CAP_DAC_READ_SEARCH)
+    std::vector<std::string> queuedParent; // the directory of the files queued on the worker
+    bool placementsQueued = false;
+    OrderedWorker placer; // last: it is stopped, with all its work done, before the rest goes
 };

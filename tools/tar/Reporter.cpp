@@ -45,33 +45,85 @@ void Reporter::difference(std::string_view memberName, std::string_view what)
 
 void Reporter::message(std::string_view text)
 {
-    flush();
     std::string line(programPrefix);
     line += text;
     line += "\r\n";
-    writeAll(STDERR_FILENO, line.data(), line.size());
+    const std::lock_guard lock(mutex);
+    flushLocked();
+    put(STDERR_FILENO, std::move(line));
 }
 
-void Reporter::memberMessage(std::string_view memberName, std::string_view text)
+std::string Reporter::memberText(std::string_view memberName, std::string_view text)
 {
     std::string line = escapedName(memberName);
     line += ": ";
     line += text;
-    message(line);
+    return line;
+}
+
+void Reporter::memberMessage(std::string_view memberName, std::string_view text)
+{
+    message(memberText(memberName, text));
 }
 
 void Reporter::fail(int code)
 {
+    const std::lock_guard lock(mutex);
     if (code > resultCode)
         resultCode = code;
 }
 
+int Reporter::result()
+{
+    const std::lock_guard lock(mutex);
+    return resultCode;
+}
+
 bool Reporter::flush()
 {
-    if (buffer.empty())
-        return !writeFailed;
-    if (!writeAll(STDOUT_FILENO, buffer.data(), buffer.size()))
-        writeFailed = true;
-    buffer.clear();
+    const std::lock_guard lock(mutex);
+    return flushLocked();
+}
+
+bool Reporter::flushLocked()
+{
+    if (!buffer.empty()) {
+        put(STDOUT_FILENO, std::move(buffer));
+        buffer.clear();
+    }
     return !writeFailed;
+}
+
+void Reporter::put(int fd, std::string text)
+{
+    if (held.empty())
+        write({fd, std::move(text)});
+    else
+        held.back().push_back({fd, std::move(text)});
+}
+
+void Reporter::write(const Write &write)
+{
+    if (!writeAll(write.fd, write.text.data(), write.text.size()) && write.fd == STDOUT_FILENO)
+        writeFailed = true;
+}
+
+void Reporter::holdOutput()
+{
+    const std::lock_guard lock(mutex);
+    flushLocked();
+    held.emplace_back();
+}
+
+void Reporter::releaseOutput(std::string_view memberName, std::string_view problem)
+{
+    const std::lock_guard lock(mutex);
+    if (!problem.empty()) {
+        write({STDERR_FILENO, std::string(programPrefix) + memberText(memberName, problem) + "\r\n"});
+        if (resultCode < 1)
+            resultCode = 1;
+    }
+    for (const Write &waiting : held.front())
+        write(waiting);
+    held.pop_front();
 }

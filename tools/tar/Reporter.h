@@ -1,7 +1,10 @@
 #pragma once
 
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The archiver's output: member lines and differences on standard output, messages on standard
 // error, every line ending in CR LF, and the run's result code. Before a message goes to standard
@@ -9,6 +12,9 @@
 // both. With prompt set (extracting, comparing) every line goes out at once, so that the line of
 // the member being worked on shows while it is; otherwise (listing) lines are written in large
 // blocks.
+//
+// A member may be finished on another thread (see holdOutput); the reporter may then be called from
+// both, and keeps the order of everything it writes as that of a run on one thread.
 class Reporter
 {
 public:
@@ -27,14 +33,36 @@ public:
 
     // Raises the result code to at least `code` (1: not done or different, 2: fatal).
     void fail(int code);
-    int result() const { return resultCode; }
+    int result();
 
     // Writes what is buffered; false when standard output could not take it.
     bool flush();
 
+    // A member is being finished elsewhere: all later output, from the thread that calls this,
+    // waits until releaseOutput tells that member's outcome.
+    void holdOutput();
+    // Tells the outcome of the oldest held member, `problem` (when not empty) as its message with
+    // result code 1, and then writes what waited on it.
+    void releaseOutput(std::string_view memberName, std::string_view problem);
+
 private:
+    struct Write
+    {
+        int fd;
+        std::string text;
+    };
+    using Writes = std::vector<Write>;
+
+    static std::string memberText(std::string_view memberName, std::string_view text);
+    // With the mutex held: writes the text now, or after the held members when there are any.
+    void put(int fd, std::string text);
+    void write(const Write &write);
+    bool flushLocked();
+
     bool prompt;
-    std::string buffer;
+    std::string buffer;      // only the calling thread's, never the releasing one's
+    std::mutex mutex;        // guards everything below
+    std::deque<Writes> held; // held[i]: what was written after the i-th held member, waiting on it
     int resultCode = 0;
     bool writeFailed = false;
 };
