@@ -6,22 +6,67 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
-// Written by the main thread, read by the signal handler that interrupts it: the flag is raised only
-// after the name is complete and lowered before the name changes.
-char pendingName[NAME_MAX + 1];
+constexpr int cleanupSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+
+// The record that the signal handler reads. Extraction writes it on the main thread or on the
+// thread that links finished files into place, and a signal may arrive on either thread at any
+// time. The version is odd while the record is being written: the handler copies the record only
+// between two equal, even readings, and a writer keeps the signals away from its own thread while
+// it writes, so that the handler never waits for a writer it has interrupted.
+std::atomic<char> pendingName[NAME_MAX + 1];
 std::atomic<int> pendingDirectory{-1};
 std::atomic<bool> pending{false};
+std::atomic<unsigned> version{0};
 
-constexpr int cleanupSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+sigset_t cleanupSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signalNumber : cleanupSignals)
+        sigaddset(&set, signalNumber);
+    return set;
+}
+
+class CleanupSignalsHeld
+{
+public:
+    CleanupSignalsHeld()
+    {
+        const sigset_t held = cleanupSignalSet();
+        pthread_sigmask(SIG_BLOCK, &held, &previous);
+    }
+    ~CleanupSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous, nullptr); }
+    CleanupSignalsHeld(const CleanupSignalsHeld &) = delete;
+    CleanupSignalsHeld &operator=(const CleanupSignalsHeld &) = delete;
+
+private:
+    sigset_t previous;
+};
 
 extern "C" void removePendingAndDie(int signalNumber)
 {
-    if (pending.load())
-        unlinkat(pendingDirectory.load(), pendingName, 0);
+    char name[NAME_MAX + 1];
+    int directory = -1;
+    bool found = false;
+    while (true) {
+        const unsigned before = version.load();
+        if (before % 2 != 0)
+            continue;
+        found = pending.load();
+        directory = pendingDirectory.load();
+        for (std::size_t index = 0; index < sizeof name; ++index)
+            name[index] = pendingName[index].load(std::memory_order_relaxed);
+        if (version.load() == before)
+            break;
+    }
+    if (found)
+        unlinkat(directory, name, 0);
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
 }
@@ -32,25 +77,27 @@ namespace PendingTemp {
 
 void installSignalHandlers()
 {
-    struct sigaction action
-    {};
+    struct sigaction action = {};
     action.sa_handler = removePendingAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int signalNumber : cleanupSignals)
-        sigaddset(&action.sa_mask, signalNumber);
+    action.sa_mask = cleanupSignalSet();
     for (int signalNumber : cleanupSignals)
         sigaction(signalNumber, &action, nullptr);
 }
 
 void set(int directoryFd, const char *name)
 {
-    pending.store(false);
-    std::strncpy(pendingName, name, NAME_MAX);
-    pendingName[NAME_MAX] = '\0';
+    const CleanupSignalsHeld held;
+    version.fetch_add(1);
+    const std::size_t length = strnlen(name, NAME_MAX);
+    for (std::size_t index = 0; index <= NAME_MAX; ++index)
+        pendingName[index].store(index < length ? name[index] : '\0', std::memory_order_relaxed);
     pendingDirectory.store(directoryFd);
     pending.store(true);
+    version.fetch_add(1);
 }
 
+// The temporary name is gone, renamed into place or removed: a handler that still reads the old
+// record unlinks a name that no longer exists.
 void clear()
 {
     pending.store(false);
