@@ -106,14 +106,17 @@ std::string writeBigDirectory(const std::filesystem::path &folder, std::size_t f
     return path;
 }
 
-// The parse alone, on a thread of its own as the load's parse runs: a new thread allocates from
-// memory of its own, which the comparison must not count against the load.
+// The parse alone, on a thread of its own as the load's parse runs, which also frees the tree
+// before: a new thread allocates from memory of its own, and a million frees on the user-interface
+// thread would leave it a heap to tidy that the program's own loads never give it.
 double parseSeconds(const std::string &path)
 {
     double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        clearCatalogue();
-        std::thread parser([&path, &best] {
+    for (int run = 0; run < 4; ++run) {
+        std::thread parser([&path, &best, run] {
+            clearCatalogue();
+            if (run == 3)
+                return;
             std::ifstream input(path, std::ios::binary);
             const auto start = Clock::now();
             parseCatalogue(input);
@@ -121,7 +124,6 @@ double parseSeconds(const std::string &path)
         });
         parser.join();
     }
-    clearCatalogue();
     return best;
 }
 
@@ -162,6 +164,9 @@ int main(int argc, char **argv)
     browser.show();
 
     const std::string generated = writeGenerated(work, entries);
+    // The generator leaves the user-interface thread's heap full of small freed blocks, which the
+    // allocator would tidy up in one go at the next large request, inside the measured load.
+    malloc_trim(0);
     const double parse = parseSeconds(generated);
     // The best of three loads, as the parse's is: each after the first also replaces a tree.
     double load = 1e9;
