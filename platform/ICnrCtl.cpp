@@ -59,7 +59,7 @@ ICnrCtl::ObjectCursor::ObjectCursor(const ICnrCtl &container, Walk walk, const I
 
 ICnrCtl::ICnrCtl(IFrameWindow &window, int id) : ICnrCtl(window.control<QTreeView>(id)) {}
 
-ICnrCtl::ICnrCtl(QTreeView *view) : view(view)
+ICnrCtl::ICnrCtl(QTreeView *view) : IControl(view), view(view)
 {
     runOnUiThread([this] { setUp(); });
 }
@@ -166,18 +166,6 @@ void ICnrCtl::enableRefresh()
 void ICnrCtl::refresh()
 {
     runOnUiThread([this] { view->viewport()->update(); });
-}
-
-void ICnrCtl::show(bool visible)
-{
-    runOnUiThread([this, visible] { view->setVisible(visible); });
-}
-
-bool ICnrCtl::isVisible() const
-{
-    bool visible = false;
-    runOnUiThread([this, &visible] { visible = view->isVisible(); });
-    return visible;
 }
 
 void ICnrCtl::setIconSize(const QSize &size)

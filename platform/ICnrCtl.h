@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ICnrObj.h"
+#include "platform/IControl.h"
 
 #include <QObject>
 
@@ -24,7 +25,7 @@ class QTreeView;
 // The container owns its records and deletes them with itself. Callable from any thread; records
 // added from another thread go into the tree on the user-interface thread, all at once when
 // refresh is switched on again, or one by one while it is on.
-class ICnrCtl : public QObject
+class ICnrCtl : public QObject, public IControl
 {
     Q_OBJECT
 
@@ -65,10 +66,6 @@ public:
     void enableRefresh();
     // Draws the view anew.
     void refresh();
-
-    void show(bool visible = true);
-    void hide() { show(false); }
-    bool isVisible() const;
 
     void setIconSize(const QSize &size);
     void showTreeLines(bool shown = true);

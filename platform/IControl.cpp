@@ -15,3 +15,15 @@ bool IControl::isEnabled() const
     runOnUiThread([this, &enabled] { enabled = control->isEnabled(); });
     return enabled;
 }
+
+void IControl::show(bool visible)
+{
+    runOnUiThread([this, visible] { control->setVisible(visible); });
+}
+
+bool IControl::isVisible() const
+{
+    bool visible = false;
+    runOnUiThread([this, &visible] { visible = control->isVisible(); });
+    return visible;
+}

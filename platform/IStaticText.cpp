@@ -24,15 +24,3 @@ QString IStaticText::text() const
     runOnUiThread([this, &text] { text = label->text(); });
     return text;
 }
-
-void IStaticText::show(bool visible)
-{
-    runOnUiThread([this, visible] { label->setVisible(visible); });
-}
-
-bool IStaticText::isVisible() const
-{
-    bool visible = false;
-    runOnUiThread([this, &visible] { visible = label->isVisible(); });
-    return visible;
-}

@@ -15,9 +15,6 @@ public:
 
     void setText(const QString &text);
     QString text() const;
-    void show(bool visible = true);
-    void hide() { show(false); }
-    bool isVisible() const;
 
     QLabel *widget() const { return label; }
 
