@@ -160,8 +160,8 @@ int runArchiver(const TarOptions &options, Reporter &reporter)
             reporter.fail(1);
         }
     }
-    if (!reporter.flush()) {
-        reporter.message(failureText("Cannot write the output", errno));
+    if (const int writeError = reporter.flush(); writeError != 0) {
+        reporter.message(failureText("Cannot write the output", writeError));
         reporter.fail(2);
     }
     return reporter.result();

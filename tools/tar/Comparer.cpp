@@ -203,7 +203,6 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
             return Outcome::archiveFailed;
         }
         same = zerosUpTo(fd, position, offset);
-        position = offset;
         same = same && sameBytes(fd, position, static_cast<const char *>(data), size);
     }
     if (same && !zerosUpTo(fd, position, archive_entry_size(entry)))

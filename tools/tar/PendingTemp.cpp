@@ -23,6 +23,9 @@ std::atomic<char> pendingName[NAME_MAX + 1];
 std::atomic<int> pendingDirectory{-1};
 std::atomic<bool> pending{false};
 std::atomic<unsigned> version{0};
+// The handler may only touch atomics that need no lock.
+static_assert(std::atomic<char>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 sigset_t cleanupSignalSet()
 {
@@ -62,6 +65,8 @@ extern "C" void removePendingAndDie(int signalNumber)
         directory = pendingDirectory.load();
         for (std::size_t index = 0; index < sizeof name; ++index)
             name[index] = pendingName[index].load(std::memory_order_relaxed);
+        // Keeps the loads of the name before the second reading of the version.
+        std::atomic_thread_fence(std::memory_order_acquire);
         if (version.load() == before)
             break;
     }

@@ -28,7 +28,7 @@ ReadAheadInput::ReadAheadInput(int fd, std::size_t recordSize) : fd(fd), recordS
         chunks[i].bytes.resize(chunkSize(recordSize));
         free.push_back(i);
     }
-    // Termination signals go to the main thread, whose handler knows which temporary file to remove.
+    // The read-ahead thread takes no signals: a termination signal reaches one of extraction's threads.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &previous);

@@ -20,13 +20,6 @@ void Reporter::lineAdded()
         flush();
 }
 
-void Reporter::line(std::string_view text)
-{
-    buffer += text;
-    buffer += "\r\n";
-    lineAdded();
-}
-
 void Reporter::memberLine(std::string_view memberName)
 {
     appendEscapedName(buffer, memberName);
@@ -79,19 +72,19 @@ int Reporter::result()
     return resultCode;
 }
 
-bool Reporter::flush()
+int Reporter::flush()
 {
     const std::lock_guard lock(mutex);
     return flushLocked();
 }
 
-bool Reporter::flushLocked()
+int Reporter::flushLocked()
 {
     if (!buffer.empty()) {
         put(STDOUT_FILENO, std::move(buffer));
         buffer.clear();
     }
-    return !writeFailed;
+    return writeError;
 }
 
 void Reporter::put(int fd, std::string text)
@@ -104,8 +97,8 @@ void Reporter::put(int fd, std::string text)
 
 void Reporter::write(const Write &write)
 {
-    if (!writeAll(write.fd, write.text.data(), write.text.size()) && write.fd == STDOUT_FILENO)
-        writeFailed = true;
+    if (!writeAll(write.fd, write.text.data(), write.text.size()) && write.fd == STDOUT_FILENO && writeError == 0)
+        writeError = errno;
 }
 
 void Reporter::holdOutput()

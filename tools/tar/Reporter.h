@@ -24,7 +24,6 @@ public:
     std::string &output() { return buffer; }
     void lineAdded();
 
-    void line(std::string_view text);
     void memberLine(std::string_view memberName);                        // the name, escaped
     void difference(std::string_view memberName, std::string_view what); // "name: what"
 
@@ -35,8 +34,8 @@ public:
     void fail(int code);
     int result();
 
-    // Writes what is buffered; false when standard output could not take it.
-    bool flush();
+    // Writes what is buffered; 0, or the errno value of the first write that standard output refused.
+    int flush();
 
     // A member is being finished elsewhere: all later output, from the thread that calls this,
     // waits until releaseOutput tells that member's outcome.
@@ -57,12 +56,12 @@ private:
     // With the mutex held: writes the text now, or after the held members when there are any.
     void put(int fd, std::string text);
     void write(const Write &write);
-    bool flushLocked();
+    int flushLocked();
 
     bool prompt;
     std::string buffer;      // only the calling thread's, never the releasing one's
     std::mutex mutex;        // guards everything below
     std::deque<Writes> held; // held[i]: what was written after the i-th held member, waiting on it
     int resultCode = 0;
-    bool writeFailed = false;
+    int writeError = 0;
 };

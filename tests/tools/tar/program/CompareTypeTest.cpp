@@ -88,7 +88,8 @@ TEST(CompareType, SparseHolesAreNotRead)
 
     const RunResult same = tarExe({"-d", "-f", archive.string()}, inDirectory(tree));
     EXPECT_EQ(same.code, 0) << same.out << same.err;
-    EXPECT_LT(same.bytesRead, 64ull << 20);
+    ASSERT_TRUE(same.bytesRead.has_value()) << "no read count from /proc";
+    EXPECT_LT(*same.bytesRead, 64ull << 20);
 
     // A byte of data inside the hole is found, and the file's tail is not read for that either.
     shell(
@@ -97,7 +98,8 @@ TEST(CompareType, SparseHolesAreNotRead)
     const RunResult changed = tarExe({"-d", "-f", archive.string()}, inDirectory(tree));
     EXPECT_EQ(changed.code, 1);
     EXPECT_EQ(lines(changed.out), std::vector<std::string>{"sparse: Contents differ"});
-    EXPECT_LT(changed.bytesRead, 64ull << 20);
+    ASSERT_TRUE(changed.bytesRead.has_value()) << "no read count from /proc";
+    EXPECT_LT(*changed.bytesRead, 64ull << 20);
 }
 
 } // namespace

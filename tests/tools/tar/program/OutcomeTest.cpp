@@ -177,6 +177,20 @@ TEST(ArchiveClose, FailureOfTheDecompressorIsTold)
     EXPECT_NE(result.err.find("status 3"), std::string::npos) << result.err;
 }
 
+TEST(StandardOutput, ThatCannotTakeTheListingIsFatalWithTheSystemsReason)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    ScratchDirectory scratch;
+    const fs::path tree = scratch.make("tree");
+    writeFile(tree / "file", "contents");
+    const fs::path archive = scratch / "a.tar";
+    shell("tar -cf '" + archive.string() + "' file", tree);
+    const RunResult result = run({"sh", "-c", "exec \"$0\" -t -f \"$1\" > /dev/full", tarExePath(), archive.string()});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err, "TAR.EXE: Cannot write the output: No space left on device\r\n");
+}
+
 // GNU tar's pax format keeps a name that is not UTF-8 as it is; every mode takes it byte for byte
 // and without a word.
 TEST(NamesNotUtf8, PassQuietlyInEveryMode)

@@ -76,24 +76,13 @@ TEST_F(Skip, SelectedListingKeepsTheBlockNumbersOfTheWholeOne)
     EXPECT_EQ(lines(selected.out), expected);
 }
 
-// How many bytes a command read, as the kernel counts them for its parent once it is reaped. The
-// command may end with 0 or 1.
+// How many bytes a command read, as the kernel counts them. The command may end with 0 or 1.
 std::uint64_t bytesRead(const std::vector<std::string> &command, const fs::path &directory)
 {
-    std::vector<std::string> measured{"python3", "-c", R"PY(
-import subprocess, sys
-def rchar():
-    with open('/proc/self/io') as io:
-        return next(int(line.split()[1]) for line in io if line.startswith('rchar:'))
-before = rchar()
-code = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL).returncode
-print(rchar() - before)
-sys.exit(code)
-)PY"};
-    measured.insert(measured.end(), command.begin(), command.end());
-    const RunResult result = run(measured, inDirectory(directory));
+    const RunResult result = run(command, inDirectory(directory));
     EXPECT_LE(result.code, 1) << result.err;
-    return std::stoull(result.out);
+    EXPECT_TRUE(result.bytesRead.has_value()) << "no read count from /proc";
+    return result.bytesRead.value_or(0);
 }
 
 TEST_F(Skip, DataThatIsNotNeededIsSeekedOverInAFile)

@@ -111,13 +111,14 @@ RunResult run(const std::vector<std::string> &commandArguments, const RunOptions
     }
     // The process's read count is still there while it waits to be reaped.
     siginfo_t exited{};
-    waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT);
-    std::istringstream io(readFile("/proc/" + std::to_string(child) + "/io"));
-    for (std::string key; io >> key;) {
-        if (key == "rchar:")
-            io >> result.bytesRead;
-        else
+    if (waitid(P_PID, static_cast<id_t>(child), &exited, WEXITED | WNOWAIT) == 0) {
+        std::istringstream io(readFile("/proc/" + std::to_string(child) + "/io"));
+        for (std::string key; io >> key;) {
+            if (key == "rchar:" && io >> result.bytesRead.emplace())
+                break;
+            result.bytesRead.reset();
             io.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        }
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ struct RunResult
     int code = -1; // exit status; 128 + N after signal N
     std::string out;
     std::string err;
-    unsigned long long bytesRead = 0; // what the program read from files and pipes, all of it (rchar)
+    // What the program read from files and pipes, all of it (rchar); empty when it could not be had.
+    std::optional<unsigned long long> bytesRead;
 };
 
 struct RunOptions
