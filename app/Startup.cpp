@@ -7,7 +7,6 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TerminationSignals.h"
-#include "platform/system/ErrorText.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -32,14 +31,6 @@ bool loadResourceLibrary()
 void reportUnusableLibrary()
 {
     IMessageBox().show(QStringLiteral("Error loading Kobrant.dll!"), IMessageBox::Style::warning);
-}
-
-// String 416, and below it the folder that was tried and why the system refused it.
-QString noPrivateFolderText(const PrivateFolder &folder)
-{
-    return IResourceLibrary::loadString(noPrivateFolderString) + QStringLiteral("\n\n") +
-           QString::fromLocal8Bit(folder.triedPattern()) + QStringLiteral(": ") +
-           QString::fromStdString(errorText(folder.failure()));
 }
 
 // A termination signal closes the windows as a user would: modal ones first, so that their loops
@@ -89,7 +80,9 @@ int runKobrant()
     // Every job writes its list of names into one fixed file of this folder, which goes at exit.
     const PrivateFolder listFileFolder("kobrant");
     if (!listFileFolder.isValid()) {
-        IMessageBox().show(noPrivateFolderText(listFileFolder), IMessageBox::Style::error);
+        IMessageBox().show(IResourceLibrary::loadFailureString(noPrivateFolderString, listFileFolder.triedPattern(),
+                                                               listFileFolder.failure()),
+                           IMessageBox::Style::error);
         return 1;
     }
     listFileName = listFileFolder.folderPath() + "/marked.lst";

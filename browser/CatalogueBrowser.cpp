@@ -9,7 +9,6 @@
 #include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
-#include "platform/system/ErrorText.h"
 #include "settings/Settings.h"
 
 #include <QEventLoop>
@@ -117,10 +116,10 @@ void CatalogueBrowser::chooseAndLoad()
 void CatalogueBrowser::startLoad(const std::string &fileName)
 {
     auto run = [this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); };
-    // The run of the load before may have enabled the buttons and not yet returned; it calls no
-    // control after that, so waiting for it here is safe.
+    // The run of the load before may not have returned yet, and may still call a control: the
+    // stop serves those calls while it waits.
     if (loaderThread.start(run) == EBUSY) {
-        loaderThread.stop();
+        stopLoad();
         loaderThread.start(run);
     }
 }
@@ -159,7 +158,6 @@ void CatalogueBrowser::enterLoadingState(const std::string &fileName)
 void CatalogueBrowser::leaveLoadingState()
 {
     container.enableRefresh();
-    container.refresh();
     container.show();
     // The text goes before the buttons come back: once they are, this run touches no control.
     loadingText.hide();
@@ -170,8 +168,6 @@ void CatalogueBrowser::leaveLoadingState()
 void CatalogueBrowser::reportUnopenable(const std::string &fileName, int failure)
 {
     browserTitle.setViewText(IResourceLibrary::loadString(noCatalogueString));
-    const QString text = IResourceLibrary::loadString(cannotOpenString) + QStringLiteral("\n\n") +
-                         QString::fromLocal8Bit(fileName) + QStringLiteral(": ") +
-                         QString::fromStdString(errorText(failure));
-    IMessageBox(widget()).show(text, IMessageBox::Style::error);
+    IMessageBox(widget()).show(IResourceLibrary::loadFailureString(cannotOpenString, fileName, failure),
+                               IMessageBox::Style::error);
 }

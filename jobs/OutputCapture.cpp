@@ -62,7 +62,7 @@ public:
             return;
         while (available > 0) {
             const std::size_t wanted = std::min(buffer.size(), static_cast<std::size_t>(available));
-            const ssize_t count = read(pipe, buffer.data(), wanted);
+            const ssize_t count = readSome(pipe, buffer.data(), wanted);
             if (count <= 0)
                 break;
             split(count);

@@ -1,5 +1,7 @@
 #include "platform/IResourceLibrary.h"
 
+#include "platform/system/ErrorText.h"
+
 #include <QFile>
 #include <QHash>
 #include <QResource>
@@ -64,6 +66,11 @@ void IResourceLibrary::unload()
 QString IResourceLibrary::loadString(int id)
 {
     return library().strings.value(id);
+}
+
+QString IResourceLibrary::loadFailureString(int id, const std::string &what, int errnoValue)
+{
+    return loadString(id) + QStringLiteral("\n\n") + QString::fromLocal8Bit(failureText(what, errnoValue));
 }
 
 QIcon IResourceLibrary::loadIcon(int id)

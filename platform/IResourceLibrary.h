@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <string>
+
 // The resource library Kobrant.dll: dialog templates, strings and icons, taken by number.
 // It is a Qt binary resource file; once loaded it serves every window of the program.
 class IResourceLibrary
@@ -14,6 +16,9 @@ public:
 
     // String `id` of the string table; empty when the table has no such string.
     static QString loadString(int id);
+    // String `id`, and below it what failed and the system's reason for `errnoValue`
+    // ("/tmp/kobrant-XXXXXX: Read-only file system").
+    static QString loadFailureString(int id, const std::string &what, int errnoValue);
     // Icon `id`; a null icon when the library has none.
     static QIcon loadIcon(int id);
     // Resource path of dialog template `id` (a Qt Designer .ui file).

@@ -2,8 +2,6 @@
 
 #include "platform/IControl.h"
 
-#include <QString>
-
 class IFrameWindow;
 class QLabel;
 
@@ -13,13 +11,6 @@ class IStaticText : public IControl
 public:
     IStaticText(IFrameWindow &window, int id);
 
-    void setText(const QString &text);
-    QString text() const;
-
-    QLabel *widget() const { return label; }
-
 private:
     explicit IStaticText(QLabel *label);
-
-    QLabel *label;
 };

@@ -17,20 +17,6 @@ void ITitle::setViewText(const QString &text)
     });
 }
 
-QString ITitle::viewText() const
-{
-    QString text;
-    runOnUiThread([this, &text] { text = view; });
-    return text;
-}
-
-QString ITitle::text() const
-{
-    QString text;
-    runOnUiThread([this, &text] { text = window.widget()->windowTitle(); });
-    return text;
-}
-
 void ITitle::apply()
 {
     window.widget()->setWindowTitle(view.isEmpty() ? objectText : objectText + QStringLiteral(" - ") + view);

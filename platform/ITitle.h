@@ -12,9 +12,6 @@ public:
     ITitle(IFrameWindow &window, const QString &objectText, const QString &viewText);
 
     void setViewText(const QString &text);
-    QString viewText() const;
-    // What the title bar shows.
-    QString text() const;
 
 private:
     void apply();

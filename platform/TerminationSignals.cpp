@@ -18,6 +18,7 @@ constexpr std::array caughtSignals{SIGTERM, SIGINT, SIGHUP};
 // The pipe's write end, for the signal handler; -1 while no object is there.
 std::atomic<int> signalWriteEnd{-1};
 std::array<struct sigaction, caughtSignals.size()> previousActions{};
+std::array<bool, caughtSignals.size()> installed{};
 
 extern "C" void noteSignal(int signalNumber)
 {
@@ -28,6 +29,8 @@ extern "C" void noteSignal(int signalNumber)
     errno = savedErrno;
 }
 
+// A signal that the program was started with ignored stays ignored: a Kobrant started with nohup
+// goes on after a hang-up, as its user asked.
 bool installHandlers()
 {
     struct sigaction action = {};
@@ -35,16 +38,25 @@ bool installHandlers()
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (std::size_t index = 0; index < caughtSignals.size(); ++index) {
-        if (sigaction(caughtSignals[index], &action, &previousActions[index]) != 0)
+        struct sigaction &previous = previousActions[index];
+        if (sigaction(caughtSignals[index], nullptr, &previous) != 0)
             return false;
+        if (previous.sa_handler == SIG_IGN)
+            continue;
+        if (sigaction(caughtSignals[index], &action, nullptr) != 0)
+            return false;
+        installed[index] = true;
     }
     return true;
 }
 
 void restoreHandlers()
 {
-    for (std::size_t index = 0; index < caughtSignals.size(); ++index)
-        sigaction(caughtSignals[index], &previousActions[index], nullptr);
+    for (std::size_t index = 0; index < caughtSignals.size(); ++index) {
+        if (installed[index])
+            sigaction(caughtSignals[index], &previousActions[index], nullptr);
+        installed[index] = false;
+    }
 }
 
 } // namespace
@@ -60,8 +72,10 @@ TerminationSignals::TerminationSignals(Handler handler) : handler(std::move(hand
     notifier = std::make_unique<QSocketNotifier>(readEnd.get(), QSocketNotifier::Read);
     connect(notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignals);
     valid = installHandlers();
-    if (!valid)
+    if (!valid) {
         restoreHandlers();
+        signalWriteEnd.store(-1);
+    }
 }
 
 TerminationSignals::~TerminationSignals()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <vector>
 
@@ -15,13 +16,22 @@ protected:
     void SetUp() override { ensureTestApplication(); }
 };
 
+// The action a signal had before the object took it.
+extern "C" void previousHandler(int) {}
+
+struct sigaction setAction(int signalNumber, void (*handler)(int))
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    struct sigaction before = {};
+    sigaction(signalNumber, &action, &before);
+    return before;
+}
+
 TEST_P(TerminationSignalsTest, ASignalReachesTheHandlerOnTheUserInterfaceThreadAndTheOldActionComesBack)
 {
     const int signalNumber = GetParam();
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction before = {};
-    ASSERT_EQ(sigaction(signalNumber, &ignore, &before), 0);
+    const struct sigaction before = setAction(signalNumber, previousHandler);
     {
         std::vector<int> seen;
         const TerminationSignals termination([&seen](int number) { seen.push_back(number); });
@@ -33,9 +43,25 @@ TEST_P(TerminationSignalsTest, ASignalReachesTheHandlerOnTheUserInterfaceThreadA
         pumpEventsUntil([&seen] { return seen.size() == 2; });
         EXPECT_EQ(seen, (std::vector<int>{signalNumber, signalNumber}));
     }
-    struct sigaction after = {};
-    ASSERT_EQ(sigaction(signalNumber, &before, &after), 0);
-    EXPECT_EQ(after.sa_handler, SIG_IGN);
+    const struct sigaction after = setAction(signalNumber, before.sa_handler);
+    EXPECT_EQ(after.sa_handler, previousHandler);
+}
+
+TEST_P(TerminationSignalsTest, ASignalTheProgramWasStartedWithIgnoredStaysIgnored)
+{
+    const int signalNumber = GetParam();
+    const struct sigaction before = setAction(signalNumber, SIG_IGN);
+    {
+        std::vector<int> seen;
+        const TerminationSignals termination([&seen](int number) { seen.push_back(number); });
+        ASSERT_TRUE(termination.isValid());
+        raise(signalNumber);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        pumpEventsUntil([until] { return std::chrono::steady_clock::now() > until; });
+        EXPECT_TRUE(seen.empty());
+        EXPECT_EQ(setAction(signalNumber, SIG_IGN).sa_handler, SIG_IGN);
+    }
+    setAction(signalNumber, before.sa_handler);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalsTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
