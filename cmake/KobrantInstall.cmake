@@ -10,7 +10,4 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/kobrant.sh.in ${CMAKE_BINARY_DIR}/k
 install(PROGRAMS ${CMAKE_BINARY_DIR}/kobrant DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/kobrant.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size IN LISTS KOBRANT_DESKTOP_ICON_SIZES)
-  install(FILES ${KOBRANT_ICON_THEME_DIR}/${size}x${size}/apps/kobrant.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-endforeach()
+install(DIRECTORY ${KOBRANT_ICON_THEME_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

@@ -1,6 +1,6 @@
 // Draws the program's icons at build time, so that they stay crisp at the sizes the program
-// shows them: the record icons at 25 by 25 pixels (and twice that for high-density screens),
-// the program icon at 64 by 64 for the window, and at every size given for the desktop.
+// shows them: the record icons at 25 by 25 pixels (and twice that for high-density screens), and
+// the program icon at every size given for the desktop, which the window uses as well.
 //
 // Usage: IconPainter OUTPUT_FOLDER [DESKTOP_ICON_SIZE...]
 

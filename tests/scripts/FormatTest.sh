@@ -6,7 +6,9 @@ if ! command -v clang-format >/dev/null || ! git -C "$1" rev-parse --is-inside-w
   exit 77
 fi
 cd "$1" || exit 1
-mapfile -t sources < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
-report=$(clang-format --dry-run "${sources[@]}" 2>&1 | grep -E '^[^ ].*: (warning|error):' | cut -d: -f1 | sort -u)
-expect_equal "files that differ from their formatting (run clang-format -i on them)" "$report" ""
+mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+report=$(clang-format --dry-run -Werror "${sources[@]}" 2>&1)
+expect_equal "clang-format's exit status" "$?" 0
+expect_equal "files that differ from their formatting (run clang-format -i on them)" \
+  "$(printf '%s\n' "$report" | grep -E '^[^ ].*: (warning|error):' | cut -d: -f1 | sort -u)" ""
 finish
