@@ -1,4 +1,5 @@
 #include "platform/ICnrCtl.h"
+#include "platform/UiThread.h"
 
 #include "tests/platform/TestRecord.h"
 #include "tests/support/TestApplication.h"
@@ -44,17 +45,23 @@ TEST_F(ICnrCtlThreadedTest, RecordsAddedFromAnotherThreadWithRefreshOffArriveAtO
 
 TEST_F(ICnrCtlThreadedTest, RecordsAddedFromAnotherThreadWithRefreshOnArriveOneByOne)
 {
-    std::vector<std::string> seen;
-    runOffUiThread([this, &seen] {
-        auto *top = new TestRecord(container, "top");
+    QSignalSpy insertions(view.model(), &QAbstractItemModel::rowsInserted);
+    int rowsAfterFirstAdd = -1;
+    ICnrObj *parentOfChild = nullptr;
+    TestRecord *top = nullptr;
+    runOffUiThread([&] {
+        top = new TestRecord(container, "top");
         container.addObject(top);
-        container.addObject(new TestRecord(container, "child"), top);
-        seen = textsOf(container, Walk::descendants);
-        EXPECT_EQ(container.parentObject(textsOf(container, Walk::children).empty() ? nullptr : top), nullptr);
-        top->setIcon(5);
+        // Read straight from the model, before anything of the container's could link it.
+        runOnUiThread([&] { rowsAfterFirstAdd = view.model()->rowCount(); });
+        auto *child = new TestRecord(container, "child");
+        container.addObject(child, top);
+        parentOfChild = container.parentObject(child);
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"top", "child"}));
-    EXPECT_EQ(view.model()->rowCount(), 1);
+    EXPECT_EQ(rowsAfterFirstAdd, 1);
+    EXPECT_EQ(insertions.count(), 2);
+    EXPECT_EQ(parentOfChild, top);
+    EXPECT_EQ(textsOf(container, Walk::descendants), (std::vector<std::string>{"top", "child"}));
 }
 
 } // namespace
