@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins
                   qt6-wayland libgl-dev libarchive-dev tar python3)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev time gzip bzip2 xz-utils zstd
-               desktop-file-utils clang-format)
+               desktop-file-utils clang-format acl)
 
 if [ "${1:-}" = "--program" ]; then
   shift

@@ -227,7 +227,7 @@ bool Extractor::openOutput(const Member &member, const Target &target, const Mem
                            Output &output)
 {
     output.made.mode = policy.creationMode(attributes);
-    output.made.directorySetsGroup = tree.parentSetsGroup();
+    output.made.directoryShapesEntries = tree.parentShapesNewEntries();
     output.file = openUnnamedFile(target.directory, output.made.mode);
     if (output.file.valid())
         return true;
@@ -369,7 +369,7 @@ void Extractor::extractDirectory(archive_entry *entry, const Member &member, con
 void Extractor::extractSymbolicLink(archive_entry *entry, const Member &member, const Target &target)
 {
     const MemberAttributes attributes = policy.forEntry(entry);
-    const NewEntry made{0, tree.parentSetsGroup()};
+    const NewEntry made{0, tree.parentShapesNewEntries()};
     // A symbolic link is whole as soon as it is there: where its name is free it is made under it.
     if (symlinkat(member.linkName.c_str(), target.directory, target.base.c_str()) == 0) {
         const std::string attributeProblem =

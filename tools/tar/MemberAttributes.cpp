@@ -104,13 +104,13 @@ bool AttributePolicy::needsOwner(const MemberAttributes &attributes, const NewEn
 {
     if (!attributes.setOwner)
         return false;
-    return made == nullptr || made->directorySetsGroup || attributes.user != effectiveUser ||
+    return made == nullptr || made->directoryShapesEntries || attributes.user != effectiveUser ||
            attributes.group != effectiveGroup;
 }
 
 bool AttributePolicy::needsMode(mode_t permissions, const NewEntry *made) const
 {
-    return made == nullptr || (made->mode & ~umaskBits) != permissions;
+    return made == nullptr || made->directoryShapesEntries || (made->mode & ~umaskBits) != permissions;
 }
 
 std::string AttributePolicy::apply(int fd, const MemberAttributes &attributes, const NewEntry *made) const

@@ -36,8 +36,10 @@ struct MemberAttributes
 // can leave out what it has already.
 struct NewEntry
 {
-    mode_t mode = 0;                 // the mode it was created with, before the umask
-    bool directorySetsGroup = false; // its directory is set-group-ID: it has the directory's group
+    mode_t mode = 0; // the mode it was created with, before the umask
+    // Its directory is set-group-ID or has a default ACL: its group or permissions may not be the
+    // ones that the mode, the umask and this process would give.
+    bool directoryShapesEntries = false;
 };
 
 // Decides the attributes of a member from the options: -p keeps the stored permissions, otherwise

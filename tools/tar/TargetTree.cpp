@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -141,14 +142,16 @@ UniqueFd TargetTree::openDirectoryAside(const std::vector<std::string> &componen
     return current;
 }
 
-bool TargetTree::parentSetsGroup()
+bool TargetTree::parentShapesNewEntries()
 {
     if (parent == nullptr)
         return false;
-    if (parent->setsGroup < 0) {
+    if (parent->shapesEntries < 0) {
         struct stat status = {};
-        // When the directory cannot tell, its entries are taken to need their group set.
-        parent->setsGroup = fstat(parent->fd.get(), &status) != 0 || (status.st_mode & S_ISGID) != 0;
+        // When the directory cannot tell, its entries are taken to need their attributes set.
+        const bool setsGroup = fstat(parent->fd.get(), &status) != 0 || (status.st_mode & S_ISGID) != 0;
+        const bool hasDefaultAcl = fgetxattr(parent->fd.get(), "system.posix_acl_default", nullptr, 0) >= 0;
+        parent->shapesEntries = setsGroup || hasDefaultAcl;
     }
-    return parent->setsGroup != 0;
+    return parent->shapesEntries != 0;
 }

@@ -44,15 +44,17 @@ public:
     UniqueFd openDirectoryAside(const std::vector<std::string> &components, std::string_view verb,
                                 TreeFailure &failure);
 
-    // True when the last directory that openParent returned gives new entries its own group
-    // (set-group-ID), so that they do not get the process's group. Read once per directory.
-    bool parentSetsGroup();
+    // True when the last directory that openParent returned shapes the entries made in it: it gives
+    // them its own group (set-group-ID), or its default ACL decides their permissions in place of
+    // the umask. Their attributes must then be set whatever they were made with. Read once per
+    // directory.
+    bool parentShapesNewEntries();
 
 private:
     struct Directory
     {
         UniqueFd fd;
-        int setsGroup = -1; // parentSetsGroup's answer; -1 until asked
+        int shapesEntries = -1; // parentShapesNewEntries's answer; -1 until asked
     };
     struct Kept
     {
