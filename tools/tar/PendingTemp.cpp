@@ -18,7 +18,9 @@ constexpr int cleanupSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
 // thread that links finished files into place, and a signal may arrive on either thread at any
 // time. The version is odd while the record is being written: the handler copies the record only
 // between two equal, even readings, and a writer keeps the signals away from its own thread while
-// it writes, so that the handler never waits for a writer it has interrupted.
+// it writes, so that the handler never waits for a writer it has interrupted. Every access is
+// sequentially consistent, so that a reading of the name can never fall outside its two readings
+// of the version.
 std::atomic<char> pendingName[NAME_MAX + 1];
 std::atomic<int> pendingDirectory{-1};
 std::atomic<bool> pending{false};
@@ -64,9 +66,7 @@ extern "C" void removePendingAndDie(int signalNumber)
         found = pending.load();
         directory = pendingDirectory.load();
         for (std::size_t index = 0; index < sizeof name; ++index)
-            name[index] = pendingName[index].load(std::memory_order_relaxed);
-        // Keeps the loads of the name before the second reading of the version.
-        std::atomic_thread_fence(std::memory_order_acquire);
+            name[index] = pendingName[index].load();
         if (version.load() == before)
             break;
     }
@@ -95,7 +95,7 @@ void set(int directoryFd, const char *name)
     version.fetch_add(1);
     const std::size_t length = strnlen(name, NAME_MAX);
     for (std::size_t index = 0; index <= NAME_MAX; ++index)
-        pendingName[index].store(index < length ? name[index] : '\0', std::memory_order_relaxed);
+        pendingName[index].store(index < length ? name[index] : '\0');
     pendingDirectory.store(directoryFd);
     pending.store(true);
     version.fetch_add(1);
