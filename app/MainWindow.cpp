@@ -1,14 +1,12 @@
 #include "app/MainWindow.h"
 
-#include "app/Help.h"
 #include "browser/MarkCounts.h"
+#include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QListView>
-
-std::atomic<int> helpAvailable{0};
 
 namespace {
 

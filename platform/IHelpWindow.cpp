@@ -1,0 +1,3 @@
+#include "platform/IHelpWindow.h"
+
+std::atomic<int> helpAvailable{0};
