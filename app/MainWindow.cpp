@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/Help.h"
 #include "browser/MarkCounts.h"
-#include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
 
@@ -43,6 +43,7 @@ MainWindow::MainWindow(int templateId)
     startButton.setText(startButtonCaption());
     stopButton.disable();
     directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
         helpButton.disable();
     show();

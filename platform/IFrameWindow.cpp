@@ -1,5 +1,6 @@
 #include "platform/IFrameWindow.h"
 
+#include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
@@ -9,11 +10,14 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QUiLoader>
 
 namespace {
 
 const char controlIdProperty[] = "controlId";
+
+constexpr int helpCommand = 3;
 
 QWidget *loadTemplate(int templateId, QWidget *owner)
 {
@@ -32,10 +36,12 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
 } // namespace
 
 IFrameWindow::IFrameWindow(int templateId, IFrameWindow *owner)
-    : frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr))
+    : windowTemplate(templateId), ownerWindow(owner),
+      frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr))
 {
     frame->installEventFilter(this);
     connectPushButtons();
+    new QShortcut(QKeySequence(Qt::Key_F1), frame, this, &IFrameWindow::showHelp);
 }
 
 IFrameWindow::~IFrameWindow()
@@ -65,8 +71,23 @@ QWidget *IFrameWindow::findControl(int id) const
 
 void IFrameWindow::dispatchCommand(int commandId)
 {
-    if (!handleCommand(commandId) && modalLoop != nullptr)
+    if (handleCommand(commandId))
+        return;
+    // Help leaves a modal window open: the user reads about it while it waits.
+    if ((commandId & 0xFFFF) == helpCommand)
+        showHelp();
+    else if (modalLoop != nullptr)
         dismiss(commandId);
+}
+
+void IFrameWindow::showHelp()
+{
+    for (const IFrameWindow *window = this; window != nullptr; window = window->ownerWindow) {
+        if (window->associatedHelp != nullptr) {
+            window->associatedHelp->showWindowHelp(windowTemplate);
+            return;
+        }
+    }
 }
 
 bool IFrameWindow::handleCommand(int)

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+class IHelpWindow;
 class QEventLoop;
 
 // Raised when a dialog template cannot be built from the resource library.
@@ -18,8 +19,9 @@ public:
 
 // A frame window built from a dialog template of the resource library. Each control of the
 // template carries its numeric identifier; push buttons post it as a command to
-// handleCommand, and a command it does not handle gets the default processing: a window shown
-// modally is dismissed with the command's identifier as the result, any other keeps it.
+// handleCommand, and a command it does not handle gets the default processing: command 3 (Help)
+// shows the window's help, other commands dismiss a window shown modally with the command's
+// identifier as the result and keep any other window. F1 shows the window's help too.
 // The frame's close request reaches closed().
 class IFrameWindow : public QObject
 {
@@ -35,6 +37,8 @@ public:
     IFrameWindow &operator=(const IFrameWindow &) = delete;
 
     QWidget *widget() const { return frame; }
+    // The number of the dialog template the window was built from.
+    int templateId() const { return windowTemplate; }
     // The control with identifier `id`; raises IResourceError when the template lacks it.
     template <class Control>
     Control *control(int id) const
@@ -59,6 +63,10 @@ public:
     QRect geometry() const;
     void moveTo(const QPoint &position);
 
+    // Shows the help page for this window in the help window associated with it or, failing that,
+    // with the nearest of its owners; nothing when none has one.
+    void showHelp();
+
 protected:
     // A command from a push button; true when handled.
     virtual bool handleCommand(int commandId);
@@ -68,11 +76,17 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class IHelpWindow;
+
     QWidget *findControl(int id) const;
     void connectPushButtons();
     void dispatchCommand(int commandId);
 
+    const int windowTemplate;
+    const QPointer<IFrameWindow> ownerWindow;
     QPointer<QWidget> frame;
+    // Set by the help window associated with this one, for as long as it exists.
+    QPointer<IHelpWindow> associatedHelp;
     QEventLoop *modalLoop = nullptr;
     int modalResult = 0;
 };

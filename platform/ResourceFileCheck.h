@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+
+// True when `bytes` is a Qt binary resource file (as rcc --binary writes it) whose every tree node,
+// name and data block lies inside `bytes`. Qt reads a registered resource file without checking
+// that, so a cut or damaged file would make it read past its end; a file that passes this check can
+// be registered from memory safely. Compressed data is not unpacked here: Qt refuses data that
+// does not unpack.
+bool isSoundResourceFile(const QByteArray &bytes);
