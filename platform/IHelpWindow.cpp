@@ -49,9 +49,11 @@ public:
     }
 };
 
-QPushButton *navigationButton(QWidget *parent, QStyle::StandardPixmap icon, const QString &text, const QString &toolTip)
+QPushButton *navigationButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &text,
+                              const QString &toolTip)
 {
     auto *button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
+    button->setObjectName(QLatin1String(name));
     button->setToolTip(toolTip);
     button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     button->setAutoDefault(false);
@@ -90,12 +92,13 @@ void IHelpWindow::buildFrame()
     frame->setAttribute(Qt::WA_QuitOnClose, false);
     frame->resize(700, 620);
 
-    backButton = navigationButton(frame, QStyle::SP_ArrowBack, QStringLiteral("&Back"),
+    backButton = navigationButton(frame, "backButton", QStyle::SP_ArrowBack, QStringLiteral("&Back"),
                                   QStringLiteral("The page shown before (Alt+Left)"));
-    forwardButton = navigationButton(frame, QStyle::SP_ArrowForward, QStringLiteral("&Forward"),
+    forwardButton = navigationButton(frame, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("&Forward"),
                                      QStringLiteral("The page shown after (Alt+Right)"));
-    QPushButton *contentsButton = navigationButton(frame, QStyle::SP_DirHomeIcon, QStringLiteral("&Contents"),
-                                                   QStringLiteral("The list of all help pages"));
+    QPushButton *contentsButton =
+        navigationButton(frame, "contentsButton", QStyle::SP_DirHomeIcon, QStringLiteral("&Contents"),
+                         QStringLiteral("The list of all help pages"));
 
     pages = new LibraryBrowser(frame);
     pages->setObjectName(QStringLiteral("helpPages"));
@@ -210,4 +213,5 @@ void IHelpWindow::present()
     frame->show();
     frame->raise();
     frame->activateWindow();
+    pages->setFocus();
 }

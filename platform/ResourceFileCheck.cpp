@@ -9,10 +9,16 @@ namespace {
 // 32-bit words, "qres", the version and the offsets of the tree, the data and the names; tree nodes
 // of 14 bytes (22 from version 2, with the modification time); names as a 16-bit length, a 32-bit
 // hash and UTF-16 text; data blocks as a 32-bit size and the bytes.
+constexpr std::uint16_t zlibFlag = 0x01;
 constexpr std::uint16_t directoryFlag = 0x02;
-constexpr std::uint16_t compressedFlag = 0x01;
+constexpr std::uint16_t zstdFlag = 0x04;
 constexpr std::int64_t nameHeaderSize = 6;
-constexpr std::int64_t uncompressedSizeField = 4;
+constexpr std::int64_t zlibSizeField = 4;
+constexpr std::uint32_t zstdMagic = 0x28b52ffd; // its bytes in file order
+
+// Qt unpacks a compressed block into a buffer of the size the block claims, which a damaged file
+// can make larger than any memory; no resource of ours unpacks to more than this.
+constexpr std::int64_t largestUnpacked = 64 * 1024 * 1024;
 
 class ResourceBytes
 {
@@ -29,11 +35,10 @@ public:
                std::uint32_t(byte(at + 3));
     }
     std::uint16_t halfWord(std::int64_t at) const { return std::uint16_t(byte(at) << 8 | byte(at + 1)); }
+    std::uint8_t byte(std::int64_t at) const { return static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at)]); }
     std::int64_t size() const { return bytes.size(); }
 
 private:
-    std::uint8_t byte(std::int64_t at) const { return static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at)]); }
-
     const QByteArray &bytes;
 };
 
@@ -69,13 +74,39 @@ bool nameFits(const ResourceBytes &file, const Layout &layout, std::int64_t name
     return file.within(at, nameHeaderSize) && file.within(at + nameHeaderSize, 2 * std::int64_t(file.halfWord(at)));
 }
 
-bool dataFits(const ResourceBytes &file, const Layout &layout, std::int64_t dataOffset, bool compressed)
+// The size that the zstd frame at `at` says it unpacks to, from its frame header; 0 when the header
+// does not say or is not there (Qt then unpacks nothing).
+std::uint64_t zstdContentSize(const ResourceBytes &file, std::int64_t at, std::int64_t length)
+{
+    if (length < 5 || file.word(at) != zstdMagic)
+        return 0;
+    const std::uint8_t descriptor = file.byte(at + 4);
+    const bool singleSegment = (descriptor & 0x20) != 0;
+    const int sizeFlag = descriptor >> 6;
+    const int sizeBytes = sizeFlag == 0 ? (singleSegment ? 1 : 0) : 1 << sizeFlag;
+    constexpr int dictionaryBytes[] = {0, 1, 2, 4};
+    const std::int64_t field = at + 5 + (singleSegment ? 0 : 1) + dictionaryBytes[descriptor & 0x03];
+    if (sizeBytes == 0 || field + sizeBytes > at + length)
+        return 0;
+    std::uint64_t size = 0;
+    for (int i = sizeBytes - 1; i >= 0; --i)
+        size = size << 8 | file.byte(field + i);
+    return sizeBytes == 2 ? size + 256 : size;
+}
+
+bool dataFits(const ResourceBytes &file, const Layout &layout, std::int64_t dataOffset, std::uint16_t flags)
 {
     const std::int64_t at = layout.data + dataOffset;
     if (!file.within(at, 4))
         return false;
     const std::int64_t size = file.word(at);
-    return file.within(at + 4, size) && (!compressed || size >= uncompressedSizeField);
+    if (!file.within(at + 4, size))
+        return false;
+    if ((flags & zlibFlag) != 0)
+        return size >= zlibSizeField && file.word(at + 4) <= largestUnpacked;
+    if ((flags & zstdFlag) != 0)
+        return zstdContentSize(file, at + 4, size) <= std::uint64_t(largestUnpacked);
+    return true;
 }
 
 } // namespace
@@ -100,7 +131,7 @@ bool isSoundResourceFile(const QByteArray &bytes)
         if (!nameFits(file, layout, file.word(at)))
             return false;
         if ((flags & directoryFlag) == 0) {
-            if (!dataFits(file, layout, file.word(at + 10), (flags & compressedFlag) != 0))
+            if (!dataFits(file, layout, file.word(at + 10), flags))
                 return false;
             continue;
         }
