@@ -37,8 +37,6 @@ public:
     IFrameWindow &operator=(const IFrameWindow &) = delete;
 
     QWidget *widget() const { return frame; }
-    // The number of the dialog template the window was built from.
-    int templateId() const { return windowTemplate; }
     // The control with identifier `id`; raises IResourceError when the template lacks it.
     template <class Control>
     Control *control(int id) const
@@ -82,6 +80,7 @@ private:
     void connectPushButtons();
     void dispatchCommand(int commandId);
 
+    // The template the window was built from, which the help table knows it by.
     const int windowTemplate;
     const QPointer<IFrameWindow> ownerWindow;
     QPointer<QWidget> frame;

@@ -68,7 +68,7 @@ QUrl IHelpWindow::libraryRoot()
     return QUrl(QStringLiteral("qrc:") + libraryMapRoot + QLatin1Char('/'));
 }
 
-IHelpWindow::IHelpWindow(int helpTableId, IFrameWindow &associated) : associatedWindow(&associated)
+IHelpWindow::IHelpWindow(int helpTableId, IFrameWindow &associated)
 {
     QFile tableFile(IResourceLibrary::helpTablePath(helpTableId));
     if (tableFile.open(QIODevice::ReadOnly))
@@ -92,10 +92,11 @@ void IHelpWindow::buildFrame()
     frame->setAttribute(Qt::WA_QuitOnClose, false);
     frame->resize(700, 620);
 
-    backButton = navigationButton(frame, "backButton", QStyle::SP_ArrowBack, QStringLiteral("&Back"),
-                                  QStringLiteral("The page shown before (Alt+Left)"));
-    forwardButton = navigationButton(frame, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("&Forward"),
-                                     QStringLiteral("The page shown after (Alt+Right)"));
+    QPushButton *backButton = navigationButton(frame, "backButton", QStyle::SP_ArrowBack, QStringLiteral("&Back"),
+                                               QStringLiteral("The page shown before (Alt+Left)"));
+    QPushButton *forwardButton =
+        navigationButton(frame, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("&Forward"),
+                         QStringLiteral("The page shown after (Alt+Right)"));
     QPushButton *contentsButton =
         navigationButton(frame, "contentsButton", QStyle::SP_DirHomeIcon, QStringLiteral("&Contents"),
                          QStringLiteral("The list of all help pages"));

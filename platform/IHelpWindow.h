@@ -12,7 +12,6 @@
 
 class IFrameWindow;
 class QTextBrowser;
-class QPushButton;
 
 // 1 when the help library Kobrant.hlp could be opened at start; the Help buttons are disabled
 // while it is 0.
@@ -46,8 +45,10 @@ public:
     IHelpWindow(const IHelpWindow &) = delete;
     IHelpWindow &operator=(const IHelpWindow &) = delete;
 
-    // Adds the help library file `library` (a path, relative to the current directory or not).
-    // False when it is not a resource file or has no contents page; the window then has no pages.
+    // Adds the help library file `library` (a path, relative to the current directory or not); a
+    // window takes one library. False when the file cannot be read, is larger than 64 MiB, is not a
+    // sound resource file (ResourceFileCheck.h) or has no contents page: the window then has no
+    // pages and shows nothing.
     bool addLibraries(const QString &library);
     // Titles the window with string `stringId` of the resource library.
     void setTitle(int stringId);
@@ -74,7 +75,4 @@ private:
     QByteArray libraryData;
     QPointer<QWidget> frame;
     QTextBrowser *pages = nullptr;
-    QPushButton *backButton = nullptr;
-    QPushButton *forwardButton = nullptr;
-    QPointer<IFrameWindow> associatedWindow;
 };

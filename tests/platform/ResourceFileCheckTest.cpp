@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,17 +18,48 @@ QByteArray builtFile(const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Registers `bytes` from memory and reads a page through the registration, as the help window does.
+// A copy of some bytes that ends right before a page that cannot be read, so that a read past
+// the end crashes at once (Qt is not built with AddressSanitizer, which would not see it).
+class GuardedBytes
+{
+public:
+    explicit GuardedBytes(const QByteArray &bytes)
+        : pageSize(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))),
+          pages((static_cast<std::size_t>(bytes.size()) + pageSize - 1) / pageSize),
+          area(static_cast<char *>(
+              mmap(nullptr, (pages + 1) * pageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+        mprotect(area + pages * pageSize, pageSize, PROT_NONE);
+        start = area + pages * pageSize - bytes.size();
+        std::memcpy(start, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    }
+    ~GuardedBytes() { munmap(area, (pages + 1) * pageSize); }
+    GuardedBytes(const GuardedBytes &) = delete;
+    GuardedBytes &operator=(const GuardedBytes &) = delete;
+
+    const uchar *data() const { return reinterpret_cast<const uchar *>(start); }
+
+private:
+    std::size_t pageSize;
+    std::size_t pages;
+    char *area;
+    char *start = nullptr;
+};
+
+// Registers `bytes` from memory and reads every page through the registration, as the help window
+// does.
 void registerAndRead(const QByteArray &bytes)
 {
-    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const GuardedBytes guarded(bytes);
     const QString root = QStringLiteral("/resource-check");
-    if (!QResource::registerResource(data, root))
+    if (!QResource::registerResource(guarded.data(), root))
         return;
-    QFile page(QStringLiteral(":/resource-check/index.html"));
-    if (page.open(QIODevice::ReadOnly))
-        page.readAll();
-    QResource::unregisterResource(data, root);
+    for (const char *name : {"index.html", "main.html", "browser.html", "options.html", "icons/2.png"}) {
+        QFile page(QStringLiteral(":/resource-check/") + QLatin1String(name));
+        if (page.open(QIODevice::ReadOnly))
+            page.readAll();
+    }
+    QResource::unregisterResource(guarded.data(), root);
 }
 
 TEST(ResourceFileCheck, TakesTheBuiltLibraries)
@@ -41,15 +75,16 @@ TEST(ResourceFileCheck, RefusesEveryCutOfAFile)
 {
     const QByteArray whole = builtFile("Kobrant.hlp");
     ASSERT_FALSE(whole.isEmpty());
-    // rcc writes the tree last, so every cut loses part of it.
+    // rcc writes the tree last, so every cut loses part of it; Qt, given one, reads past its end.
     for (qsizetype size = 0; size < whole.size(); ++size)
         EXPECT_FALSE(isSoundResourceFile(whole.left(size))) << "cut to " << size << " bytes";
+    registerAndRead(whole);
 }
 
 TEST(ResourceFileCheck, WhatPassesWithADamagedTreeCanBeRead)
 {
-    // Run under AddressSanitizer, a read past the bytes that the check let through fails here. The
-    // damage goes into the header, the names and the tree, which Qt reads without checking.
+    // A read past the bytes that the check let through crashes here. The damage goes into the
+    // header, the names and the tree, which Qt reads without checking.
     const QByteArray whole = builtFile("Kobrant.hlp");
     ASSERT_GT(whole.size(), 24);
     const auto namesAt = qsizetype(quint8(whole[16])) << 24 | qsizetype(quint8(whole[17])) << 16 |
@@ -63,10 +98,8 @@ TEST(ResourceFileCheck, WhatPassesWithADamagedTreeCanBeRead)
         QByteArray damaged = whole;
         for (int flips = 0; flips < 4; ++flips)
             damaged[position(random)] = static_cast<char>(value(random));
-        // The damage stays inside a buffer of its own exact size.
-        const QByteArray exact(damaged.constData(), damaged.size());
-        if (isSoundResourceFile(exact))
-            registerAndRead(exact);
+        if (isSoundResourceFile(damaged))
+            registerAndRead(damaged);
         else
             ++refused;
     }
