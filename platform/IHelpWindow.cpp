@@ -135,11 +135,12 @@ bool IHelpWindow::addLibraries(const QString &library)
     if (!libraryData.isEmpty())
         return false;
     QFile file(library);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > largestLibrary)
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Registered from memory: a file mapped instead could be cut while the program runs.
-    QByteArray data = file.readAll();
-    if (!isSoundResourceFile(data) ||
+    // Registered from memory: a file mapped instead could be cut while the program runs. The read
+    // stops past the largest size, also for a device that never ends.
+    QByteArray data = file.read(largestLibrary + 1);
+    if (data.size() > largestLibrary || !isSoundResourceFile(data) ||
         !QResource::registerResource(reinterpret_cast<const uchar *>(data.constData()), libraryMapRoot))
         return false;
     libraryData = std::move(data);
@@ -200,7 +201,7 @@ void IHelpWindow::present()
     // own, above it, while it is open.
     QWidget *modal = QApplication::activeModalWidget();
     QWindow *host = modal != nullptr && modal != frame ? modal->window()->windowHandle() : nullptr;
-    frame->winId();
+    frame->winId(); // makes the window handle that takes the owner
     QWindow *own = frame->windowHandle();
     if (own->transientParent() != host) {
         // The window system learns of the new owner when the window is shown again.

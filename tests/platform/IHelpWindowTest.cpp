@@ -253,6 +253,7 @@ TEST_F(IHelpWindowTest, DamagedLibrariesAreRefusedAndShowNothing)
         write("header.hlp", whole.left(24)),
         QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"), // sound, but without a contents page
         QString::fromStdString((folder / "missing.hlp").string()),
+        QStringLiteral("/dev/zero"), // never ends
     };
     for (const QString &library : libraries) {
         PlainWindow window(100);
