@@ -27,6 +27,10 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
         throw IResourceError("dialog template " + std::to_string(templateId) + " is damaged");
     if (owner != nullptr)
         window->setWindowFlags(Qt::Dialog);
+    // A template without a size of its own takes its layout's, now rather than when it shows, so
+    // that it can be placed before it shows.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     return window;
 }
 
