@@ -22,7 +22,8 @@ public:
 // handleCommand, and a command it does not handle gets the default processing: command 3 (Help)
 // shows the window's help, other commands dismiss a window shown modally with the command's
 // identifier as the result and keep any other window. F1 shows the window's help too.
-// The frame's close request reaches closed().
+// The frame's close request reaches closed(). A window with an owner is a dialog: Enter or
+// Return that no control takes presses its default push button, when that is enabled.
 class IFrameWindow : public QObject
 {
     Q_OBJECT
@@ -79,11 +80,13 @@ private:
     QWidget *findControl(int id) const;
     void connectPushButtons();
     void dispatchCommand(int commandId);
+    bool pressDefaultButton();
 
     // The template the window was built from, which the help table knows it by.
     const int windowTemplate;
     const QPointer<IFrameWindow> ownerWindow;
     QPointer<QWidget> frame;
+    bool isDialog;
     // Set by the help window associated with this one, for as long as it exists.
     QPointer<IHelpWindow> associatedHelp;
     QEventLoop *modalLoop = nullptr;

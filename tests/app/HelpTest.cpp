@@ -1,6 +1,8 @@
 #include "app/Help.h"
 #include "app/MainWindow.h"
 
+#include "jobs/OptionsDialog.h"
+
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
@@ -123,6 +125,39 @@ TEST_F(HelpTest, F1OpensThePageOfTheMainWindowAndOfTheBrowser)
         return true;
     });
     QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(HelpTest, TheOptionsDialogsHelpButtonAndF1OpenItsPageAndKeepItOpen)
+{
+    installHelp();
+    MainWindow window(100);
+    ASSERT_NE(window.helpWindow, nullptr);
+    OptionsDialog dialog(window);
+    bool checked = false;
+    whenEventLoopRuns([&] {
+        if (!dialog.widget()->isVisible())
+            return false;
+        if (!dialog.widget()->isActiveWindow()) {
+            dialog.setFocus();
+            return false;
+        }
+        auto *help = dialog.control<QPushButton>(3);
+        EXPECT_TRUE(help->isEnabled());
+        QTest::mouseClick(help, Qt::LeftButton);
+        EXPECT_EQ(pageName(*window.helpWindow), "options.html");
+        EXPECT_TRUE(dialog.widget()->isVisible()) << "Help keeps the dialog open";
+        window.helpWindow->showContents();
+        dialog.setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.widget()->isActiveWindow(); }));
+        QTest::keyClick(dialog.widget(), Qt::Key_F1);
+        EXPECT_EQ(pageName(*window.helpWindow), "options.html");
+        EXPECT_TRUE(dialog.widget()->isVisible()) << "F1 keeps the dialog open";
+        checked = true;
+        dialog.close();
+        return true;
+    });
+    dialog.showModally();
     EXPECT_TRUE(checked);
 }
 

@@ -1,0 +1,191 @@
+#include "jobs/ListFile.h"
+
+#include "browser/CatalogueBrowser.h"
+#include "browser/TopLevelFill.h"
+#include "catalogue/NameEscape.h"
+#include "tests/browser/BrowserTree.h"
+#include "tests/support/TestApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+std::string fileBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ListFileTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApplication();
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+    }
+
+    void SetUp() override
+    {
+        fs::create_directories(folder);
+        listFileName = (folder / "marked.lst").string();
+        markedDirectoryCount = 0;
+        markedFileCount = 0;
+    }
+    void TearDown() override
+    {
+        browser.container.deleteAllObjects();
+        clearCatalogue();
+        listFileName.clear();
+        fs::remove_all(folder);
+    }
+
+    // The catalogue of `paths` in the browser's tree, with the branches of `expanded` opened and
+    // the records of `toggled` opened (marked or unmarked) as a user does, in that order.
+    void load(const Lines &paths, const Lines &expanded, const Lines &toggled)
+    {
+        makeCatalogue(paths);
+        fillTopLevel(browser.container);
+        for (const std::string &chain : expanded)
+            at(chain)->branchExpanded(browser.container);
+        for (const std::string &chain : toggled)
+            at(chain)->opened(browser.container);
+    }
+
+    BrowserItem *at(const std::string &chain) const
+    {
+        BrowserItem *record = recordAt(browser.container, chain);
+        EXPECT_NE(record, nullptr) << chain;
+        return record;
+    }
+
+    // Writes the list file on a thread of its own, as a job does.
+    int write()
+    {
+        int result = -1;
+        runOffUiThread([this, &result] { result = writeListFile(browser); });
+        return result;
+    }
+
+    const fs::path folder = fs::temp_directory_path() / ("kobrant-list-file-" + std::to_string(::getpid()));
+    IFrameWindow owner{100};
+    CatalogueBrowser browser{owner};
+};
+
+struct MarkCase
+{
+    const char *what;
+    Lines catalogue;
+    Lines expanded;
+    Lines toggled;
+    std::string expected;
+};
+
+TEST_F(ListFileTest, WritesOneLineForEachMarkedFileAndFullyMarkedDirectory)
+{
+    const Lines tree = {
+        "docs/guide/intro.txt", "docs/notes.txt", "src/lib/util.c", "src/lib/deep/x.c", "src/a.c", "src/b.c", "readme",
+        "my file.txt"};
+    const MarkCase cases[] = {
+        {"a marked directory stands for everything below it", tree, {"docs", "docs/guide"}, {"docs"}, "docs\r\n"},
+        {"a marked top-level file", tree, {}, {"readme"}, "readme\r\n"},
+        {"a partly marked directory gives its marked file and directory in the tree's order",
+         tree,
+         {"src"},
+         {"src/a.c", "src/lib"},
+         "src/lib\r\nsrc/a.c\r\n"},
+        {"partly marked directories inside partly marked ones are entered",
+         tree,
+         {"src", "src/lib"},
+         {"src/lib/util.c"},
+         "src/lib/util.c\r\n"},
+        {"a blank inside a name stays", tree, {}, {"my file.txt"}, "my file.txt\r\n"},
+        {"a mark taken back writes nothing", tree, {"src"}, {"src/a.c", "src/a.c"}, ""},
+        {"nothing marked gives an empty file", tree, {}, {}, ""},
+    };
+    for (const MarkCase &each : cases) {
+        SCOPED_TRACE(each.what);
+        load(each.catalogue, each.expanded, each.toggled);
+        EXPECT_EQ(write(), listFileWritten);
+        EXPECT_EQ(fileBytes(listFileName), each.expected);
+        browser.container.deleteAllObjects();
+    }
+}
+
+TEST_F(ListFileTest, NamesWithLineEndsOrBackslashesAreEscapedAndDecodeToTheirPaths)
+{
+    const Lines names = {"dir\\with\\backslash/f",
+                         "dir\\with\\backslash/g",
+                         "line\nfeed",
+                         "carriage\rreturn",
+                         "tab\there",
+                         "\\n literal"};
+    load(names, {"dir\\with\\backslash"},
+         {"dir\\with\\backslash/f", "line\nfeed", "carriage\rreturn", "tab\there", "\\n literal"});
+    ASSERT_EQ(write(), listFileWritten);
+
+    const std::string bytes = fileBytes(listFileName);
+    EXPECT_EQ(bytes,
+              "dir\\\\with\\\\backslash/f\r\ncarriage\\rreturn\r\nline\\nfeed\r\ntab\there\r\n\\\\n literal\r\n");
+    Lines decoded;
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+        line.pop_back(); // the carriage return of the line end
+        EXPECT_TRUE(unquoteName(line)) << line;
+        decoded.push_back(line);
+    }
+    EXPECT_EQ(decoded, (Lines{"dir\\with\\backslash/f", "carriage\rreturn", "line\nfeed", "tab\there", "\\n literal"}));
+}
+
+TEST_F(ListFileTest, AnExistingFileIsOverwrittenNotAppendedTo)
+{
+    std::ofstream(listFileName) << std::string(1000, 'x');
+    load({"readme"}, {}, {"readme"});
+    ASSERT_EQ(write(), listFileWritten);
+    EXPECT_EQ(fileBytes(listFileName), "readme\r\n");
+}
+
+TEST_F(ListFileTest, AFileThatCannotBeCreatedGivesOne)
+{
+    listFileName = (folder / "missing" / "marked.lst").string();
+    load({"readme"}, {}, {"readme"});
+    EXPECT_EQ(write(), listFileNotCreated);
+    EXPECT_FALSE(fs::exists(listFileName));
+}
+
+TEST_F(ListFileTest, AFailedWriteGivesTwoAndDeletesTheFile)
+{
+    Lines names;
+    for (int index = 0; index < 100; ++index)
+        names.push_back("name-" + std::to_string(index));
+    load(names, {}, names);
+
+    // The file system refuses everything past 64 bytes; a write past it fails instead of
+    // raising SIGXFSZ.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const int result = write();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, listFileWriteFailed);
+    EXPECT_FALSE(fs::exists(listFileName));
+}
+
+} // namespace
