@@ -3,7 +3,7 @@
 // reader has stopped; the wc run ends when wc has counted. Prints both times and their ratio.
 // Usage: kobrant_capture_bench [lines (1000000)] [rounds (3)]
 
-#include "jobs/JobWindow.h"
+#include "jobs/OutputWindow.h"
 #include "jobs/OutputCapture.h"
 #include "platform/ChildProcess.h"
 #include "platform/ChildSession.h"
@@ -30,7 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BenchWindow final : public JobWindow
+class BenchWindow final : public OutputWindow
 {
 public:
     BenchWindow()
