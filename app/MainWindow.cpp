@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QWindow>
 
 #include <cerrno>
 
@@ -189,4 +190,15 @@ void MainWindow::stopReaderThread()
 void MainWindow::closeWindow()
 {
     close();
+}
+
+void MainWindow::disableCloseItem()
+{
+    // The window manager's close button stands in for the system menu's Close item, where the
+    // manager honours the hint. The native window takes the change in place: the widget's own
+    // setWindowFlag would hide the window to make it anew.
+    runOnUiThread([this] {
+        if (QWindow *native = widget()->windowHandle())
+            native->setFlag(Qt::WindowCloseButtonHint, false);
+    });
 }

@@ -37,6 +37,7 @@ public:
     int startReaderThread() override;
     void stopReaderThread() override;
     void closeWindow() override;
+    void disableCloseItem() override;
 
     // The window's own entry in the window list.
     const SwitchHandle switchHandle;

@@ -295,6 +295,7 @@ bool holdCloseForJob(JobWindow &window)
     if (closePending != 0)
         return true;
     closePending = 1;
+    window.disableCloseItem();
     // While the job is being prepared or is finishing there is no session to stop: the job
     // closes the window when it ends.
     if (phase == JobPhase::running)

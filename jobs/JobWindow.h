@@ -29,6 +29,8 @@ public:
 
     // Closes the window; its close request decides.
     virtual void closeWindow() = 0;
+    // Takes away the window's own way to be closed while a close waits for the job.
+    virtual void disableCloseItem() = 0;
 
 protected:
     ~JobWindow() = default;

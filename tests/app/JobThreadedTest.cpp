@@ -12,6 +12,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TerminationQueue.h"
+#include "platform/WindowList.h"
 #include "settings/Settings.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +274,11 @@ protected:
     {
         return {window->startButton.isEnabled(), window->catalogueButton.isEnabled(), window->stopButton.isEnabled(),
                 window->optionsButton.isEnabled(), window->directoryField.isEnabled()};
+    }
+
+    bool closeButtonShown() const
+    {
+        return window->widget()->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint);
     }
 
     void expectOneBox(QMessageBox::Icon icon, const QString &text)
@@ -612,7 +619,7 @@ TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
 
 TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 {
-    placeArchiver(waitsAndEndsWell);
+    placeArchiver("echo $$ > '" + (root / "pid").string() + "'\n" + waitsAndEndsWell);
     placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
                      "' ]; do sleep 0.02; done");
     settings.rewindTape = 1;
@@ -627,6 +634,8 @@ TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 
     waitForRunningArchiver();
     EXPECT_EQ(controls(), runningControls) << "running";
+    EXPECT_EQ(queryWindowListEntry(std::stoi(readFile(root / "pid"))), noSwitchEntry)
+        << "the invisible session has no place in the window list";
     clickStop();
     EXPECT_EQ(controls(), busyControls) << "stopping";
 
@@ -646,8 +655,10 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
     clickStart();
     waitForRunningArchiver();
 
+    ASSERT_TRUE(closeButtonShown());
     window->close();
     EXPECT_TRUE(window->widget()->isVisible());
+    EXPECT_FALSE(closeButtonShown());
     EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410)}));
     EXPECT_FALSE(window->stopButton.isEnabled());
     EXPECT_EQ(closePending, 1);
@@ -689,6 +700,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartin
 
     window->close();
     EXPECT_TRUE(window->widget()->isVisible());
+    EXPECT_FALSE(closeButtonShown());
     window->close();
     EXPECT_TRUE(window->widget()->isVisible());
     window->released = true;
