@@ -398,13 +398,21 @@ TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
 
 TEST_F(JobThreadedTest, TheResultWordIsASigned16BitNumber)
 {
-    placeArchiver("printf 'waiting\\r\\n'; while :; do sleep 0.05; done");
+    // No program can end with 65535, so the test posts the element the system would.
+    const fs::path release = root / "release";
+    placeArchiver("printf 'waiting\\r\\n'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done");
     clickStart();
     waitForRunningArchiver();
     ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
     waitForJobEnd();
     EXPECT_EQ(lines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
     expectOneBox(QMessageBox::Critical, kobrantLine(404, -1));
+
+    // The stand-in's own end must not reach the next job's queue.
+    SystemResult<TerminationQueue> queue = TerminationQueue::create(queueName);
+    ASSERT_EQ(queue.error, 0);
+    std::ofstream(release).close();
+    EXPECT_EQ(queue.value.read().value.resultCode, 0);
 }
 
 TEST_F(JobThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
