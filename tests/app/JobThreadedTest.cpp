@@ -326,6 +326,32 @@ TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWith
     expectFinishedAndTidy();
 }
 
+// The whole road with the real archiver and tape utility of the build: the marked file comes
+// back into the directory field's folder.
+TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
+{
+    fs::create_directory(root / "source");
+    std::ofstream(root / "source" / "notes.txt") << "restored text\n";
+    const std::string archive = (root / "archive.tar").string();
+    ASSERT_EQ(std::system(("tar -C '" + (root / "source").string() + "' -cf '" + archive + "' notes.txt").c_str()), 0);
+    ASSERT_EQ(std::system((KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f '" + archive + "' > '" +
+                           (root / "archive.dir").string() + "'")
+                              .c_str()),
+              0);
+    markTheFile();
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    setenv("TAPE", archive.c_str(), 1);
+    settings.rewindTape = 1;
+
+    runJob();
+    unsetenv("TAPE");
+
+    EXPECT_EQ(readFile(workFolder() / "notes.txt"), "restored text\n");
+    EXPECT_EQ(lines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    expectFinishedAndTidy();
+}
+
 struct ResultCase
 {
     const char *name;
