@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 
 #include <string>
 
@@ -14,8 +15,10 @@ enum class SettingsLoad { loaded = 0, notOpened = 1, shortRead = 2 };
 // Results of writeSettings.
 enum class SettingsWrite { written = 0, notOpened = 1, writeFailed = 2 };
 
-// The largest stored string length, its zero byte included; a longer one marks a damaged file.
-inline constexpr unsigned maxStoredStringLength = 256;
+// The largest stored string length, its zero byte included: a path of the longest the system
+// takes (PATH_MAX). A longer one marks a damaged file, and a record with a longer string is not
+// saved, so that a saved file always reads back.
+inline constexpr unsigned maxStoredStringLength = 4096;
 
 // The file's bytes for a record.
 std::string encodeSettings(const Settings &record);
@@ -26,11 +29,20 @@ bool decodeSettings(const std::string &bytes, Settings &record);
 // Reads the file at `path` into `record`, which stays untouched unless the whole file was read.
 SettingsLoad loadSettings(const std::string &path, Settings &record);
 // Writes `record` to `path`: the bytes go into a new file beside it, which then replaces `path`,
-// so a failed write leaves the old file as it was. notOpened when the new file cannot be made.
+// so a failed write leaves the old file as it was. notOpened when the new file cannot be made;
+// writeFailed, with nothing written, when a string is too long to be read back.
 SettingsWrite writeSettings(const std::string &path, const Settings &record);
 
-// The program-wide record and Kobrant.ini in the program's directory.
-std::string settingsFilePath();
+// Reads the first file of `location.readPaths` that reads whole into `record`: loaded then;
+// otherwise shortRead when one of them could be opened, notOpened when none, and `record` untouched.
+SettingsLoad loadSettings(const SettingsLocation &location, Settings &record);
+// Writes `record` to `location.writePath`, making the folders missing above it first, each open
+// to the user only.
+SettingsWrite writeSettings(const SettingsLocation &location, const Settings &record);
+
+// The program-wide record, and Kobrant.ini where it is kept for the program's directory and the
+// user's environment (HOME, XDG_CONFIG_HOME).
+SettingsLocation settingsLocation();
 SettingsLoad loadSettings();
 void applyDefaultSettings();
 SettingsWrite writeSettings();
