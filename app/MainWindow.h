@@ -7,6 +7,7 @@
 #include "platform/IHelpWindow.h"
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
+#include "platform/IThread.h"
 #include "platform/WindowList.h"
 
 #include <memory>
@@ -25,6 +26,23 @@ public:
     // The archiver's output and the program's progress and error lines.
     IListBox &outputList() override { return outputLines; }
 
+    // The job's steps, each on a thread of its own (jobs/Job.h, jobs/OutputCapture.h).
+    void prepareJob();
+    void runJob();
+    void captureOutput(const IThread::StopSignal &stop);
+
+    // What the job's code uses of the window.
+    QString directoryText() override;
+    int writeMarkedNames() override;
+    void showJobPhase() override;
+    void showMessage(const QString &text, IMessageBox::Style style) override;
+    int startStarterThread() override;
+    int startJobThread() override;
+    int startReaderThread() override;
+    void stopReaderThread() override;
+    void closeWindow() override;
+    void disableCloseItem() override;
+
     // The window's own entry in the window list.
     const SwitchHandle switchHandle;
 
@@ -41,11 +59,22 @@ public:
     // Serves the help of this window and of the windows it owns; absent when there is no help.
     std::unique_ptr<IHelpWindow> helpWindow;
 
+    // Declared last, so that they go first, while the controls they use still exist: the
+    // starter, the reader, then the job. A close waits for the job, so none of them calls a
+    // control any more by then.
+    IThread jobThread;
+    IThread readerThread;
+    IThread starterThread;
+
 protected:
     bool handleCommand(int commandId) override;
+    bool closed() override;
 
 private:
     void showCatalogueBrowser();
+
+    // Whether the browser last closed with something marked: Start may be used when no job runs.
+    bool somethingMarked = false;
 };
 
 // The caption of the Start button for the current settings: compare or extract.
