@@ -4,6 +4,7 @@
 #include "browser/MarkCounts.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
+#include "jobs/OptionsDialog.h"
 #include "jobs/OutputCapture.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
@@ -29,6 +30,7 @@ constexpr int optionsButtonId = 104;
 constexpr int startCommand = startButtonId;
 constexpr int stopCommand = stopButtonId;
 constexpr int catalogueCommand = catalogueButtonId;
+constexpr int optionsCommand = optionsButtonId;
 
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
@@ -106,6 +108,9 @@ bool MainWindow::handleCommand(int commandId)
     case catalogueCommand:
         showCatalogueBrowser();
         return true;
+    case optionsCommand:
+        showOptionsDialog();
+        return true;
     default:
         return false;
     }
@@ -118,6 +123,17 @@ void MainWindow::showCatalogueBrowser()
     browser.showModally();
     somethingMarked = markedDirectoryCount != 0 || markedFileCount != 0;
     showJobPhase();
+}
+
+void MainWindow::showOptionsDialog()
+{
+    // A Save in the dialog stores the directory that the field shows.
+    settings.workingDirectory = directoryField.text().toLocal8Bit().toStdString();
+    {
+        OptionsDialog dialog(*this);
+        dialog.showModally();
+    }
+    startButton.setText(startButtonCaption());
 }
 
 bool MainWindow::closed()
