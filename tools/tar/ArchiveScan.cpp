@@ -1,0 +1,68 @@
+#include "tools/tar/ArchiveScan.h"
+
+#include "platform/system/FileIo.h"
+#include "tools/tar/ArchiveReader.h"
+#include "tools/tar/core/HeaderScanner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+// Each read fetches this much from a header on: small members' headers then come with it, and a
+// header after long data costs no more than one small read.
+constexpr std::size_t windowSize = 4096;
+
+} // namespace
+
+std::string_view ArchiveScan::bytesAt(std::int64_t offset, std::size_t length)
+{
+    const bool inWindow =
+        offset >= windowStart && offset + std::int64_t(length) <= windowStart + std::int64_t(windowLength);
+    if (!inWindow) {
+        window.resize(std::max(windowSize, length));
+        const ssize_t got = readSomeAt(archiveFd, window.data(), window.size(), offset);
+        windowStart = offset;
+        windowLength = got > 0 ? std::size_t(got) : 0;
+    }
+    const std::size_t from = std::size_t(offset - windowStart);
+    return std::string_view(window.data() + from, std::min(length, windowLength - std::min(from, windowLength)));
+}
+
+std::optional<std::vector<MemberStretch>> ArchiveScan::plan()
+{
+    struct stat status = {};
+    if (fstat(archiveFd, &status) != 0 || !S_ISREG(status.st_mode) || ::lseek(archiveFd, 0, SEEK_CUR) != 0 ||
+        !plainTarFile(archiveFd))
+        return std::nullopt;
+    HeaderScanner scanner(status.st_size);
+    std::vector<MemberStretch> stretches;
+    std::int64_t stretchEnd = -1; // where the last stretch's last member ends
+    for (;;) {
+        const std::int64_t offset = scanner.wantedOffset();
+        switch (scanner.take(bytesAt(offset, scanner.wantedLength()))) {
+        case HeaderScanner::Step::more:
+            break;
+        case HeaderScanner::Step::end:
+            return stretches;
+        case HeaderScanner::Step::unsure:
+            return std::nullopt;
+        case HeaderScanner::Step::member: {
+            const ScannedMember &member = scanner.member();
+            // Reading through tells of a leading "/" removed, selected or not.
+            if (member.name.front() == '/' || (member.hardLinkTarget && member.hardLinkTarget->starts_with('/')))
+                return std::nullopt;
+            if (!names.selects(member.name))
+                break;
+            if (member.firstHeader == stretchEnd)
+                ++stretches.back().count;
+            else
+                stretches.push_back({member.firstHeader, 1});
+            stretchEnd = member.nextHeader;
+            break;
+        }
+        }
+    }
+}
