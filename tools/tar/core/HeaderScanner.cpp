@@ -189,16 +189,22 @@ void HeaderScanner::clearExtensions()
 HeaderScanner::Step HeaderScanner::takeHeader(std::string_view block)
 {
     const bool memberStarted = seenPax || longName || longLink;
-    if (block.empty() && offset == archiveSize) {
-        if (memberStarted || atFirstHeader)
+    const bool atEnd = block.empty() && offset == archiveSize;
+    const bool endBlock = !atEnd && block.size() == blockSize &&
+                          std::all_of(block.begin(), block.end(), [](char c) { return c == '\0'; });
+    // An archive that is empty from the start is rare, and reading it through is cheap.
+    if ((atEnd || endBlock) && atFirstHeader)
+        return unsure("No member before the archive's end");
+    if (atEnd) {
+        if (memberStarted)
             return unsure("The archive ends inside a member's headers");
         finished = true;
         return Step::end;
     }
     if (block.size() < blockSize)
         return unsure("The archive is cut short");
-    if (std::all_of(block.begin(), block.end(), [](char c) { return c == '\0'; })) {
-        if (memberStarted || atFirstHeader)
+    if (endBlock) {
+        if (memberStarted)
             return unsure("An end block inside a member's headers");
         finished = true;
         return Step::end;
