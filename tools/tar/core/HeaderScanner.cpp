@@ -110,16 +110,31 @@ bool checksumFits(std::string_view block)
     return *expected == signedSum;
 }
 
+// A number field as libarchive's tar format detection accepts it: base-256 (or empty), or octal
+// digits after blanks with nothing but NULs and blanks after them.
+bool numberFieldFits(std::string_view bytes)
+{
+    const auto marker = static_cast<unsigned char>(bytes[0]);
+    if (marker == 0 || marker == 128 || marker == 255)
+        return true;
+    std::size_t i = 0;
+    while (i < bytes.size() && bytes[i] == ' ')
+        ++i;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '7')
+        ++i;
+    return std::all_of(bytes.begin() + std::ptrdiff_t(i), bytes.end(), [](char c) { return c == ' ' || c == '\0'; });
+}
+
 // What libarchive's tar format detection takes for a header: a type flag that is a letter, a digit
-// or NUL and a mode that begins like a number. A reader that starts at a member's header sees it.
+// or NUL and number fields that look like numbers. A reader that starts at a member's header sees it.
 bool looksLikeHeader(std::string_view block)
 {
     const char type = block[typeAt];
     const bool typeFits =
         type == '\0' || (type >= '0' && type <= '9') || (type >= 'A' && type <= 'Z') || (type >= 'a' && type <= 'z');
-    const auto mode = static_cast<unsigned char>(block[modeField.at]);
-    const bool modeFits = mode == 0 || mode == 255 || mode == ' ' || (mode >= '0' && mode <= '7');
-    return typeFits && modeFits;
+    static constexpr Field numberFields[] = {modeField, {108, 8}, {116, 8}, sizeField, {136, 12}, {329, 8}, {337, 8}};
+    return typeFits && std::all_of(std::begin(numberFields), std::end(numberFields),
+                                   [&](Field f) { return numberFieldFits(field(block, f)); });
 }
 
 bool isAscii(std::string_view text)
@@ -361,8 +376,12 @@ HeaderScanner::Step HeaderScanner::takeMemberHeader(std::string_view block, char
     const std::optional<std::string> &linkOverride = longLink ? longLink : paxLinkPath;
     if (linkOverride && type != '1' && type != '2')
         return unsure("A link target for a member that is no link");
-    if (type == '1')
+    if (type == '1') {
         current.hardLinkTarget = linkOverride.value_or(std::string(text(block, linkField)));
+        // libarchive takes a hard link without a target for no link.
+        if (current.hardLinkTarget->empty())
+            return unsure("A hard link without a target");
+    }
 
     if (dataSize > archiveSize)
         return unsure("The archive is cut short");

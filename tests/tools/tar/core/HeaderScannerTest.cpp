@@ -203,6 +203,10 @@ TEST(HeaderScanner, IsUnsureOfWhatItDoesNotKnow)
     const std::string base256 = block({.name = "big", .size = std::string("\x80\0\0\0\0\0\0\0\0\0\x10\0", 12)});
     const std::string gnuSparse = block({.name = "s", .format = Format::gnu, .overwritten = {{386, "00000001000"}}});
     const std::string badMode = block({.name = "m", .overwritten = {{100, "x000644"}}});
+    const std::string uidWithGarbage = block({.name = "u",
+                                              .overwritten = {{108, std::string("000\0"
+                                                                                "0123",
+                                                                                8)}}});
     const std::string otherMagic = block({.name = "b",
                                           .overwritten = {{257, std::string("ustar\0"
                                                                             "01",
@@ -219,6 +223,8 @@ TEST(HeaderScanner, IsUnsureOfWhatItDoesNotKnow)
         {"Base256Size", "size", a + base256 + endBlocks},
         {"SizeWithGarbage", "size", a + block({.name = "b", .size = "0000000001x"}) + endBlocks},
         {"NegativeSize", "size", a + block({.name = "b", .size = "-0000000001"}) + endBlocks},
+        {"UidWithGarbage", "unknown kind", a + uidWithGarbage + endBlocks},
+        {"HardLinkWithoutTarget", "without a target", a + block({.name = "h", .type = '1'}) + endBlocks},
         {"UnknownMagic", "neither ustar", a + otherMagic + endBlocks},
         {"ModeNoNumber", "unknown kind", a + badMode + endBlocks},
         {"DataCutShort", "cut short", a + block({.name = "b", .size = octalSize(5000)}) + std::string(1024, 'd')},
