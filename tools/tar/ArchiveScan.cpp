@@ -11,9 +11,10 @@
 
 namespace {
 
-// Each read fetches this much from a header on: small members' headers then come with it, and a
-// header after long data costs no more than one small read.
-constexpr std::size_t windowSize = 4096;
+// Each read fetches this much from a header on: the headers of the small members that follow come
+// with it, and a header after long data costs one read that is still short. (Measured on an archive
+// of mixed sizes: reads of 4 KiB took a fifth longer in all, of 64 KiB no less time.)
+constexpr std::size_t windowSize = 16 * 1024;
 
 } // namespace
 
