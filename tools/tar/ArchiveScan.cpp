@@ -32,6 +32,24 @@ std::string_view ArchiveScan::bytesAt(std::int64_t offset, std::size_t length)
     return std::string_view(window.data() + from, std::min(length, windowLength - std::min(from, windowLength)));
 }
 
+bool ArchiveScan::readConvertedNames(ScannedMember &member)
+{
+    OffsetInput input(archiveFd, member.firstHeader);
+    std::string error;
+    const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
+    archive_entry *entry = nullptr;
+    // A warning that reading through would tell of, and anything unforeseen, give the scan up.
+    if (!reader || reader->nextHeader(entry) != ARCHIVE_OK || archive_read_header_position(reader->handle()) != 0)
+        return false;
+    const char *name = archive_entry_pathname(entry);
+    const char *hardLink = archive_entry_hardlink(entry);
+    if (name == nullptr)
+        return false;
+    member.name = name;
+    member.hardLinkTarget = hardLink != nullptr ? std::optional<std::string>(hardLink) : std::nullopt;
+    return true;
+}
+
 std::optional<std::vector<MemberStretch>> ArchiveScan::plan()
 {
     struct stat status = {};
@@ -51,9 +69,18 @@ std::optional<std::vector<MemberStretch>> ArchiveScan::plan()
         case HeaderScanner::Step::unsure:
             return std::nullopt;
         case HeaderScanner::Step::member: {
-            const ScannedMember &member = scanner.member();
+            const ScannedMember *scanned = &scanner.member();
+            ScannedMember converted;
+            if (scanned->convertedText) {
+                converted = *scanned;
+                if (!readConvertedNames(converted))
+                    return std::nullopt;
+                scanned = &converted;
+            }
+            const ScannedMember &member = *scanned;
             // Reading through tells of a leading "/" removed, selected or not.
-            if (member.name.front() == '/' || (member.hardLinkTarget && member.hardLinkTarget->starts_with('/')))
+            if (member.name.empty() || member.name.front() == '/' ||
+                (member.hardLinkTarget && member.hardLinkTarget->starts_with('/')))
                 return std::nullopt;
             if (!names.selects(member.name))
                 break;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "tools/tar/core/HeaderScanner.h"
 #include "tools/tar/core/NameList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 // Consecutive selected members: the first one's header offset and how many follow it without a
@@ -33,6 +35,9 @@ private:
     // The bytes at offset, from a window read ahead of them; fewer only where the file ends or a read
     // fails.
     std::string_view bytesAt(std::int64_t offset, std::size_t length);
+    // Replaces the member's name and hard-link target with what libarchive makes of its pax text,
+    // read from its headers; false when libarchive warns or reads anything else there.
+    bool readConvertedNames(ScannedMember &member);
 
     int archiveFd;
     const NameList &names;

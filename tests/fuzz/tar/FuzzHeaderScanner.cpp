@@ -1,9 +1,10 @@
 // The tar header scanner on any bytes, taken as an archive file: it must only ask for bytes that the
 // archive holds, move on at every step, and find members in ascending order whose data lies within
 // the archive. Where it comes to the archive's end without being unsure, libarchive reading the same
-// bytes must find the same members at the same places, with the same names and hard-link targets,
-// without a warning, and then the end: the scan may stand in for reading the archive through only
-// when both agree.
+// bytes must find the same members at the same places, with the same names and hard-link targets
+// (except for pax text that libarchive converts, which TAR.EXE takes from libarchive), without a
+// warning, and then the end: the scan may stand in for reading the archive through only when both
+// agree.
 #include "tools/tar/core/HeaderScanner.h"
 
 #include <archive.h>
@@ -63,9 +64,13 @@ void expectLibarchiveAgrees(std::string_view bytes, const std::vector<ScannedMem
         std::abort();
     for (const ScannedMember &member : members) {
         archive_entry *entry = nullptr;
-        if (archive_read_next_header(reader, &entry) != ARCHIVE_OK ||
+        const int result = archive_read_next_header(reader, &entry);
+        // Converting pax text may warn; TAR.EXE asks libarchive for those names and weighs the warning.
+        if ((result != ARCHIVE_OK && !(member.convertedText && result == ARCHIVE_WARN)) ||
             archive_read_header_position(reader) != member.firstHeader)
             std::abort();
+        if (member.convertedText)
+            continue;
         const char *name = archive_entry_pathname(entry);
         const char *hardLink = archive_entry_hardlink(entry);
         if (name == nullptr || name != member.name || (hardLink != nullptr) != member.hardLinkTarget.has_value() ||

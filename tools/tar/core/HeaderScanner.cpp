@@ -198,6 +198,7 @@ void HeaderScanner::clearExtensions()
     paxPath.reset();
     paxLinkPath.reset();
     paxSize.reset();
+    paxConverted = false;
     seenPax = false;
 }
 
@@ -313,9 +314,10 @@ bool HeaderScanner::readPax(std::string_view body)
         const std::string_view key = record.substr(0, equals);
         const std::string_view value = record.substr(equals + 1);
         if (key == "path" || key == "linkpath" || key == "uname" || key == "gname") {
-            // libarchive converts these from UTF-8; plain ASCII, and not empty, passes as it stands.
-            if (value.empty() || !isAscii(value))
+            // libarchive converts these from UTF-8; plain ASCII passes as it stands. It skips empty ones.
+            if (value.empty())
                 return false;
+            paxConverted = paxConverted || !isAscii(value);
             if (key == "path")
                 paxPath = std::string(value);
             else if (key == "linkpath")
@@ -387,6 +389,7 @@ HeaderScanner::Step HeaderScanner::takeMemberHeader(std::string_view block, char
         return unsure("The archive is cut short");
     current.name = std::move(name);
     current.type = type;
+    current.convertedText = paxConverted;
     current.nextHeader = offset + std::int64_t(blockSize) + paddedToBlocks(dataSize);
     if (current.nextHeader > archiveSize)
         return unsure("The archive is cut short");

@@ -12,8 +12,11 @@ struct ScannedMember
     std::string name;                          // as the archive holds it, after long-name headers
     std::optional<std::string> hardLinkTarget; // as stored, for a hard link
     char type = '0';                           // the type flag of its last header
-    std::int64_t firstHeader = 0;              // byte offset of its first header (an extension's)
-    std::int64_t nextHeader = 0;               // byte offset of the header after its data
+    // Its pax header holds text that is not ASCII, which libarchive converts from UTF-8: the name and
+    // link target here are as stored, and only libarchive can tell what they become.
+    bool convertedText = false;
+    std::int64_t firstHeader = 0; // byte offset of its first header (an extension's)
+    std::int64_t nextHeader = 0;  // byte offset of the header after its data
 };
 
 // Follows the headers of an uncompressed tar archive of known size from its start, past the data,
@@ -21,9 +24,8 @@ struct ScannedMember
 // and does no reading of its own. It knows ustar and GNU headers, pax extended headers ('x') with
 // the common records and GNU long names and link targets ('L', 'K'), in the way libarchive reads
 // them; anything else makes it unsure (a global header, a sparse or multivolume member, base-256
-// numbers, a damaged header, a pax record that could change how the member is read or that is not
-// plain ASCII, an archive cut short), and then the archive has to be read through by a reader that
-// knows it all.
+// numbers, a damaged header, a pax record that could change how the member is read, an archive cut
+// short), and then the archive has to be read through by a reader that knows it all.
 class HeaderScanner
 {
 public:
@@ -66,6 +68,7 @@ private:
     std::size_t bodySize = 0;
     std::optional<std::string> longName, longLink, paxPath, paxLinkPath;
     std::optional<std::int64_t> paxSize;
+    bool paxConverted = false;
     bool seenPax = false;
     bool atFirstHeader = true;
 

@@ -238,7 +238,6 @@ TEST(HeaderScanner, IsUnsureOfWhatItDoesNotKnow)
         {"PaxSparse", "pax", a + extension('x', paxRecord("GNU.sparse.major", "1")) + file("b", 0) + endBlocks},
         {"PaxBinaryNames", "pax", a + extension('x', paxRecord("hdrcharset", "BINARY")) + file("b", 0) + endBlocks},
         {"PaxXattr", "pax", a + extension('x', paxRecord("SCHILY.xattr.user.a", "1")) + file("b", 0) + endBlocks},
-        {"PaxNonAsciiPath", "pax", a + extension('x', paxRecord("path", "caf\xc3\xa9")) + file("b", 0) + endBlocks},
         {"PaxBadLength", "pax", a + extension('x', "99 path=x\n") + file("b", 0) + endBlocks},
         {"PaxNoEquals", "pax", a + extension('x', "9 pathx\n\n") + file("b", 0) + endBlocks},
         {"PaxNul", "pax", a + extension('x', paxRecord("path", "x") + std::string(1, '\0')) + file("b", 0) + endBlocks},
@@ -273,6 +272,26 @@ TEST(HeaderScanner, IsUnsureOfWhatItDoesNotKnow)
         // Nothing past the trouble is reported as found.
         for (const Found &found : outcome.members)
             EXPECT_EQ(found.name, "a");
+    }
+}
+
+TEST(HeaderScanner, LeavesPaxTextThatIsNotAsciiToLibarchive)
+{
+    for (const std::string &path : {std::string("caf\xc3\xa9"), std::string("cafe\xcc\x81"), std::string("bad\xff")}) {
+        SCOPED_TRACE(path);
+        const std::string archive = extension('x', paxRecord("path", path)) + file("short", 0) +
+                                    extension('x', paxRecord("path", "plain")) + file("short", 0);
+        HeaderScanner scanner(std::int64_t(archive.size()));
+        std::vector<std::pair<std::string, bool>> found;
+        for (HeaderScanner::Step step = HeaderScanner::Step::more; step != HeaderScanner::Step::end;) {
+            step = scanner.take(
+                std::string_view(archive).substr(std::size_t(scanner.wantedOffset()), scanner.wantedLength()));
+            ASSERT_NE(step, HeaderScanner::Step::unsure) << scanner.reason();
+            if (step == HeaderScanner::Step::member)
+                found.emplace_back(scanner.member().name, scanner.member().convertedText);
+        }
+        const std::vector<std::pair<std::string, bool>> expected = {{path, true}, {"plain", false}};
+        EXPECT_EQ(found, expected);
     }
 }
 

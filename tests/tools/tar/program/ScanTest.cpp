@@ -33,7 +33,11 @@ with tarfile.open(path, 'w', format=FORMATS[formats[case]], pax_headers=headers)
         member(t, long + '/hard', kind=tarfile.LNKTYPE, link=target)
         member(t, long + '/sym', kind=tarfile.SYMTYPE, link='../' + target)
     if case == 'NonAsciiPaxName':
-        member(t, 'a/caf\u00e9', b'accent')
+        # composed, decomposed, and a byte that is no UTF-8, which tarfile passes on as it stands
+        member(t, 'a/caf\u00e9', b'composed')
+        member(t, 'a/cafe\u0301', b'decomposed')
+        member(t, 'a/bad\udcff', b'no UTF-8')
+        member(t, 'a/link', kind=tarfile.LNKTYPE, link='a/caf\u00e9')
     if case == 'LeadingSlash':
         member(t, '/a/rooted', b'rooted')
     if case == 'HardLinkFromRoot':
@@ -109,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ScanCase{"Duplicates", {"a/f", "b/last"}}, ScanCase{"Duplicates", {"a"}},
                     ScanCase{"GnuLongNames", {"deep", "a/f"}}, ScanCase{"PaxLongNames", {"deep", "b/after"}},
                     ScanCase{"UstarPrefix", {"deep/" + std::string(120, 'N'), "b"}}, ScanCase{"NonAsciiPaxName", {"a"}},
+                    ScanCase{"NonAsciiPaxName", {"a/caf\xc3\xa9", "a/bad\xff", "b/last"}},
                     ScanCase{"GlobalHeader", {"a/f"}}, ScanCase{"LeadingSlash", {"a/f"}},
                     ScanCase{"HardLinkFromRoot", {"a/f"}}, ScanCase{"DamagedHeader", {"a/f", "b/last"}},
                     ScanCase{"CutShort", {"a/f", "b/last"}}, ScanCase{"NameNotFound", {"a/f", "a/missing", "b/last"}}),
