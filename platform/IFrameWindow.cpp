@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QUiLoader>
@@ -32,7 +33,7 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
 } // namespace
 
 IFrameWindow::IFrameWindow(int templateId, IFrameWindow *owner)
-    : frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr))
+    : frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr)), isDialog(owner != nullptr)
 {
     frame->installEventFilter(this);
     connectPushButtons();
@@ -79,9 +80,29 @@ bool IFrameWindow::closed()
     return false;
 }
 
+// A key that reaches the frame was left by the control that had the focus, as an entry field
+// or a check box leaves Enter.
+bool IFrameWindow::pressDefaultButton()
+{
+    for (QPushButton *button : frame->findChildren<QPushButton *>()) {
+        if (button->isDefault() && button->isEnabled() && button->isVisible()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IFrameWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != frame || event->type() != QEvent::Close)
+    if (watched != frame)
+        return false;
+    if (event->type() == QEvent::KeyPress && isDialog) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && pressDefaultButton();
+    }
+    if (event->type() != QEvent::Close)
         return false;
     if (closed()) {
         event->ignore();

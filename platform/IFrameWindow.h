@@ -20,7 +20,8 @@ public:
 // template carries its numeric identifier; push buttons post it as a command to
 // handleCommand, and a command it does not handle gets the default processing: a window shown
 // modally is dismissed with the command's identifier as the result, any other keeps it.
-// The frame's close request reaches closed().
+// The frame's close request reaches closed(). A window with an owner is a dialog: Enter or
+// Return that no control takes presses its default push button, when that is enabled.
 class IFrameWindow : public QObject
 {
     Q_OBJECT
@@ -71,8 +72,10 @@ private:
     QWidget *findControl(int id) const;
     void connectPushButtons();
     void dispatchCommand(int commandId);
+    bool pressDefaultButton();
 
     QPointer<QWidget> frame;
+    bool isDialog;
     QEventLoop *modalLoop = nullptr;
     int modalResult = 0;
 };

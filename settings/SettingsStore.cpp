@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <fcntl.h>
@@ -151,14 +152,47 @@ SettingsWrite writeSettings(const std::string &path, const Settings &record)
     return SettingsWrite::written;
 }
 
-std::string settingsFilePath()
+namespace {
+
+// Makes each folder of `path` up to its last "/" that is missing, open to the user only. A folder
+// that cannot be made shows when the file is opened.
+void makeMissingFolders(const std::string &path)
 {
-    return programDirectory + "Kobrant.ini";
+    for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+} // namespace
+
+SettingsLoad loadSettings(const SettingsLocation &location, Settings &record)
+{
+    SettingsLoad result = SettingsLoad::notOpened;
+    for (const std::string &path : location.readPaths) {
+        const SettingsLoad load = loadSettings(path, record);
+        if (load == SettingsLoad::loaded)
+            return load;
+        if (load == SettingsLoad::shortRead)
+            result = load;
+    }
+    return result;
+}
+
+SettingsWrite writeSettings(const SettingsLocation &location, const Settings &record)
+{
+    makeMissingFolders(location.writePath);
+    return writeSettings(location.writePath, record);
+}
+
+SettingsLocation settingsLocation()
+{
+    return chooseSettingsLocation(programDirectory, isWritableFolder(programDirectory),
+                                  userSettingsFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")));
 }
 
 SettingsLoad loadSettings()
 {
-    return loadSettings(settingsFilePath(), settings);
+    return loadSettings(settingsLocation(), settings);
 }
 
 void applyDefaultSettings()
@@ -168,5 +202,5 @@ void applyDefaultSettings()
 
 SettingsWrite writeSettings()
 {
-    return writeSettings(settingsFilePath(), settings);
+    return writeSettings(settingsLocation(), settings);
 }

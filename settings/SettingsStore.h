@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/Settings.h"
+#include "settings/SettingsLocation.h"
 
 #include <string>
 
@@ -29,8 +30,16 @@ SettingsLoad loadSettings(const std::string &path, Settings &record);
 // so a failed write leaves the old file as it was. notOpened when the new file cannot be made.
 SettingsWrite writeSettings(const std::string &path, const Settings &record);
 
-// The program-wide record and Kobrant.ini in the program's directory.
-std::string settingsFilePath();
+// Reads the first file of `location.readPaths` that reads whole into `record`: loaded then;
+// otherwise shortRead when one of them could be opened, notOpened when none, and `record` untouched.
+SettingsLoad loadSettings(const SettingsLocation &location, Settings &record);
+// Writes `record` to `location.writePath`, making the folders missing above it first, each open
+// to the user only.
+SettingsWrite writeSettings(const SettingsLocation &location, const Settings &record);
+
+// The program-wide record, and Kobrant.ini where it is kept for the program's directory and the
+// user's environment (HOME, XDG_CONFIG_HOME).
+SettingsLocation settingsLocation();
 SettingsLoad loadSettings();
 void applyDefaultSettings();
 SettingsWrite writeSettings();

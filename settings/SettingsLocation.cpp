@@ -1,0 +1,45 @@
+#include "settings/SettingsLocation.h"
+
+#include <unistd.h>
+
+namespace {
+
+const char fileName[] = "Kobrant.ini";
+
+bool isAbsolute(const char *path)
+{
+    return path != nullptr && path[0] == '/';
+}
+
+std::string withTrailingSlash(std::string folder)
+{
+    if (folder.back() != '/')
+        folder.push_back('/');
+    return folder;
+}
+
+} // namespace
+
+std::string userSettingsFolder(const char *home, const char *xdgConfigHome)
+{
+    if (isAbsolute(xdgConfigHome))
+        return withTrailingSlash(xdgConfigHome) + "kobrant/";
+    if (isAbsolute(home))
+        return withTrailingSlash(home) + ".config/kobrant/";
+    return {};
+}
+
+SettingsLocation chooseSettingsLocation(const std::string &programFolder, bool programFolderWritable,
+                                        const std::string &userFolder)
+{
+    const std::string besideProgram = programFolder + fileName;
+    if (programFolderWritable || userFolder.empty())
+        return {{besideProgram}, besideProgram};
+    const std::string userFile = userFolder + fileName;
+    return {{userFile, besideProgram}, userFile};
+}
+
+bool isWritableFolder(const std::string &folder)
+{
+    return access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) == 0;
+}

@@ -1,0 +1,239 @@
+#include "settings/SettingsLocation.h"
+
+#include "platform/PrivateFolder.h"
+#include "platform/ProgramDirectory.h"
+#include "settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(UserSettingsFolder, ComesFromXdgConfigHomeElseHome)
+{
+    struct Case
+    {
+        const char *home;
+        const char *xdgConfigHome;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"/home/ann", nullptr, "/home/ann/.config/kobrant/"},
+        {"/home/ann/", nullptr, "/home/ann/.config/kobrant/"},
+        {"/", nullptr, "/.config/kobrant/"},
+        {"/home/ann", "/srv/config", "/srv/config/kobrant/"},
+        {"/home/ann", "/srv/config/", "/srv/config/kobrant/"},
+        {nullptr, "/srv/config", "/srv/config/kobrant/"},
+        {"/home/ann", "", "/home/ann/.config/kobrant/"},                // empty: as if unset
+        {"/home/ann", "relative/config", "/home/ann/.config/kobrant/"}, // relative: ignored
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+        {"relative/home", nullptr, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(userSettingsFolder(c.home, c.xdgConfigHome), c.expected)
+            << (c.home ? c.home : "(unset)") << " " << (c.xdgConfigHome ? c.xdgConfigHome : "(unset)");
+    }
+}
+
+TEST(ChooseSettingsLocation, BesideTheProgramWhenItsFolderIsWritable)
+{
+    struct Case
+    {
+        const char *what;
+        const char *programFolder;
+        bool writable;
+        const char *userFolder;
+        SettingsLocation expected;
+    };
+    const Case cases[] = {
+        {"a build's or a user's own copy",
+         "/home/ann/kobrant/",
+         true,
+         "/home/ann/.config/kobrant/",
+         {{"/home/ann/kobrant/Kobrant.ini"}, "/home/ann/kobrant/Kobrant.ini"}},
+        {"installed",
+         "/usr/lib/kobrant/",
+         false,
+         "/home/ann/.config/kobrant/",
+         {{"/home/ann/.config/kobrant/Kobrant.ini", "/usr/lib/kobrant/Kobrant.ini"},
+          "/home/ann/.config/kobrant/Kobrant.ini"}},
+        {"installed, no home",
+         "/usr/lib/kobrant/",
+         false,
+         "",
+         {{"/usr/lib/kobrant/Kobrant.ini"}, "/usr/lib/kobrant/Kobrant.ini"}},
+        {"program folder unknown", "", true, "/home/ann/.config/kobrant/", {{"Kobrant.ini"}, "Kobrant.ini"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chooseSettingsLocation(c.programFolder, c.writable, c.userFolder), c.expected) << c.what;
+}
+
+Settings recordWithMask(const std::string &mask)
+{
+    Settings record;
+    record.catalogueMask = mask;
+    record.blockingFactor = 20;
+    return record;
+}
+
+std::string readBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A program folder and a home of their own, with HOME and XDG_CONFIG_HOME pointing there while a
+// test runs.
+class SettingsPlaces : public testing::Test
+{
+protected:
+    const PrivateFolder temporary{"kobrant-places"};
+    const fs::path programFolder = fs::path(temporary.folderPath()) / "program";
+    const fs::path home = fs::path(temporary.folderPath()) / "home";
+    const fs::path userFile = home / ".config" / "kobrant" / "Kobrant.ini";
+    const fs::path programFile = programFolder / "Kobrant.ini";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(temporary.isValid());
+        fs::create_directories(programFolder);
+        fs::create_directories(home);
+        savedProgramDirectory = programDirectory;
+        programDirectory = programFolder.string() + "/";
+        keep("HOME", savedHome);
+        keep("XDG_CONFIG_HOME", savedXdgConfigHome);
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    void TearDown() override
+    {
+        fs::permissions(programFolder, fs::perms::owner_all);
+        programDirectory = savedProgramDirectory;
+        restore("HOME", savedHome);
+        restore("XDG_CONFIG_HOME", savedXdgConfigHome);
+    }
+
+    SettingsLocation location(bool programFolderWritable) const
+    {
+        return chooseSettingsLocation(programDirectory, programFolderWritable,
+                                      userSettingsFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME")));
+    }
+
+private:
+    static void keep(const char *name, std::optional<std::string> &value)
+    {
+        if (const char *text = std::getenv(name))
+            value = text;
+    }
+    static void restore(const char *name, const std::optional<std::string> &value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    std::string savedProgramDirectory;
+    std::optional<std::string> savedHome;
+    std::optional<std::string> savedXdgConfigHome;
+};
+
+TEST_F(SettingsPlaces, AnUnwritableProgramFolderSendsTheFileToAPrivateConfigurationFolder)
+{
+    const Settings saved = recordWithMask("/srv/*.dir");
+    ASSERT_EQ(writeSettings(location(false), saved), SettingsWrite::written);
+
+    EXPECT_EQ(readBytes(userFile), encodeSettings(saved));
+    EXPECT_FALSE(fs::exists(programFile));
+    for (const fs::path &made : {home / ".config", home / ".config" / "kobrant"})
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
+    Settings loaded;
+    EXPECT_EQ(loadSettings(location(false), loaded), SettingsLoad::loaded);
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(SettingsPlaces, XdgConfigHomeIsUsedAndAnExistingFolderKeepsItsPermissions)
+{
+    const fs::path config = home / "config";
+    fs::create_directories(config);
+    fs::permissions(config, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+
+    ASSERT_EQ(writeSettings(location(false), Settings{}), SettingsWrite::written);
+
+    EXPECT_EQ(readBytes(config / "kobrant" / "Kobrant.ini"), encodeSettings(Settings{}));
+    EXPECT_EQ(fs::status(config).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    EXPECT_EQ(fs::status(config / "kobrant").permissions(), fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(home / ".config"));
+}
+
+TEST_F(SettingsPlaces, TheUsersFileIsReadFirstThenTheProgramFolders)
+{
+    const std::string good = encodeSettings(recordWithMask("user"));
+    struct Case
+    {
+        const char *what;
+        std::optional<std::string> userBytes;
+        std::optional<std::string> programBytes;
+        SettingsLoad expected;
+        const char *mask; // of the record afterwards
+    };
+    const Case cases[] = {
+        {"both", good, encodeSettings(recordWithMask("program")), SettingsLoad::loaded, "user"},
+        {"only the program's", std::nullopt, encodeSettings(recordWithMask("program")), SettingsLoad::loaded,
+         "program"},
+        {"the user's damaged", good.substr(0, 30), encodeSettings(recordWithMask("program")), SettingsLoad::loaded,
+         "program"},
+        {"only a damaged one", good.substr(0, 30), std::nullopt, SettingsLoad::shortRead, "untouched"},
+        {"none", std::nullopt, std::nullopt, SettingsLoad::notOpened, "untouched"},
+    };
+    for (const Case &c : cases) {
+        fs::remove(userFile);
+        fs::remove(programFile);
+        fs::create_directories(userFile.parent_path());
+        if (c.userBytes)
+            std::ofstream(userFile, std::ios::binary) << *c.userBytes;
+        if (c.programBytes)
+            std::ofstream(programFile, std::ios::binary) << *c.programBytes;
+        Settings record = recordWithMask("untouched");
+        EXPECT_EQ(loadSettings(location(false), record), c.expected) << c.what;
+        EXPECT_EQ(record.catalogueMask, c.mask) << c.what;
+    }
+}
+
+TEST_F(SettingsPlaces, AWritableProgramFolderKeepsTheFileBesideTheProgram)
+{
+    ASSERT_TRUE(isWritableFolder(programDirectory));
+    settings = recordWithMask("/srv/*.dir");
+    EXPECT_EQ(writeSettings(), SettingsWrite::written);
+    EXPECT_EQ(readBytes(programFile), encodeSettings(settings));
+    EXPECT_FALSE(fs::exists(home / ".config"));
+
+    std::ofstream(userFile, std::ios::binary) << encodeSettings(recordWithMask("stale")); // not read
+    settings = Settings{};
+    EXPECT_EQ(loadSettings(), SettingsLoad::loaded);
+    EXPECT_EQ(settings, recordWithMask("/srv/*.dir"));
+    settings = Settings{};
+}
+
+TEST_F(SettingsPlaces, AReadOnlyProgramFolderIsFoundUnwritable)
+{
+    EXPECT_FALSE(isWritableFolder((programFolder / "missing").string()));
+    fs::permissions(programFolder, fs::perms::owner_read | fs::perms::owner_exec);
+    if (isWritableFolder(programDirectory))
+        GTEST_SKIP() << "this user may write into any folder";
+    settings = recordWithMask("/srv/*.dir");
+    EXPECT_EQ(writeSettings(), SettingsWrite::written);
+    EXPECT_EQ(readBytes(userFile), encodeSettings(settings));
+    settings = Settings{};
+}
+
+} // namespace
