@@ -1,12 +1,19 @@
 #include "app/MainWindow.h"
 
 #include "browser/MarkCounts.h"
+#include "jobs/Job.h"
+#include "jobs/ListFile.h"
+#include "jobs/OutputCapture.h"
 #include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/UiThread.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QWindow>
+
+#include <cerrno>
 
 namespace {
 
@@ -19,10 +26,41 @@ constexpr int outputListId = 102;
 constexpr int directoryFieldId = 103;
 constexpr int optionsButtonId = 104;
 
+constexpr int startCommand = startButtonId;
+constexpr int stopCommand = stopButtonId;
 constexpr int catalogueCommand = catalogueButtonId;
 
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
+
+// What the controls show in each phase of a job.
+struct ControlStates
+{
+    bool start;
+    bool catalogue;
+    bool stop;
+    bool options;
+    bool directoryField;
+};
+
+ControlStates controlStatesFor(JobPhase phase, bool stopUnderWay, bool somethingMarked)
+{
+    if (phase == JobPhase::idle)
+        return {somethingMarked, true, false, true, true};
+    return {false, false, phase == JobPhase::running && !stopUnderWay, false, false};
+}
+
+// Starts `function` on `thread`. A thread whose function has done all its work but not yet
+// returned is waited for; no thread is started while its previous function still has work.
+int startThread(IThread &thread, const IThread::Function &function)
+{
+    int result = thread.start(function);
+    if (result == EBUSY) {
+        thread.stop();
+        result = thread.start(function);
+    }
+    return result;
+}
 
 } // namespace
 
@@ -57,6 +95,12 @@ MainWindow::~MainWindow()
 bool MainWindow::handleCommand(int commandId)
 {
     switch (commandId & 0xFFFF) {
+    case startCommand:
+        startJob(*this);
+        return true;
+    case stopCommand:
+        stopJob(*this);
+        return true;
     case catalogueCommand:
         showCatalogueBrowser();
         return true;
@@ -70,5 +114,91 @@ void MainWindow::showCatalogueBrowser()
     centreOver(browser, geometry());
     browser.setFocus();
     browser.showModally();
-    startButton.enable(markedDirectoryCount != 0 || markedFileCount != 0);
+    somethingMarked = markedDirectoryCount != 0 || markedFileCount != 0;
+    showJobPhase();
+}
+
+bool MainWindow::closed()
+{
+    return holdCloseForJob(*this);
+}
+
+void MainWindow::prepareJob()
+{
+    ::prepareJob(*this);
+}
+
+void MainWindow::runJob()
+{
+    ::runJob(*this);
+}
+
+void MainWindow::captureOutput(const IThread::StopSignal &stop)
+{
+    ::captureOutput(*this, pipeReadHandle, stop);
+}
+
+QString MainWindow::directoryText()
+{
+    return directoryField.text();
+}
+
+int MainWindow::writeMarkedNames()
+{
+    return writeListFile(browser);
+}
+
+void MainWindow::showJobPhase()
+{
+    // Worked out and shown on the user-interface thread, where the phase and the flags change:
+    // whichever thread asks, the controls end up matching the latest of them.
+    runOnUiThread([this] {
+        const ControlStates states = controlStatesFor(jobPhase, stopRequested != 0, somethingMarked);
+        startButton.enable(states.start);
+        catalogueButton.enable(states.catalogue);
+        stopButton.enable(states.stop);
+        optionsButton.enable(states.options);
+        directoryField.enable(states.directoryField);
+    });
+}
+
+void MainWindow::showMessage(const QString &text, IMessageBox::Style style)
+{
+    IMessageBox(widget()).show(text, style);
+}
+
+int MainWindow::startStarterThread()
+{
+    return startThread(starterThread, [this](const IThread::StopSignal &) { prepareJob(); });
+}
+
+int MainWindow::startJobThread()
+{
+    return startThread(jobThread, [this](const IThread::StopSignal &) { runJob(); });
+}
+
+int MainWindow::startReaderThread()
+{
+    return startThread(readerThread, [this](const IThread::StopSignal &stop) { captureOutput(stop); });
+}
+
+void MainWindow::stopReaderThread()
+{
+    readerThread.stop();
+}
+
+void MainWindow::closeWindow()
+{
+    close();
+}
+
+void MainWindow::disableCloseItem()
+{
+    // The window manager's close button stands in for the system menu's Close item, where the
+    // manager honours the hint. The native window takes the change in place: the widget's own
+    // setWindowFlag would hide the window to make it anew.
+    runOnUiThread([this] {
+        if (QWindow *native = widget()->windowHandle())
+            native->setFlag(Qt::WindowCloseButtonHint, false);
+    });
 }

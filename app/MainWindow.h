@@ -6,6 +6,7 @@
 #include "platform/IFrameWindow.h"
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
+#include "platform/IThread.h"
 #include "platform/WindowList.h"
 
 // The window the program opens at start: the archiver's output, the directory in which the
@@ -22,6 +23,22 @@ public:
     // The archiver's output and the program's progress and error lines.
     IListBox &outputList() override { return outputLines; }
 
+    // The job's steps, each on a thread of its own (jobs/Job.h, jobs/OutputCapture.h).
+    void prepareJob();
+    void runJob();
+    void captureOutput(const IThread::StopSignal &stop);
+
+    QString directoryText() override;
+    int writeMarkedNames() override;
+    void showJobPhase() override;
+    void showMessage(const QString &text, IMessageBox::Style style) override;
+    int startStarterThread() override;
+    int startJobThread() override;
+    int startReaderThread() override;
+    void stopReaderThread() override;
+    void closeWindow() override;
+    void disableCloseItem() override;
+
     // The window's own entry in the window list.
     const SwitchHandle switchHandle;
 
@@ -36,11 +53,22 @@ public:
     // Made hidden with the window and kept for its whole life, with its tree and marks.
     CatalogueBrowser browser;
 
+    // Declared last, so that they go first, while the controls they use still exist: the
+    // starter, the reader, then the job. A close waits for the job, so none of them calls a
+    // control any more by then.
+    IThread jobThread;
+    IThread readerThread;
+    IThread starterThread;
+
 protected:
     bool handleCommand(int commandId) override;
+    bool closed() override;
 
 private:
     void showCatalogueBrowser();
+
+    // Whether the browser last closed with something marked: Start may be used when no job runs.
+    bool somethingMarked = false;
 };
 
 // The caption of the Start button for the current settings: compare or extract.

@@ -33,21 +33,6 @@ void reportUnusableLibrary()
     IMessageBox().show(QStringLiteral("Error loading Kobrant.dll!"), IMessageBox::Style::warning);
 }
 
-// A termination signal closes the windows as a user would: modal ones first, so that their loops
-// end, then the rest. The main window's close request decides, as ever, whether the program ends
-// now or once its job has stopped.
-void closeEveryWindow()
-{
-    while (QWidget *modal = QApplication::activeModalWidget()) {
-        if (!modal->close())
-            break;
-    }
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible())
-            window->close();
-    }
-}
-
 int runMainWindow()
 {
     try {
@@ -60,6 +45,18 @@ int runMainWindow()
 }
 
 } // namespace
+
+void closeEveryWindow()
+{
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        if (!modal->close())
+            break;
+    }
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            window->close();
+    }
+}
 
 void enterProgramDirectory(const std::string &directory)
 {

@@ -6,6 +6,11 @@
 // remembers it as programDirectory. Nothing is reported when that fails.
 void enterProgramDirectory(const std::string &directory);
 
+// What a termination signal does: closes the windows as a user would, modal ones first, so that
+// their loops end, then the rest. The main window's close request decides, as ever, whether the
+// program ends now or once its job has stopped.
+void closeEveryWindow();
+
 // The rest of start-up, once the application object exists: loads Kobrant.dll from the current
 // directory, makes the private folder of the list file, loads Kobrant.ini (or the defaults),
 // opens the main window and runs the message loop until it is closed. Returns the process's

@@ -1,14 +1,36 @@
 #pragma once
 
-class IListBox;
+#include "jobs/OutputWindow.h"
+#include "platform/IMessageBox.h"
+
+#include <QString>
 
 // What the job's code uses of the main window. The main window implements it; the job's code
-// knows nothing else of it.
-class JobWindow
+// knows nothing else of it. Every operation may be called from any thread.
+class JobWindow : public OutputWindow
 {
 public:
-    // The archiver's output and the program's own lines, each added as the last item.
-    virtual IListBox &outputList() = 0;
+    // The text of the directory field: the folder the archiver runs in.
+    virtual QString directoryText() = 0;
+    // Writes the list file from the marks of the catalogue browser: a ListFileResult.
+    virtual int writeMarkedNames() = 0;
+    // Enables and disables the controls to match jobPhase and stopRequested.
+    virtual void showJobPhase() = 0;
+    // A message box owned by the window, shown until the user closes it.
+    virtual void showMessage(const QString &text, IMessageBox::Style style) = 0;
+
+    // Start prepareJob on the starter thread, runJob on the job thread and captureOutput on the
+    // reader thread: 0, or the errno value when the thread could not be started.
+    virtual int startStarterThread() = 0;
+    virtual int startJobThread() = 0;
+    virtual int startReaderThread() = 0;
+    // Asks the reader to take what the pipe holds and end, and waits until it has.
+    virtual void stopReaderThread() = 0;
+
+    // Closes the window; its close request decides.
+    virtual void closeWindow() = 0;
+    // Takes away the window's own way to be closed while a close waits for the job.
+    virtual void disableCloseItem() = 0;
 
 protected:
     ~JobWindow() = default;

@@ -1,7 +1,7 @@
 #include "jobs/OutputCapture.h"
 
-#include "jobs/JobWindow.h"
 #include "jobs/LineSplitter.h"
+#include "jobs/OutputWindow.h"
 #include "platform/IListBox.h"
 #include "platform/system/FileIo.h"
 
@@ -103,7 +103,7 @@ private:
 
 } // namespace
 
-void captureOutput(JobWindow &window, int pipeReadHandle, const IThread::StopSignal &stop)
+void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop)
 {
     OutputReader reader(window.outputList(), pipeReadHandle);
     while (stop.waitUntilReadable(pipeReadHandle) == Wake::readable) {

@@ -2,10 +2,10 @@
 
 #include "platform/IThread.h"
 
-class JobWindow;
+class OutputWindow;
 
 // The output reader of a job, run on its own thread: reads the child's output from
 // `pipeReadHandle` whenever there is some and adds it line by line, in batches, to the window's
 // output list. Once `stop` is requested it takes what the pipe still holds, adds the last line
 // even without its line end, and returns; it touches neither the list nor the pipe after that.
-void captureOutput(JobWindow &window, int pipeReadHandle, const IThread::StopSignal &stop);
+void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop);

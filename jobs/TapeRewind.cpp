@@ -1,6 +1,6 @@
 #include "jobs/TapeRewind.h"
 
-#include "jobs/JobWindow.h"
+#include "jobs/OutputWindow.h"
 #include "jobs/ProgressLine.h"
 #include "platform/ChildProcess.h"
 #include "platform/IListBox.h"
@@ -25,7 +25,7 @@ int rewindTape(const std::string &programFolder)
 
 } // namespace
 
-void runTapeRewind(JobWindow &window, bool &rewound, const std::string &programFolder)
+void runTapeRewind(OutputWindow &window, bool &rewound, const std::string &programFolder)
 {
     rewound = true;
     window.outputList().addAsLast(progressLine(rewindingString));

@@ -2,10 +2,10 @@
 
 #include <string>
 
-class JobWindow;
+class OutputWindow;
 
 // The tape step of a job: sets `rewound`, adds the line with string 414, runs "TAPE.EXE REWIND"
 // (found in `programFolder`, then along PATH) as a child process and waits for it. A result
 // other than 0 adds the line with string 415 and the result: -1 when the utility could not be
 // started, 128 + N when signal N ended it.
-void runTapeRewind(JobWindow &window, bool &rewound, const std::string &programFolder);
+void runTapeRewind(OutputWindow &window, bool &rewound, const std::string &programFolder);

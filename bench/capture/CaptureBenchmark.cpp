@@ -3,8 +3,8 @@
 // reader has stopped; the wc run ends when wc has counted. Prints both times and their ratio.
 // Usage: kobrant_capture_bench [lines (1000000)] [rounds (3)]
 
-#include "jobs/JobWindow.h"
 #include "jobs/OutputCapture.h"
+#include "jobs/OutputWindow.h"
 #include "platform/ChildProcess.h"
 #include "platform/ChildSession.h"
 #include "platform/IListBox.h"
@@ -30,7 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class BenchWindow final : public JobWindow
+class BenchWindow final : public OutputWindow
 {
 public:
     BenchWindow()

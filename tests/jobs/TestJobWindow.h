@@ -1,13 +1,13 @@
 #pragma once
 
-#include "jobs/JobWindow.h"
+#include "jobs/OutputWindow.h"
 #include "platform/IListBox.h"
 #include "tests/support/TestApplication.h"
 
 #include <QListView>
 
 // The part of the main window that the job's code uses: a list box over a list view.
-class TestJobWindow final : public JobWindow
+class TestJobWindow final : public OutputWindow
 {
 public:
     IListBox &outputList() override { return list; }

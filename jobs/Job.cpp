@@ -1,0 +1,309 @@
+#include "jobs/Job.h"
+
+#include "browser/CatalogueFileDialog.h"
+#include "jobs/ArchiverArguments.h"
+#include "jobs/JobWindow.h"
+#include "jobs/ListFile.h"
+#include "jobs/ProgressLine.h"
+#include "jobs/TapeRewind.h"
+#include "platform/ChildSession.h"
+#include "platform/IListBox.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/OutputPipe.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/ProgramLookup.h"
+#include "platform/TerminationQueue.h"
+#include "platform/UiThread.h"
+#include "platform/WindowList.h"
+#include "settings/Settings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <unistd.h>
+
+std::atomic<JobPhase> jobPhase{JobPhase::idle};
+std::atomic<std::int32_t> stopRequested{0};
+std::atomic<std::int32_t> closePending{0};
+std::atomic<int> pipeReadHandle{-1};
+
+namespace {
+
+const std::string queueName = "\\QUEUES\\KOBRANT.QUE";
+const std::string sessionTitle = "Kobrant - tar";
+constexpr char archiverName[] = "TAR.EXE";
+
+constexpr int finishedString = 402;
+constexpr int archiverFailedString = 404;
+constexpr int stoppedString = 405;
+constexpr int listNotCreatedString = 407;
+constexpr int listWriteFailedString = 408;
+constexpr int stoppingString = 410;
+constexpr int cannotEnterString = 418;
+constexpr int noDirectoryString = 419;
+
+// The text of a failed system call: its name and the errno value.
+QString callFailure(const char *call, int error)
+{
+    return QStringLiteral("%1 error: return code = %2").arg(QLatin1String(call)).arg(error);
+}
+
+// A missing file is no error.
+void deleteListFile()
+{
+    ::unlink(listFileName.c_str());
+}
+
+void enterPhase(JobWindow &window, JobPhase phase)
+{
+    runOnUiThread([&window, phase] {
+        jobPhase = phase;
+        window.showJobPhase();
+    });
+}
+
+// What a close request does while the session runs: stops it and keeps the window until the
+// job has ended.
+void stopForClose(JobWindow &window)
+{
+    stopRequested = 1;
+    stopAllChildSessions();
+    window.outputList().addAsLast(progressLine(stoppingString));
+    deleteListFile();
+    window.showJobPhase();
+}
+
+// The last step of every job: back to idle, or the window closes when a close waits for it.
+// The window's close request then lets it go, and the job's threads touch it no more.
+void endJob(JobWindow &window)
+{
+    runOnUiThread([&window] {
+        jobPhase = JobPhase::idle;
+        if (closePending.exchange(0) != 0)
+            window.closeWindow();
+        else
+            window.showJobPhase();
+    });
+}
+
+// A job that ends before its session has started: the reason in the error style, no line.
+void failEarly(JobWindow &window, const QString &text)
+{
+    window.showMessage(text, IMessageBox::Style::error);
+    deleteListFile();
+    endJob(window);
+}
+
+// The directory field's folder, made current so that the archiver restores into it. False,
+// with the reason shown, when it names no folder or one that cannot be entered.
+bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
+{
+    if (directory.empty()) {
+        failEarly(window, IResourceLibrary::loadString(noDirectoryString));
+        return false;
+    }
+    if (::chdir(directory.c_str()) != 0) {
+        failEarly(window, IResourceLibrary::loadFailureString(cannotEnterString, directory, errno));
+        return false;
+    }
+    return true;
+}
+
+SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
+{
+    const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
+    if (!program.succeeded())
+        return SystemResult<ChildSessionIds>::failure(program.error);
+    return startChildSession({program.value, buildArchiverArguments(settings, catalogueFileName, listFileName),
+                              outputDescriptor, sessionTitle, queueName});
+}
+
+// One run of the archiver, from the termination queue to the end phase.
+class JobRun
+{
+public:
+    explicit JobRun(JobWindow &window) : window(window) {}
+
+    void run()
+    {
+        window.outputList().removeAll();
+        if (!startSession())
+            return;
+        const SystemResult<TerminationElement> ended = queue.read();
+        enterPhase(window, JobPhase::finishing);
+        window.stopReaderThread();
+        pipe.reset();
+        if (ended.succeeded())
+            reportResult(resultCodeOf(ended.value.resultCode));
+        else
+            window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
+        finish();
+    }
+
+private:
+    // Creates the queue and the pipe, starts the reader and the session. False when one of them
+    // failed; the job has ended then.
+    bool startSession()
+    {
+        SystemResult<TerminationQueue> created = TerminationQueue::create(queueName);
+        if (!created.succeeded()) {
+            failEarly(window, callFailure("DosCreateQueue", created.error));
+            return false;
+        }
+        queue = std::move(created.value);
+        pipe.emplace();
+        if (const int error = pipe->create(); error != 0)
+            return failToStart("DosCreatePipe", error);
+        pipeReadHandle = pipe->readEnd();
+        if (const int error = window.startReaderThread(); error != 0)
+            return failToStart("DosCreateThread", error);
+        const SystemResult<ChildSessionIds> started = startArchiver(pipe->writeEnd());
+        if (!started.succeeded()) {
+            window.stopReaderThread();
+            return failToStart("DosStartSession", started.error);
+        }
+        // The session has its own copy; without ours the reader sees the output end with it.
+        pipe->closeWriteEnd();
+        sessionRuns(started.value.processId);
+        return true;
+    }
+
+    bool failToStart(const char *call, int error)
+    {
+        queue.close();
+        pipe.reset();
+        failEarly(window, callFailure(call, error));
+        return false;
+    }
+
+    void sessionRuns(pid_t processId)
+    {
+        runOnUiThread([this] {
+            stopRequested = 0;
+            jobPhase = JobPhase::running;
+            // A close that came while the job was being prepared stops the session at once.
+            if (closePending != 0)
+                stopForClose(window);
+            else
+                window.showJobPhase();
+        });
+        // The session is invisible, so it has no place in the window list.
+        if (const SwitchHandle entry = queryWindowListEntry(processId); entry != noSwitchEntry)
+            removeWindowListEntry(entry);
+    }
+
+    void reportResult(int result)
+    {
+        if (result == 0) {
+            if (stopRequested != 0)
+                return;
+            rewindTapeIfSet();
+            window.outputList().addAsLast(progressLine(finishedString));
+            window.showMessage(IResourceLibrary::loadString(finishedString), IMessageBox::Style::information);
+            return;
+        }
+        const QString failure = progressLine(archiverFailedString, result);
+        window.outputList().addAsLast(failure);
+        rewindTapeIfSet();
+        window.outputList().addAsLast(progressLine(finishedString));
+        window.showMessage(failure, IMessageBox::Style::error);
+    }
+
+    void finish()
+    {
+        queue.close();
+        if (stopRequested != 0) {
+            window.outputList().addAsLast(progressLine(stoppedString));
+            if (settings.rewindTape != 0 && !rewound) {
+                rewindTapeIfSet();
+                window.outputList().addAsLast(progressLine(finishedString));
+            }
+        }
+        stopRequested = 0;
+        deleteListFile();
+        endJob(window);
+    }
+
+    void rewindTapeIfSet()
+    {
+        if (settings.rewindTape != 0)
+            runTapeRewind(window, rewound, programDirectory);
+    }
+
+    JobWindow &window;
+    TerminationQueue queue;
+    std::optional<OutputPipe> pipe;
+    bool rewound = false;
+};
+
+} // namespace
+
+void startJob(JobWindow &window)
+{
+    enterPhase(window, JobPhase::preparing);
+    if (const int error = window.startStarterThread(); error != 0)
+        failEarly(window, callFailure("DosCreateThread", error));
+}
+
+void prepareJob(JobWindow &window)
+{
+    const std::string directory = window.directoryText().toLocal8Bit().toStdString();
+    settings.workingDirectory = directory;
+    if (!enterWorkingDirectory(window, directory))
+        return;
+    switch (window.writeMarkedNames()) {
+    case listFileNotCreated:
+        failEarly(window, IResourceLibrary::loadString(listNotCreatedString));
+        return;
+    case listFileWriteFailed:
+        failEarly(window, IResourceLibrary::loadString(listWriteFailedString));
+        return;
+    default:
+        break;
+    }
+    // The window was closed meanwhile: it goes without the archiver being started.
+    if (closePending != 0) {
+        deleteListFile();
+        endJob(window);
+        return;
+    }
+    if (const int error = window.startJobThread(); error != 0)
+        failEarly(window, callFailure("DosCreateThread", error));
+}
+
+void runJob(JobWindow &window)
+{
+    JobRun(window).run();
+}
+
+void stopJob(JobWindow &window)
+{
+    stopRequested = 1;
+    stopAllChildSessions();
+    window.outputList().addAsLast(progressLine(stoppingString));
+    // Asked twice: a session that was just being started when the first request went out.
+    stopAllChildSessions();
+    window.showJobPhase();
+}
+
+bool holdCloseForJob(JobWindow &window)
+{
+    const JobPhase phase = jobPhase;
+    if (phase == JobPhase::idle)
+        return closePending != 0;
+    // A second close while the first one waits changes nothing.
+    if (closePending != 0)
+        return true;
+    closePending = 1;
+    window.disableCloseItem();
+    // While the job is being prepared or is finishing there is no session to stop: the job
+    // closes the window when it ends.
+    if (phase == JobPhase::running)
+        stopForClose(window);
+    return true;
+}
+
+int resultCodeOf(std::uint16_t resultWord)
+{
+    return static_cast<std::int16_t>(resultWord);
+}

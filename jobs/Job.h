@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+class JobWindow;
+
+// Where the job stands; the main window enables its controls from it.
+enum class JobPhase {
+    idle,      // no job: the window may start one or close
+    preparing, // from the Start command until the archiver's session runs
+    running,   // the session runs and can be stopped
+    finishing, // from the session's end until the job is done: report, rewind, tidying up
+};
+
+// Changed on the user-interface thread only, so that a close request, which arrives there too,
+// always sees the phase and the two flags together.
+extern std::atomic<JobPhase> jobPhase;
+// Set by the Stop command and a close request, cleared by the job.
+extern std::atomic<std::int32_t> stopRequested;
+// Set by a close request that waits for the job to end; the job clears it and closes the window.
+extern std::atomic<std::int32_t> closePending;
+// The read end of the running job's output pipe, for its reader.
+extern std::atomic<int> pipeReadHandle;
+
+// The Start command, on the user-interface thread: enters the preparing phase and hands the
+// rest to the starter thread.
+void startJob(JobWindow &window);
+// On the starter thread: takes the directory field's folder as the working directory and makes
+// it current, writes the list file and starts the job thread.
+void prepareJob(JobWindow &window);
+// On the job thread: runs TAR.EXE in a child session with its output in the window, waits for
+// its end, reports the result, rewinds the tape when asked to, and returns the window to idle,
+// or closes it when a close waits.
+void runJob(JobWindow &window);
+
+// The Stop command, on the user-interface thread: stops every child session.
+void stopJob(JobWindow &window);
+// The window's close request, on the user-interface thread. False lets the window close; true
+// keeps it open because a job is under way, which stops the session if it runs and closes the
+// window when it ends.
+bool holdCloseForJob(JobWindow &window);
+
+// The archiver's result code as the termination element carries it: a signed 16-bit number.
+int resultCodeOf(std::uint16_t resultWord);

@@ -1,0 +1,788 @@
+// The job as the main window runs it: Start, the archiver's session with a stand-in TAR.EXE and
+// TAPE.EXE from a test program folder, Stop, the close request in every phase, and the failures.
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+
+#include "catalogue/Catalogue.h"
+#include "jobs/ArchiverArguments.h"
+#include "jobs/Job.h"
+#include "jobs/ListFile.h"
+#include "platform/ChildSession.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ProgramDirectory.h"
+#include "platform/TerminationQueue.h"
+#include "platform/WindowList.h"
+#include "settings/Settings.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestApplication.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Readable failures: gtest finds it beside QString.
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string queueName = "\\QUEUES\\KOBRANT.QUE";
+
+QString kobrantLine(int stringId)
+{
+    return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
+}
+
+QString kobrantLine(int stringId, int number)
+{
+    return kobrantLine(stringId) + QString::number(number);
+}
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A message box as the user saw it.
+struct SeenBox
+{
+    QMessageBox::Icon icon;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Answers every message box of the program with its one button, as a user would, and keeps what
+// each showed. `whenShown` runs first, while the box is up.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+        timer.start(5);
+    }
+
+    std::vector<SeenBox> boxes;
+    std::function<void()> whenShown;
+
+private:
+    void answer()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (box == nullptr || !box->isVisible())
+                continue;
+            boxes.push_back({box->icon(), box->text(), box->standardButtons()});
+            if (whenShown)
+                whenShown();
+            if (!box->isVisible())
+                continue;
+            const QList<QAbstractButton *> buttons = box->buttons();
+            if (buttons.size() == 1)
+                QTest::mouseClick(buttons.front(), Qt::LeftButton);
+            else
+                box->close();
+        }
+    }
+
+    QTimer timer;
+};
+
+// The main window, which can hold the job after it has written the list file.
+class JobWindowUnderTest : public MainWindow
+{
+public:
+    JobWindowUnderTest() : MainWindow(100) {}
+
+    int writeMarkedNames() override
+    {
+        const int result = MainWindow::writeMarkedNames();
+        if (holdPreparing) {
+            preparingHeld = true;
+            while (!released)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return result;
+    }
+
+    std::atomic<bool> holdPreparing{false};
+    std::atomic<bool> preparingHeld{false};
+    std::atomic<bool> released{false};
+};
+
+struct Controls
+{
+    bool start;
+    bool catalogue;
+    bool stop;
+    bool options;
+    bool directoryField;
+
+    bool operator==(const Controls &) const = default;
+};
+
+void PrintTo(const Controls &c, std::ostream *out)
+{
+    *out << "start " << c.start << ", catalogue " << c.catalogue << ", stop " << c.stop << ", options " << c.options
+         << ", directory field " << c.directoryField;
+}
+
+constexpr Controls idleControls{true, true, false, true, true};
+constexpr Controls busyControls{false, false, false, false, false};
+constexpr Controls runningControls{false, false, true, false, false};
+
+class JobThreadedTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        ASSERT_TRUE(temporary.isValid());
+        settings = Settings{};
+        settings.rewindTape = 0;
+        for (const char *folder : {"program", "work", "list"})
+            fs::create_directory(root / folder);
+        previousDirectory = fs::current_path();
+        previousProgramDirectory = programDirectory;
+        programDirectory = (root / "program").string() + "/";
+        listFileName = (root / "list" / "marked.lst").string();
+        std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
+
+        window.emplace();
+        window->directoryField.setText(QString::fromStdString(workFolder().string()));
+        markTheFile();
+        ASSERT_TRUE(window->startButton.isEnabled());
+    }
+
+    void TearDown() override
+    {
+        // Stand-ins a test left waiting.
+        stopAllChildSessions();
+        window.reset();
+        fs::current_path(previousDirectory);
+        programDirectory = previousProgramDirectory;
+        listFileName.clear();
+        clearCatalogue();
+        settings = Settings{};
+    }
+
+    fs::path workFolder() const { return root / "work"; }
+
+    // Loads the catalogue in the browser and marks its one file, through the browser's controls.
+    void markTheFile()
+    {
+        window->browser.fileChooser = [this](QWidget *, const std::string &) {
+            return std::optional<std::string>((root / "archive.dir").string());
+        };
+        whenEventLoopRuns([this] {
+            if (!window->browser.widget()->isVisible())
+                return false;
+            QTest::mouseClick(window->browser.loadButton.widget(), Qt::LeftButton);
+            pumpEventsUntil([this] { return !window->browser.isLoading(); });
+            QTreeView &tree = *window->browser.container.widget();
+            tree.setCurrentIndex(tree.model()->index(0, 0));
+            QTest::keyClick(&tree, Qt::Key_Return);
+            window->browser.close();
+            return true;
+        });
+        QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
+    }
+
+    void placeArchiver(const std::string &script, fs::perms permissions = fs::perms::owner_all)
+    {
+        writeStandInProgram(root / "program" / "TAR.EXE", script, permissions);
+    }
+
+    // A TAPE.EXE that counts its runs in the file "rewinds", after `more` if given.
+    void placeTapeUtility(const std::string &more = "")
+    {
+        writeStandInProgram(root / "program" / "TAPE.EXE",
+                            more + "\necho rewind >> '" + (root / "rewinds").string() + "'");
+    }
+
+    // An archiver that shows that it ran; `more` follows.
+    std::string markRun(const std::string &more) const
+    {
+        return "touch '" + (root / "archiver-ran").string() + "'\n" + more;
+    }
+
+    int rewindCount() const
+    {
+        const std::string text = readFile(root / "rewinds");
+        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    void clickStart() { QTest::mouseClick(window->startButton.widget(), Qt::LeftButton); }
+    void clickStop() { QTest::mouseClick(window->stopButton.widget(), Qt::LeftButton); }
+
+    bool jobEnded() const
+    {
+        return jobPhase == JobPhase::idle && !window->starterThread.isRunning() && !window->jobThread.isRunning();
+    }
+    void waitForJobEnd()
+    {
+        pumpEventsUntil([this] { return jobEnded(); });
+    }
+    void runJob()
+    {
+        clickStart();
+        waitForJobEnd();
+    }
+    // Waits until the session runs and the archiver's first line has arrived.
+    void waitForRunningArchiver()
+    {
+        pumpEventsUntil([this] { return jobPhase == JobPhase::running && window->outputList().count() > 0; });
+    }
+
+    QStringList lines()
+    {
+        QStringList texts;
+        for (int index = 0; index < window->outputList().count(); ++index)
+            texts.append(window->outputList().itemText(index));
+        return texts;
+    }
+
+    Controls controls()
+    {
+        return {window->startButton.isEnabled(), window->catalogueButton.isEnabled(), window->stopButton.isEnabled(),
+                window->optionsButton.isEnabled(), window->directoryField.isEnabled()};
+    }
+
+    bool closeButtonShown() const
+    {
+        return window->widget()->windowHandle()->flags().testFlag(Qt::WindowCloseButtonHint);
+    }
+
+    void expectOneBox(QMessageBox::Icon icon, const QString &text)
+    {
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].icon, icon);
+        EXPECT_EQ(answerer.boxes[0].text, text);
+        EXPECT_EQ(answerer.boxes[0].buttons, icon == QMessageBox::Information ? QMessageBox::Ok : QMessageBox::Cancel);
+    }
+
+    void expectFinishedAndTidy()
+    {
+        EXPECT_FALSE(fs::exists(listFileName)) << "the list file is left behind";
+        EXPECT_EQ(stopRequested, 0);
+        EXPECT_EQ(closePending, 0);
+    }
+
+    // First: the answerer's timer needs the application.
+    QApplication &application = ensureTestApplication();
+    const PrivateFolder temporary{"kobrant-job"};
+    const fs::path root = temporary.folderPath();
+    fs::path previousDirectory;
+    std::string previousProgramDirectory;
+    std::optional<JobWindowUnderTest> window;
+    BoxAnswerer answerer;
+};
+
+TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWithTheListFile)
+{
+    const std::string record = "pwd > '" + (root / "pwd").string() + "'\n" +
+                               "for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() +
+                               "'\n" + "for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'";
+    placeArchiver(record);
+    settings.blockingFactor = 20;
+
+    runJob();
+
+    EXPECT_EQ(readFile(root / "pwd"), workFolder().string() + "\n");
+    std::string expected;
+    for (const std::string &argument : buildArchiverArguments(settings, (root / "archive.dir").string(), listFileName))
+        expected += argument + "\n";
+    EXPECT_EQ(readFile(root / "args"), expected);
+    EXPECT_EQ(readFile(root / "list-copy"), "notes.txt\r\n");
+    EXPECT_EQ(settings.workingDirectory, workFolder().string());
+    expectFinishedAndTidy();
+}
+
+// The whole road with the real archiver and tape utility of the build: the marked file comes
+// back into the directory field's folder.
+TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
+{
+    fs::create_directory(root / "source");
+    std::ofstream(root / "source" / "notes.txt") << "restored text\n";
+    const std::string archive = (root / "archive.tar").string();
+    ASSERT_EQ(std::system(("tar -C '" + (root / "source").string() + "' -cf '" + archive + "' notes.txt").c_str()), 0);
+    ASSERT_EQ(std::system((KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f '" + archive + "' > '" +
+                           (root / "archive.dir").string() + "'")
+                              .c_str()),
+              0);
+    markTheFile();
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    setenv("TAPE", archive.c_str(), 1);
+    settings.rewindTape = 1;
+
+    runJob();
+    unsetenv("TAPE");
+
+    EXPECT_EQ(readFile(workFolder() / "notes.txt"), "restored text\n");
+    EXPECT_EQ(lines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    expectFinishedAndTidy();
+}
+
+struct ResultCase
+{
+    const char *name;
+    const char *script;
+    bool rewindTape;
+    QStringList archiverLines;
+    int result;
+};
+
+void PrintTo(const ResultCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobResultThreadedTest : public JobThreadedTest, public testing::WithParamInterface<ResultCase>
+{};
+
+// Stand-ins that end well and badly, and ones that write what no archiver should: the lines
+// arrive as they were written, the result is reported as it was, and the window comes back.
+TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
+{
+    const ResultCase &c = GetParam();
+    placeArchiver(c.script);
+    placeTapeUtility();
+    settings.rewindTape = c.rewindTape ? 1 : 0;
+
+    runJob();
+
+    QStringList expected = c.archiverLines;
+    if (c.result != 0)
+        expected.append(kobrantLine(404, c.result));
+    if (c.rewindTape)
+        expected.append(kobrantLine(414));
+    expected.append(kobrantLine(402));
+    EXPECT_EQ(lines(), expected);
+    if (c.result == 0)
+        expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    else
+        expectOneBox(QMessageBox::Critical, kobrantLine(404, c.result));
+    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobResultThreadedTest,
+    testing::Values(
+        ResultCase{"Success", "printf 'one\\r\\ntwo\\r\\n'", false, {"one", "two"}, 0},
+        ResultCase{"SuccessWithRewind", "printf 'one\\r\\n'", true, {"one"}, 0},
+        ResultCase{"Failure2WithRewind", "printf 'bad\\r\\n'; exit 2", true, {"bad"}, 2},
+        ResultCase{"Failure2", "exit 2", false, {}, 2}, ResultCase{"ExitsAtOnce", "", false, {}, 0},
+        ResultCase{
+            "BinaryBytes", "printf 'a\\001\\002\\377\\000b\\r\\n'", false, {QString::fromUtf8("a\001\002\377b")}, 0},
+        ResultCase{"NeverEndsALine", "printf 'no line end'", false, {"no line end"}, 0},
+        ResultCase{"LineFeedsOnly", "printf 'one\\ntwo\\n'; exit 1", false, {"one\ntwo\n"}, 1},
+        ResultCase{"KilledBySignal", "printf 'dying\\r\\n'; kill -KILL $$", true, {"dying"}, 128 + SIGKILL}),
+    [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
+
+TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
+{
+    placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
+    runJob();
+    const int count = window->outputList().count();
+    ASSERT_EQ(count, 1000001);
+    for (int line : {0, 1, 500000, 999999})
+        EXPECT_EQ(window->outputList().itemText(line), QString::number(line));
+    EXPECT_EQ(window->outputList().itemText(1000000), kobrantLine(402));
+    EXPECT_EQ(controls(), idleControls);
+}
+
+TEST_F(JobThreadedTest, TheResultWordIsASigned16BitNumber)
+{
+    // No program can end with 65535, so the test posts the element the system would.
+    const fs::path release = root / "release";
+    placeArchiver("printf 'waiting\\r\\n'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done");
+    clickStart();
+    waitForRunningArchiver();
+    ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
+    waitForJobEnd();
+    EXPECT_EQ(lines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, -1));
+
+    // The stand-in's own end must not reach the next job's queue.
+    SystemResult<TerminationQueue> queue = TerminationQueue::create(queueName);
+    ASSERT_EQ(queue.error, 0);
+    std::ofstream(release).close();
+    EXPECT_EQ(queue.value.read().value.resultCode, 0);
+}
+
+TEST_F(JobThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
+{
+    placeArchiver("printf 'first job\\r\\n'");
+    runJob();
+    EXPECT_EQ(lines(), (QStringList{"first job", kobrantLine(402)}));
+    placeArchiver("printf 'second job\\r\\n'");
+    runJob();
+    EXPECT_EQ(lines(), (QStringList{"second job", kobrantLine(402)}));
+}
+
+// A line "Kobrant: " with a string and maybe a number: the table is made before the strings load.
+struct Line
+{
+    int stringId;
+    std::optional<int> number = std::nullopt;
+};
+
+struct StopCase
+{
+    const char *name;
+    const char *script; // prints "working" and waits to be stopped
+    bool rewindTape;
+    std::vector<Line> linesAfterStop;
+    bool errorBox;
+};
+
+void PrintTo(const StopCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobStopThreadedTest : public JobThreadedTest, public testing::WithParamInterface<StopCase>
+{};
+
+// The shell's own word about its killed sleep goes nowhere.
+constexpr char waitsAndEndsWell[] =
+    "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
+constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
+
+TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
+{
+    const StopCase &c = GetParam();
+    placeArchiver(c.script);
+    placeTapeUtility();
+    settings.rewindTape = c.rewindTape ? 1 : 0;
+    clickStart();
+    waitForRunningArchiver();
+    ASSERT_EQ(controls(), runningControls);
+
+    clickStop();
+    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410)})) << "the stop line comes at once";
+    EXPECT_EQ(controls(), busyControls);
+    waitForJobEnd();
+
+    QStringList expected{"working", kobrantLine(410)};
+    for (const Line &line : c.linesAfterStop)
+        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
+    EXPECT_EQ(lines(), expected);
+    if (c.errorBox)
+        expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
+    else
+        EXPECT_TRUE(answerer.boxes.empty());
+    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobStopThreadedTest,
+    testing::Values(
+        StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
+        StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
+        StopCase{"ResultNotZeroWithRewind", waitsAndDies, true, {{404, 128 + SIGTERM}, {414}, {402}, {405}}, true}),
+    [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+// Takes every free descriptor but `spare`, and gives them back when it goes.
+class DescriptorHog
+{
+public:
+    explicit DescriptorHog(int spare)
+    {
+        getrlimit(RLIMIT_NOFILE, &previous);
+        rlimit lowered = previous;
+        lowered.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 4096);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        while (true) {
+            const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (descriptor < 0)
+                break;
+            taken.push_back(descriptor);
+        }
+        for (int i = 0; i < spare && !taken.empty(); ++i) {
+            close(taken.back());
+            taken.pop_back();
+        }
+    }
+    ~DescriptorHog() { release(); }
+
+    void release()
+    {
+        for (int descriptor : taken)
+            close(descriptor);
+        taken.clear();
+        setrlimit(RLIMIT_NOFILE, &previous);
+    }
+
+private:
+    rlimit previous{};
+    std::vector<int> taken;
+};
+
+TEST_F(JobThreadedTest, AQueueThatCannotBeCreatedEndsTheJobBeforeItStarts)
+{
+    placeArchiver(markRun(""));
+    SystemResult<TerminationQueue> taken = TerminationQueue::create(queueName);
+    ASSERT_EQ(taken.error, 0);
+    window->outputList().addAsLast(QStringLiteral("old output"));
+
+    runJob();
+
+    expectOneBox(QMessageBox::Critical, QStringLiteral("DosCreateQueue error: return code = %1").arg(EEXIST));
+    EXPECT_EQ(window->outputList().count(), 0) << "the job adds no line";
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+}
+
+TEST_F(JobThreadedTest, APipeThatCannotBeCreatedEndsTheJobBeforeItStarts)
+{
+    placeArchiver(markRun(""));
+    window->holdPreparing = true;
+    clickStart();
+    pumpEventsUntil([this] { return window->preparingHeld.load(); });
+    std::optional<DescriptorHog> hog;
+    // One descriptor is left for the job thread's stop signal; the pipe needs two.
+    hog.emplace(1);
+    answerer.whenShown = [&hog] { hog.reset(); };
+    window->released = true;
+    waitForJobEnd();
+
+    expectOneBox(QMessageBox::Critical, QStringLiteral("DosCreatePipe error: return code = %1").arg(EMFILE));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+}
+
+TEST_F(JobThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<fs::perms> permissions; // none: there is no TAR.EXE
+        int error;
+    };
+    const char *const path = std::getenv("PATH");
+    const std::string previousPath = path != nullptr ? path : "";
+    // Not even a TAR.EXE along the path can stand in.
+    setenv("PATH", (root / "list").c_str(), 1);
+    for (const Case &c : {Case{"not runnable", fs::perms::owner_read, EACCES}, Case{"missing", std::nullopt, ENOENT}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove(root / "program" / "TAR.EXE");
+        if (c.permissions)
+            placeArchiver(markRun(""), *c.permissions);
+        answerer.boxes.clear();
+        runJob();
+        expectOneBox(QMessageBox::Critical, QStringLiteral("DosStartSession error: return code = %1").arg(c.error));
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+    setenv("PATH", previousPath.c_str(), 1);
+}
+
+TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
+{
+    placeArchiver(markRun(""));
+    const std::string missing = (root / "no such folder").string();
+    struct Case
+    {
+        std::string field;
+        QString message;
+    };
+    const Case cases[] = {
+        {missing, IResourceLibrary::loadFailureString(418, missing, ENOENT)},
+        {(root / "archive.dir").string(),
+         IResourceLibrary::loadFailureString(418, (root / "archive.dir").string(), ENOTDIR)},
+        {"", IResourceLibrary::loadString(419)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        answerer.boxes.clear();
+        window->directoryField.setText(QString::fromStdString(c.field));
+        runJob();
+        expectOneBox(QMessageBox::Critical, c.message);
+        EXPECT_EQ(settings.workingDirectory, c.field);
+        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+}
+
+TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
+{
+    placeArchiver(markRun(""));
+    listFileName = (root / "no such folder" / "marked.lst").string();
+    runJob();
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadString(407));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+}
+
+TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
+{
+    placeArchiver("echo $$ > '" + (root / "pid").string() + "'\n" + waitsAndEndsWell);
+    placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
+                     "' ]; do sleep 0.02; done");
+    settings.rewindTape = 1;
+    const bool help = window->helpButton.isEnabled();
+    EXPECT_EQ(controls(), idleControls);
+
+    window->holdPreparing = true;
+    clickStart();
+    pumpEventsUntil([this] { return window->preparingHeld.load(); });
+    EXPECT_EQ(controls(), busyControls) << "preparing";
+    window->released = true;
+
+    waitForRunningArchiver();
+    EXPECT_EQ(controls(), runningControls) << "running";
+    EXPECT_EQ(queryWindowListEntry(std::stoi(readFile(root / "pid"))), noSwitchEntry)
+        << "the invisible session has no place in the window list";
+    clickStop();
+    EXPECT_EQ(controls(), busyControls) << "stopping";
+
+    pumpEventsUntil([this] { return fs::exists(root / "rewinding"); });
+    EXPECT_EQ(jobPhase, JobPhase::finishing);
+    EXPECT_EQ(controls(), busyControls) << "finishing";
+    std::ofstream(root / "release").close();
+
+    waitForJobEnd();
+    EXPECT_EQ(controls(), idleControls) << "ended";
+    EXPECT_EQ(window->helpButton.isEnabled(), help);
+}
+
+TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtTheEnd)
+{
+    placeArchiver(waitsAndDies);
+    clickStart();
+    waitForRunningArchiver();
+
+    ASSERT_TRUE(closeButtonShown());
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible());
+    EXPECT_FALSE(closeButtonShown());
+    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410)}));
+    EXPECT_FALSE(window->stopButton.isEnabled());
+    EXPECT_EQ(closePending, 1);
+    EXPECT_FALSE(fs::exists(listFileName));
+
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible()) << "a second close is swallowed";
+    EXPECT_EQ(window->outputList().count(), 2);
+
+    waitForJobEnd();
+    EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 128 + SIGTERM), kobrantLine(402),
+                                    kobrantLine(405)}));
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
+    expectFinishedAndTidy();
+}
+
+TEST_F(JobThreadedTest, ACloseAfterStopIsACloseDuringTheRun)
+{
+    placeArchiver(waitsAndEndsWell);
+    clickStart();
+    waitForRunningArchiver();
+    clickStop();
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible());
+    waitForJobEnd();
+    EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(answerer.boxes.empty());
+    expectFinishedAndTidy();
+}
+
+TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartingTheArchiver)
+{
+    placeArchiver(markRun(waitsAndDies));
+    window->holdPreparing = true;
+    clickStart();
+    pumpEventsUntil([this] { return window->preparingHeld.load(); });
+
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible());
+    EXPECT_FALSE(closeButtonShown());
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible());
+    window->released = true;
+    waitForJobEnd();
+
+    EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(answerer.boxes.empty());
+    expectFinishedAndTidy();
+}
+
+TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
+{
+    placeArchiver("printf 'done\\r\\n'");
+    placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
+                     "' ]; do sleep 0.02; done");
+    settings.rewindTape = 1;
+    clickStart();
+    pumpEventsUntil([this] { return fs::exists(root / "rewinding"); });
+
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible());
+    window->close();
+    EXPECT_TRUE(window->widget()->isVisible());
+    std::ofstream(root / "release").close();
+    waitForJobEnd();
+
+    EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_EQ(lines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    expectFinishedAndTidy();
+}
+
+// The end of the desktop session during a job: every window is asked to close, the job's message
+// box first; the main window waits for the job and then goes.
+TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
+{
+    placeArchiver(waitsAndDies);
+    clickStart();
+    waitForRunningArchiver();
+    closeEveryWindow();
+    EXPECT_TRUE(window->widget()->isVisible());
+
+    // The job's error box is up when the next signal comes.
+    answerer.whenShown = [] { closeEveryWindow(); };
+    waitForJobEnd();
+    EXPECT_FALSE(window->widget()->isVisible());
+    expectFinishedAndTidy();
+}
+
+} // namespace
