@@ -3,6 +3,7 @@
 #include "browser/MarkCounts.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
+#include "jobs/OptionsDialog.h"
 #include "jobs/OutputCapture.h"
 #include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
@@ -29,6 +30,7 @@ constexpr int optionsButtonId = 104;
 constexpr int startCommand = startButtonId;
 constexpr int stopCommand = stopButtonId;
 constexpr int catalogueCommand = catalogueButtonId;
+constexpr int optionsCommand = optionsButtonId;
 
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
@@ -104,6 +106,9 @@ bool MainWindow::handleCommand(int commandId)
     case catalogueCommand:
         showCatalogueBrowser();
         return true;
+    case optionsCommand:
+        showOptionsDialog();
+        return true;
     default:
         return false;
     }
@@ -116,6 +121,17 @@ void MainWindow::showCatalogueBrowser()
     browser.showModally();
     somethingMarked = markedDirectoryCount != 0 || markedFileCount != 0;
     showJobPhase();
+}
+
+void MainWindow::showOptionsDialog()
+{
+    // A Save in the dialog stores the folder that the field shows.
+    const QByteArray directory = directoryField.text().toLocal8Bit();
+    settings.workingDirectory.assign(directory.constData(), static_cast<std::size_t>(directory.size()));
+    OptionsDialog dialog(*this);
+    centreOver(dialog, geometry());
+    dialog.showModally();
+    startButton.setText(startButtonCaption());
 }
 
 bool MainWindow::closed()

@@ -66,6 +66,7 @@ protected:
 
 private:
     void showCatalogueBrowser();
+    void showOptionsDialog();
 
     // Whether the browser last closed with something marked: Start may be used when no job runs.
     bool somethingMarked = false;

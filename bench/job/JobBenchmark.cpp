@@ -4,10 +4,10 @@
 //   the user's toggle marks it (its folders expanded first), then the Start button. Prints how long
 //   the marking took and how long the job took from Start until it had ended, with TAPE naming
 //   ARCHIVE, the catalogue in use (-D), the program folder's TAR.EXE, and FOLDER as the directory.
-// kobrant_job_bench flood LINES
-//   A job whose archiver, a stand-in, writes LINES lines as fast as it can: prints the longest time
-//   the user-interface thread went without turning its event loop while the job ran, and checks
-//   that every line reached the output list.
+// kobrant_job_bench flood LINES [ROUNDS (3)]
+//   ROUNDS jobs whose archiver, a stand-in, writes LINES lines as fast as it can: prints the longest
+//   time the user-interface thread went without turning its event loop while a job ran, the worst
+//   of the rounds, and checks that every line reached the output list.
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
 #include "browser/CatalogueBrowser.h"
@@ -232,7 +232,7 @@ int restore(const std::string &catalogue, const std::string &namesFile, const st
     return 0;
 }
 
-int flood(long lines, const std::filesystem::path &work)
+int flood(long lines, int rounds, const std::filesystem::path &work)
 {
     // A stand-in archiver that writes a line per member, as TAR.EXE -v does, for `lines` members.
     const std::filesystem::path program = work / "program";
@@ -254,29 +254,32 @@ int flood(long lines, const std::filesystem::path &work)
         return 1;
 
     double busiest = 0;
-    const int boxesBefore = closer.closed;
-    const auto start = Clock::now();
-    {
-        const StallMeter meter;
-        window.startButton.widget()->click();
-        if (!runEventsUntil([&] { return closer.closed > boxesBefore; })) {
-            std::cerr << "the job did not end\n";
+    double fastest = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const int boxesBefore = closer.closed;
+        const auto start = Clock::now();
+        {
+            const StallMeter meter;
+            window.startButton.widget()->click();
+            if (!runEventsUntil([&] { return closer.closed > boxesBefore; })) {
+                std::cerr << "the job did not end\n";
+                return 1;
+            }
+            busiest = std::max(busiest, meter.longestMilliseconds());
+        }
+        fastest = std::min(fastest, secondsSince(start));
+        if (!runEventsUntil([&] { return window.startButton.isEnabled(); }))
+            return 1;
+        // The list holds the archiver's lines and the job's own last line.
+        if (window.outputList().count() <= lines) {
+            std::cerr << "only " << window.outputList().count() << " lines reached the output list, for " << lines
+                      << " of the archiver\n";
             return 1;
         }
-        busiest = meter.longestMilliseconds();
     }
-    const double seconds = secondsSince(start);
-    if (!runEventsUntil([&] { return window.startButton.isEnabled(); }))
-        return 1;
-    const int shown = window.outputList().count();
     std::cout << "flood_lines " << lines << '\n'
-              << "flood_seconds " << seconds << '\n'
-              << "output_lines " << shown << '\n'
-              << "longest_ui_busy_ms " << busiest << " (target: at most 50)\n";
-    if (shown < lines) {
-        std::cerr << "only " << shown << " of " << lines << " lines reached the output list\n";
-        return 1;
-    }
+              << "flood_seconds " << fastest << " (best of " << rounds << ")\n"
+              << "longest_ui_busy_ms " << busiest << " (worst of " << rounds << "; target: at most 50)\n";
     return 0;
 }
 
@@ -285,9 +288,9 @@ int flood(long lines, const std::filesystem::path &work)
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "restore" && argc == 6) || (mode == "flood" && argc == 3))) {
+    if (!((mode == "restore" && argc == 6) || (mode == "flood" && (argc == 3 || argc == 4)))) {
         std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
-                     "       kobrant_job_bench flood LINES\n";
+                     "       kobrant_job_bench flood LINES [ROUNDS]\n";
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -303,8 +306,8 @@ int main(int argc, char **argv)
     }
     const std::filesystem::path work(pattern);
     listFileName = (work / "names.lst").string();
-    const int result =
-        mode == "restore" ? restore(argv[2], argv[3], argv[4], argv[5]) : flood(std::atol(argv[2]), work);
+    const int result = mode == "restore" ? restore(argv[2], argv[3], argv[4], argv[5])
+                                         : flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
     std::filesystem::remove_all(work);
     return result;
 }

@@ -246,12 +246,17 @@ class Driver:
         return None
 
     def focused_row(self, listing):
+        """The row with the keyboard focus and its position among the rows, or (None, None)."""
         listing.clear_cache()
+        position = 0
         for index in range(listing.childCount):
             row = listing.getChildAtIndex(index)
-            if row is not None and row.getRoleName() != 'table column header' and self.has_state(row, 'focused'):
-                return row
-        return None
+            if row is None or row.getRoleName() not in ('list item', 'table cell', 'tree item'):
+                continue
+            if self.has_state(row, 'focused'):
+                return row, position
+            position += 1
+        return None, None
 
     def dump(self, out=sys.stderr):
         """The program's accessible tree, a line per object, for a failure's report."""

@@ -31,6 +31,7 @@ import tarfile
 import tempfile
 import threading
 import time
+import traceback
 import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -173,7 +174,7 @@ class Session:
         self.work, self.program, self.report = work, program, report
         self.log = open(os.path.join(work, 'kobrant-%d.log' % len(report.sessions)), 'w+b')
         environment = dict(os.environ, TAPE=tape, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
-                           XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'),
+                           XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'), XDG_RUNTIME_DIR=os.path.join(work, 'runtime'),
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_ACCESSIBILITY='1')
         self.process = subprocess.Popen([os.path.join(program, 'Kobrant')], env=environment, stdout=self.log,
                                         stderr=subprocess.STDOUT, cwd='/')
@@ -196,37 +197,33 @@ class Session:
         return browser, tree
 
     def go_to(self, tree, path):
-        """Moves the cursor to `path` with Home, Down and Right, opening the folders on the way."""
+        """Moves the cursor to `path` with Home, Down and Right, opening the folders on the way:
+        each name is looked for from the row below its folder down."""
         self.ui.focus(tree)
         self.ui.key('Home')
-        self.ui.wait_for(lambda: self.focused_name(tree) == self.ui.rows(tree)[0], 'the cursor on the first row')
+        self.ui.wait_for(lambda: self.ui.focused_row(tree)[1] == 0, 'the cursor on the first row')
         for depth, component in enumerate(path):
-            for _ in range(len(self.ui.rows(tree)) + 1):
-                if self.focused_name(tree) == component and (depth == 0 or self.moved):
+            if depth > 0:
+                self.step(tree, 'Down')
+            for _ in range(len(self.ui.rows(tree))):
+                row, _ = self.ui.focused_row(tree)
+                if row.name == component:
                     break
                 self.step(tree, 'Down')
             else:
                 raise desktop.StepFailed('no row "%s" below the cursor for %s; rows: %s' % (
                     component, '/'.join(path), self.ui.rows(tree)))
-            if depth + 1 < len(path):
-                row = self.ui.focused_row(tree)
-                if not self.ui.has_state(row, 'expanded'):
-                    self.ui.key('Right')
-                    self.ui.wait_for(lambda: self.ui.has_state(row, 'expanded'), 'the folder "%s" to open' % component)
-                self.moved = False
-        return self.ui.focused_row(tree)
-
-    moved = False
-
-    def focused_name(self, tree):
-        row = self.ui.focused_row(tree)
-        return row.name if row is not None else None
+            if depth + 1 < len(path) and not self.ui.has_state(row, 'expanded'):
+                self.ui.key('Right')
+                self.ui.wait_for(lambda: self.ui.has_state(self.ui.focused_row(tree)[0], 'expanded'),
+                                 'the folder "%s" to open' % component)
+        return self.ui.focused_row(tree)[0]
 
     def step(self, tree, key):
-        before = self.ui.focused_row(tree)
+        """Presses `key` and waits until the cursor has left its row."""
+        _, before = self.ui.focused_row(tree)
         self.ui.key(key)
-        self.ui.wait_for(lambda: self.ui.focused_row(tree) not in (None, before), 'the cursor to move %s' % key, 5)
-        self.moved = True
+        self.ui.wait_for(lambda: self.ui.focused_row(tree)[1] not in (None, before), 'the cursor to move %s' % key, 5)
 
     def toggle(self, tree, path, expected):
         row = self.go_to(tree, path)
@@ -265,7 +262,9 @@ class Session:
 
     def run_job(self, button, end_line, timeout=60):
         """Presses Start under its caption `button`, dismisses the job's message boxes and waits
-        until the output list ends with `end_line` and Start is back. Returns the boxes' texts."""
+        until the output list ends with `end_line` and Start is back. A job that is not stopped
+        ends with a message box, so the output of the job before cannot pass for this one's.
+        Returns the boxes' texts."""
         self.ui.press('push button', button, self.main)
         boxes = []
         deadline = time.monotonic() + timeout
@@ -275,7 +274,7 @@ class Session:
                 boxes.append(self.dismiss(box))
             lines = self.output_lines()
             start = self.ui.find('push button', button, self.main)
-            if lines and lines[-1] == end_line and start and self.ui.has_state(start, 'enabled'):
+            if boxes and lines and lines[-1] == end_line and start and self.ui.has_state(start, 'enabled'):
                 return boxes
             if time.monotonic() > deadline:
                 raise desktop.StepFailed('the job did not end with "%s" within %d s; message boxes: %s'
@@ -341,6 +340,7 @@ def scenario(work, program_source, report):
     restore = os.path.join(work, 'restore')
     for folder in (restore, os.path.join(work, 'tmp'), os.path.join(work, 'home')):
         os.makedirs(folder)
+    os.makedirs(os.path.join(work, 'runtime'), mode=0o700)
     write_settings(os.path.join(program, 'Kobrant.ini'), catalogue, restore)
 
     report.begin('starting Kobrant with TAPE naming the archive')
@@ -472,9 +472,10 @@ def inner(work, program_source):
     except (desktop.StepFailed, subprocess.CalledProcessError, OSError) as error:
         report.failure(str(error))
         return 1
-    except Exception as error:
+    except Exception as error:  # the accessibility library's own errors, say of a program that died
+        traceback.print_exc()
         report.failure('%s: %s' % (type(error).__name__, error))
-        raise
+        return 1
     finally:
         signal.alarm(0)
         for session in report.sessions:
