@@ -77,11 +77,12 @@ def write_archive(path, members):
 def chosen_names(folders, count):
     """`count` files spread evenly over the archive; every tenth is a folder's large file."""
     files = folders * (PER_FOLDER - 1)
-    names = []
+    names = {}
     for i in range(min(count, files)):
         folder, number = divmod(i * files // count, PER_FOLDER - 1)
-        names.append(file_name(folder, LARGE_FILE if i % 10 == 9 else number + 1))
-    return list(dict.fromkeys(names))
+        large = file_name(folder, LARGE_FILE)
+        names[large if i % 10 == 9 and large not in names else file_name(folder, number + 1)] = None
+    return list(names)
 
 
 def prepared_data(work, tar_exe, members):
