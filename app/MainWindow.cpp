@@ -1,11 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/Help.h"
 #include "browser/MarkCounts.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
 #include "jobs/OptionsDialog.h"
 #include "jobs/OutputCapture.h"
-#include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 #include "settings/Settings.h"
@@ -83,6 +83,7 @@ MainWindow::MainWindow(int templateId)
     startButton.setText(startButtonCaption());
     stopButton.disable();
     directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
         helpButton.disable();
     show();

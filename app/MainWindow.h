@@ -4,10 +4,13 @@
 #include "jobs/JobWindow.h"
 #include "platform/IEntryField.h"
 #include "platform/IFrameWindow.h"
+#include "platform/IHelpWindow.h"
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
 #include "platform/IThread.h"
 #include "platform/WindowList.h"
+
+#include <memory>
 
 // The window the program opens at start: the archiver's output, the directory in which the
 // archiver runs, and the buttons that start and stop a job, open the catalogue browser and
@@ -52,6 +55,8 @@ public:
     IEntryField directoryField;
     // Made hidden with the window and kept for its whole life, with its tree and marks.
     CatalogueBrowser browser;
+    // Serves the help of this window and of the windows it owns; absent when there is no help.
+    std::unique_ptr<IHelpWindow> helpWindow;
 
     // Declared last, so that they go first, while the controls they use still exist: the
     // starter, the reader, then the job. A close waits for the job, so none of them calls a

@@ -1,5 +1,6 @@
 #include "platform/IFrameWindow.h"
 
+#include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
@@ -10,11 +11,14 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QUiLoader>
 
 namespace {
 
 const char controlIdProperty[] = "controlId";
+
+constexpr int helpCommand = 3;
 
 QWidget *loadTemplate(int templateId, QWidget *owner)
 {
@@ -27,16 +31,22 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
         throw IResourceError("dialog template " + std::to_string(templateId) + " is damaged");
     if (owner != nullptr)
         window->setWindowFlags(Qt::Dialog);
+    // A template without a size of its own takes its layout's, now rather than when it shows, so
+    // that it can be placed before it shows.
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     return window;
 }
 
 } // namespace
 
 IFrameWindow::IFrameWindow(int templateId, IFrameWindow *owner)
-    : frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr)), isDialog(owner != nullptr)
+    : windowTemplate(templateId), ownerWindow(owner),
+      frame(loadTemplate(templateId, owner != nullptr ? owner->widget() : nullptr)), isDialog(owner != nullptr)
 {
     frame->installEventFilter(this);
     connectPushButtons();
+    new QShortcut(QKeySequence(Qt::Key_F1), frame, this, &IFrameWindow::showHelp);
 }
 
 IFrameWindow::~IFrameWindow()
@@ -66,8 +76,23 @@ QWidget *IFrameWindow::findControl(int id) const
 
 void IFrameWindow::dispatchCommand(int commandId)
 {
-    if (!handleCommand(commandId) && modalLoop != nullptr)
+    if (handleCommand(commandId))
+        return;
+    // Help leaves a modal window open: the user reads about it while it waits.
+    if ((commandId & 0xFFFF) == helpCommand)
+        showHelp();
+    else if (modalLoop != nullptr)
         dismiss(commandId);
+}
+
+void IFrameWindow::showHelp()
+{
+    for (const IFrameWindow *window = this; window != nullptr; window = window->ownerWindow) {
+        if (window->associatedHelp != nullptr) {
+            window->associatedHelp->showWindowHelp(windowTemplate);
+            return;
+        }
+    }
 }
 
 bool IFrameWindow::handleCommand(int)

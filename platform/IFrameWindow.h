@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+class IHelpWindow;
 class QEventLoop;
 
 // Raised when a dialog template cannot be built from the resource library.
@@ -18,8 +19,9 @@ public:
 
 // A frame window built from a dialog template of the resource library. Each control of the
 // template carries its numeric identifier; push buttons post it as a command to
-// handleCommand, and a command it does not handle gets the default processing: a window shown
-// modally is dismissed with the command's identifier as the result, any other keeps it.
+// handleCommand, and a command it does not handle gets the default processing: command 3 (Help)
+// shows the window's help, other commands dismiss a window shown modally with the command's
+// identifier as the result and keep any other window. F1 shows the window's help too.
 // The frame's close request reaches closed(). A window with an owner is a dialog: Enter or
 // Return that no control takes presses its default push button, when that is enabled.
 class IFrameWindow : public QObject
@@ -60,6 +62,10 @@ public:
     QRect geometry() const;
     void moveTo(const QPoint &position);
 
+    // Shows the help page for this window in the help window associated with it or, failing that,
+    // with the nearest of its owners; nothing when none has one.
+    void showHelp();
+
 protected:
     // A command from a push button; true when handled.
     virtual bool handleCommand(int commandId);
@@ -69,13 +75,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class IHelpWindow;
+
     QWidget *findControl(int id) const;
     void connectPushButtons();
     void dispatchCommand(int commandId);
     bool pressDefaultButton();
 
+    // The template the window was built from, which the help table knows it by.
+    const int windowTemplate;
+    const QPointer<IFrameWindow> ownerWindow;
     QPointer<QWidget> frame;
     bool isDialog;
+    // Set by the help window associated with this one, for as long as it exists.
+    QPointer<IHelpWindow> associatedHelp;
     QEventLoop *modalLoop = nullptr;
     int modalResult = 0;
 };

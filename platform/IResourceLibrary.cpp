@@ -89,3 +89,8 @@ QString IResourceLibrary::dialogTemplatePath(int id)
 {
     return QStringLiteral(":/kobrant/dialogs/%1.ui").arg(id);
 }
+
+QString IResourceLibrary::helpTablePath(int id)
+{
+    return QStringLiteral(":/kobrant/helptables/%1.txt").arg(id);
+}

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// The resource library Kobrant.dll: dialog templates, strings and icons, taken by number.
+// The resource library Kobrant.dll: dialog templates, strings, icons and help tables, taken by number.
 // It is a Qt binary resource file; once loaded it serves every window of the program.
 class IResourceLibrary
 {
@@ -23,4 +23,6 @@ public:
     static QIcon loadIcon(int id);
     // Resource path of dialog template `id` (a Qt Designer .ui file).
     static QString dialogTemplatePath(int id);
+    // Resource path of help table `id` (HelpTable.h gives its format).
+    static QString helpTablePath(int id);
 };

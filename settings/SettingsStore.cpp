@@ -80,6 +80,11 @@ private:
     std::size_t position = 0;
 };
 
+bool fitsStoredString(const std::string &text)
+{
+    return text.size() < maxStoredStringLength;
+}
+
 struct FileCloser
 {
     void operator()(std::FILE *file) const { std::fclose(file); }
@@ -132,6 +137,8 @@ SettingsWrite writeSettings(const std::string &path, const Settings &record)
     // are complete on disk, so that a full disk or a crash leaves the old settings whole. The name
     // holds the process id, so two programs saving at once do not write into each other's file.
     // A file that could not be opened for writing in place is not replaced either.
+    if (!fitsStoredString(record.catalogueMask) || !fitsStoredString(record.workingDirectory))
+        return SettingsWrite::writeFailed;
     struct stat old = {};
     const bool exists = stat(path.c_str(), &old) == 0;
     if (exists && (!S_ISREG(old.st_mode) || access(path.c_str(), W_OK) != 0))

@@ -15,8 +15,10 @@ enum class SettingsLoad { loaded = 0, notOpened = 1, shortRead = 2 };
 // Results of writeSettings.
 enum class SettingsWrite { written = 0, notOpened = 1, writeFailed = 2 };
 
-// The largest stored string length, its zero byte included; a longer one marks a damaged file.
-inline constexpr unsigned maxStoredStringLength = 256;
+// The largest stored string length, its zero byte included: a path of the longest the system
+// takes (PATH_MAX). A longer one marks a damaged file, and a record with a longer string is not
+// saved, so that a saved file always reads back.
+inline constexpr unsigned maxStoredStringLength = 4096;
 
 // The file's bytes for a record.
 std::string encodeSettings(const Settings &record);
@@ -27,7 +29,8 @@ bool decodeSettings(const std::string &bytes, Settings &record);
 // Reads the file at `path` into `record`, which stays untouched unless the whole file was read.
 SettingsLoad loadSettings(const std::string &path, Settings &record);
 // Writes `record` to `path`: the bytes go into a new file beside it, which then replaces `path`,
-// so a failed write leaves the old file as it was. notOpened when the new file cannot be made.
+// so a failed write leaves the old file as it was. notOpened when the new file cannot be made;
+// writeFailed, with nothing written, when a string is too long to be read back.
 SettingsWrite writeSettings(const std::string &path, const Settings &record);
 
 // Reads the first file of `location.readPaths` that reads whole into `record`: loaded then;

@@ -352,7 +352,9 @@ TEST_F(OptionsDialogTest, IsCentredOverItsOwner)
 {
     owner().moveTo({40, 30});
     OptionsDialog dialog(owner());
+    dialog.show();
     EXPECT_EQ(dialog.geometry().topLeft(), centredPosition(dialog.geometry().size(), owner().geometry()));
+    EXPECT_EQ(dialog.geometry().size(), dialog.widget()->sizeHint()) << "it opens at the size its layout asks for";
 }
 
 TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName)

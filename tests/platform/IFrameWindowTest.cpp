@@ -3,7 +3,9 @@
 #include "platform/IResourceLibrary.h"
 #include "tests/support/TestApplication.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ namespace {
 class RecordingWindow : public IFrameWindow
 {
 public:
-    RecordingWindow() : IFrameWindow(100) {}
+    explicit RecordingWindow(IFrameWindow *owner = nullptr) : IFrameWindow(100, owner) {}
 
     std::vector<int> commands;
     std::vector<int> handledCommands{1, 2, 3, 101, 104};
@@ -122,6 +124,26 @@ TEST_F(IFrameWindowTest, ACommandNobodyHandledDismissesAModalWindowOnly)
     });
     EXPECT_EQ(window.showModally(), 104);
     EXPECT_EQ(window.commands, (std::vector<int>{104, 1, 104}));
+}
+
+// Template 100's default push button is 1, and 103 an entry field, which leaves Enter to its window.
+TEST_F(IFrameWindowTest, EnterPressesTheDefaultButtonOfADialogOnly)
+{
+    RecordingWindow owner;
+    RecordingWindow dialog(&owner);
+    for (RecordingWindow *window : {&owner, &dialog}) {
+        window->show();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(window->control<QLineEdit>(103), key);
+    }
+    EXPECT_EQ(owner.commands, std::vector<int>{}) << "a window without an owner is no dialog";
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1, 1}));
+
+    QTest::keyClick(dialog.control<QLineEdit>(103), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1, 1})) << "Ctrl+Enter is no plain Enter";
+    dialog.control<QPushButton>(1)->setEnabled(false);
+    QTest::keyClick(dialog.control<QLineEdit>(103), Qt::Key_Return);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{1, 1})) << "a disabled default button is not pressed";
 }
 
 } // namespace

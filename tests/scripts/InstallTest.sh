@@ -13,7 +13,9 @@ folder=$(cd "$prefix" && echo lib*/kobrant)
 for program in Kobrant TAR.EXE TAPE.EXE; do
   [ -x "$prefix/$folder/$program" ] || fail "$folder/$program is not an installed program"
 done
-[ -f "$prefix/$folder/Kobrant.dll" ] || fail "$folder/Kobrant.dll is not installed"
+for library in Kobrant.dll Kobrant.hlp; do
+  [ -f "$prefix/$folder/$library" ] || fail "$folder/$library is not installed"
+done
 [ -e "$prefix/$folder/Kobrant.ini" ] && fail "the build's saved options were installed"
 
 [ -x "$prefix/bin/kobrant" ] || fail "bin/kobrant is not an installed program"

@@ -108,7 +108,7 @@ TEST(SettingsEncoding, DamagedLengthsAndStringsAreRejected)
     const Damage damages[] = {
         {"mask length 0", 36, 0},
         {"directory length 0", 47, 0},
-        {"mask length over 256", 36, 257},
+        {"mask length over the longest", 36, maxStoredStringLength + 1},
         {"mask length huge", 36, 0xFFFFFFFFu},
         {"directory length past the end", 47, 3},
     };
@@ -128,8 +128,8 @@ TEST(SettingsEncoding, DamagedLengthsAndStringsAreRejected)
 TEST(SettingsEncoding, LongestStoredStringsAndTrailingBytesAreAccepted)
 {
     Settings longest;
-    longest.catalogueMask = std::string(255, 'm');
-    longest.workingDirectory = std::string(255, 'd');
+    longest.catalogueMask = std::string(maxStoredStringLength - 1, 'm');
+    longest.workingDirectory = std::string(maxStoredStringLength - 1, 'd');
     Settings decoded;
     ASSERT_TRUE(decodeSettings(encodeSettings(longest) + "trailing bytes", decoded));
     EXPECT_EQ(decoded, longest);
@@ -176,6 +176,17 @@ TEST_F(SettingsFile, ShortOrHugeFilesAreShortReads)
     writeBytes(encodeSettings(unusualSettings()) + std::string(1 << 20, '\xff'));
     EXPECT_EQ(loadSettings(path, record), SettingsLoad::loaded);
     EXPECT_EQ(record, unusualSettings());
+}
+
+TEST_F(SettingsFile, ARecordThatWouldNotReadBackIsNotSaved)
+{
+    ASSERT_EQ(writeSettings(path, unusualSettings()), SettingsWrite::written);
+    for (const bool longMask : {true, false}) {
+        Settings record;
+        (longMask ? record.catalogueMask : record.workingDirectory) = std::string(maxStoredStringLength, 'x');
+        EXPECT_EQ(writeSettings(path, record), SettingsWrite::writeFailed) << longMask;
+        EXPECT_EQ(readBytes(), encodeSettings(unusualSettings())) << longMask;
+    }
 }
 
 TEST_F(SettingsFile, UnwritablePlaceIsNotOpened)

@@ -1,0 +1,164 @@
+#include "app/Help.h"
+#include "app/MainWindow.h"
+
+#include "jobs/OptionsDialog.h"
+
+#include "platform/IResourceLibrary.h"
+#include "settings/Settings.h"
+#include "tests/support/TestApplication.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string pageName(const IHelpWindow &help)
+{
+    return help.currentPage().fileName().toStdString();
+}
+
+// The main window made in a program folder of its own, which holds the help library or not.
+class HelpTest : public testing::Test
+{
+protected:
+    const fs::path previousDirectory = fs::current_path();
+    const fs::path folder = fs::path(testing::TempDir()) / ("kobrant-help-" + std::to_string(::getpid()));
+
+    void SetUp() override
+    {
+        ensureTestApplication();
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        settings = Settings{};
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previousDirectory);
+        fs::remove_all(folder);
+        helpAvailable = 0;
+    }
+    void installHelp() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.hlp", folder / "Kobrant.hlp"); }
+};
+
+TEST_F(HelpTest, WithTheLibraryTheHelpButtonOpensTheMainWindowsPage)
+{
+    installHelp();
+    MainWindow window(100);
+    EXPECT_EQ(helpAvailable, 1);
+    ASSERT_NE(window.helpWindow, nullptr);
+    EXPECT_TRUE(window.helpButton.isEnabled());
+    EXPECT_EQ(window.helpWindow->widget()->windowTitle(), IResourceLibrary::loadString(403));
+    EXPECT_FALSE(window.helpWindow->widget()->isVisible());
+
+    QTest::mouseClick(window.helpButton.widget(), Qt::LeftButton);
+    EXPECT_TRUE(window.helpWindow->widget()->isVisible());
+    EXPECT_EQ(pageName(*window.helpWindow), "main.html");
+    EXPECT_TRUE(window.widget()->isVisible()) << "the main window stays";
+}
+
+TEST_F(HelpTest, WithoutASoundLibraryOnlyTheHelpButtonIsDisabled)
+{
+    std::ifstream built(KOBRANT_PROGRAM_DIR "/Kobrant.hlp", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(whole.empty());
+    const std::optional<std::string> libraries[] = {std::nullopt, "<html>not a help library</html>",
+                                                    whole.substr(0, whole.size() / 2)};
+    for (const std::optional<std::string> &library : libraries) {
+        fs::remove(folder / "Kobrant.hlp");
+        if (library)
+            std::ofstream(folder / "Kobrant.hlp", std::ios::binary) << *library;
+        helpAvailable = 1;
+        MainWindow window(100);
+        const std::string what = library ? std::to_string(library->size()) + " bytes" : "no library";
+        EXPECT_EQ(helpAvailable, 0) << what;
+        EXPECT_EQ(window.helpWindow, nullptr) << what;
+        EXPECT_FALSE(window.helpButton.isEnabled()) << what;
+        EXPECT_TRUE(window.catalogueButton.isEnabled());
+        EXPECT_TRUE(window.optionsButton.isEnabled());
+        EXPECT_TRUE(window.directoryField.isEnabled());
+        EXPECT_FALSE(window.startButton.isEnabled());
+        QTest::keyClick(window.widget(), Qt::Key_F1);
+        EXPECT_TRUE(window.widget()->isVisible());
+    }
+}
+
+TEST_F(HelpTest, F1OpensThePageOfTheMainWindowAndOfTheBrowser)
+{
+    installHelp();
+    MainWindow window(100);
+    ASSERT_NE(window.helpWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.widget()));
+    QTest::keyClick(window.directoryField.widget(), Qt::Key_F1);
+    EXPECT_EQ(pageName(*window.helpWindow), "main.html");
+    EXPECT_EQ(window.helpWindow->browser()->documentTitle().toStdString(), "The main window");
+
+    bool checked = false;
+    whenEventLoopRuns([&] {
+        QWidget *browser = window.browser.widget();
+        if (!browser->isVisible())
+            return false;
+        if (!browser->isActiveWindow()) {
+            window.browser.setFocus();
+            return false;
+        }
+        QTest::keyClick(window.browser.container.widget(), Qt::Key_F1);
+        EXPECT_EQ(pageName(*window.helpWindow), "browser.html");
+        EXPECT_TRUE(window.helpWindow->widget()->isVisible());
+        EXPECT_TRUE(browser->isVisible()) << "F1 leaves the browser open";
+        checked = true;
+        window.browser.close();
+        return true;
+    });
+    QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(HelpTest, TheOptionsDialogsHelpButtonAndF1OpenItsPageAndKeepItOpen)
+{
+    installHelp();
+    MainWindow window(100);
+    ASSERT_NE(window.helpWindow, nullptr);
+    OptionsDialog dialog(window);
+    bool checked = false;
+    whenEventLoopRuns([&] {
+        if (!dialog.widget()->isVisible())
+            return false;
+        if (!dialog.widget()->isActiveWindow()) {
+            dialog.setFocus();
+            return false;
+        }
+        auto *help = dialog.control<QPushButton>(3);
+        EXPECT_TRUE(help->isEnabled());
+        QTest::mouseClick(help, Qt::LeftButton);
+        EXPECT_EQ(pageName(*window.helpWindow), "options.html");
+        EXPECT_TRUE(dialog.widget()->isVisible()) << "Help keeps the dialog open";
+        window.helpWindow->showContents();
+        dialog.setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.widget()->isActiveWindow(); }));
+        QTest::keyClick(dialog.widget(), Qt::Key_F1);
+        EXPECT_EQ(pageName(*window.helpWindow), "options.html");
+        EXPECT_TRUE(dialog.widget()->isVisible()) << "F1 keeps the dialog open";
+        checked = true;
+        dialog.close();
+        return true;
+    });
+    dialog.showModally();
+    EXPECT_TRUE(checked);
+}
+
+} // namespace
