@@ -52,8 +52,9 @@ ControlStates controlStatesFor(JobPhase phase, bool stopUnderWay, bool something
     return {false, false, phase == JobPhase::running && !stopUnderWay, false, false};
 }
 
-// Starts `function` on `thread`. A thread whose function has done all its work but not yet
-// returned is waited for; no thread is started while its previous function still has work.
+// Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
+// job may start at once: a previous function that has not quite returned yet is waited for. It
+// touches no control any more, so the wait is safe on any thread.
 int startThread(IThread &thread, const IThread::Function &function)
 {
     int result = thread.start(function);

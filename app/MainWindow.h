@@ -31,6 +31,7 @@ public:
     void runJob();
     void captureOutput(const IThread::StopSignal &stop);
 
+    // What the job's code uses of the window.
     QString directoryText() override;
     int writeMarkedNames() override;
     void showJobPhase() override;

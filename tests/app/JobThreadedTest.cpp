@@ -570,6 +570,11 @@ TEST_F(JobThreadedTest, AQueueThatCannotBeCreatedEndsTheJobBeforeItStarts)
 
 TEST_F(JobThreadedTest, APipeThatCannotBeCreatedEndsTheJobBeforeItStarts)
 {
+    // A job that has run before: the sanitizers' checks of its calls, which need descriptors of
+    // their own the first time, are done.
+    placeArchiver("");
+    runJob();
+    answerer.boxes.clear();
     placeArchiver(markRun(""));
     window->holdPreparing = true;
     clickStart();
