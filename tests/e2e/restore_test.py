@@ -364,8 +364,8 @@ def scenario(work, program_source, report):
 
     report.begin('extracting the marked entries')
     boxes = session.run_job('Extract', 'Kobrant: The job has finished.')
-    if boxes != [['The job has finished.']] and not any('The job has finished.' in text for text in boxes[0]):
-        raise desktop.StepFailed('the message boxes were %s' % boxes)
+    if len(boxes) != 1 or 'The job has finished.' not in boxes[0]:
+        raise desktop.StepFailed('the message boxes were %s, not one saying the job has finished' % boxes)
 
     report.begin('checking the restored tree against GNU tar extracting the same names')
     expected = os.path.join(work, 'gnu')
