@@ -45,6 +45,8 @@ MARKED = [('docs',), ('README.txt',), ('src', 'core', 'main.c'), ('src', 'net', 
 CHANGED_FILE = 'src/core/main.c'
 LARGE_MEMBER = 'big/huge.bin'
 LARGE_SIZE = 32 << 20
+# What a program folder holds besides Kobrant.ini; the help library may be left out.
+PROGRAM_FILES = ['Kobrant', 'Kobrant.dll', 'Kobrant.hlp', 'TAR.EXE', 'TAPE.EXE']
 
 
 def missing_tools():
@@ -94,8 +96,13 @@ def make_fixture(work, program_source):
     write_tree(tree)
     archive = os.path.join(work, 'archive.tar')
     subprocess.run(['tar', '-C', tree, '--sort=name', '-cf', archive, 'README.txt', 'big', 'docs', 'src'], check=True)
+    # The program's files only: other tests run the build's Kobrant meanwhile, which may make and
+    # remove files of its own in its folder.
     program = os.path.join(work, 'program')
-    shutil.copytree(program_source, program, symlinks=False)
+    os.makedirs(program)
+    for name in PROGRAM_FILES:
+        if os.path.exists(os.path.join(program_source, name)):
+            shutil.copy2(os.path.join(program_source, name), program)
     catalogue = os.path.join(work, 'archive.dir')
     with open(catalogue, 'wb') as out:
         subprocess.run([os.path.join(program, 'TAR.EXE'), '-t', '-R', '-f', archive], stdout=out, check=True)
