@@ -228,14 +228,21 @@ class Driver:
     # Reading.
 
     def rows(self, listing):
-        """The names of the rows a list or tree shows, in order."""
-        listing.clear_cache()
-        names = []
-        for index in range(listing.childCount):
-            row = listing.getChildAtIndex(index)
-            if row is not None and row.getRoleName() in ('list item', 'table cell', 'tree item'):
-                names.append(row.name)
-        return names
+        """The names of the rows a list or tree shows, in order. Rows that go while they are read
+        (a job empties its output list when it starts) make it read them again."""
+        def read():
+            listing.clear_cache()
+            names = []
+            for index in range(listing.childCount):
+                row = listing.getChildAtIndex(index)
+                if row is not None and row.getRoleName() in ('list item', 'table cell', 'tree item'):
+                    names.append(row.name)
+            return names
+        return self.read(read, 'the rows of "%s"' % listing.name)
+
+    def read(self, reader, what, timeout=15):
+        """What `reader` gives, read again while objects go away under it."""
+        return self.wait_for(lambda: (reader(),), 'a complete read of %s' % what, timeout)[0]
 
     def row(self, listing, name):
         listing.clear_cache()

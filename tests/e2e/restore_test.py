@@ -244,6 +244,9 @@ class Session:
 
     def message_box(self):
         """The message box showing now, if any: the window and its texts."""
+        return self.ui.read(self.find_message_box, 'the message boxes')
+
+    def find_message_box(self):
         for index in range(self.ui.application.childCount):
             window = self.ui.application.getChildAtIndex(index)
             if window is None or window.getRoleName() not in ('alert', 'dialog'):
@@ -280,8 +283,9 @@ class Session:
             if box:
                 boxes.append(self.dismiss(box))
             lines = self.output_lines()
-            start = self.ui.find('push button', button, self.main)
-            if boxes and lines and lines[-1] == end_line and start and self.ui.has_state(start, 'enabled'):
+            if boxes and lines and lines[-1] == end_line and self.ui.read(
+                    lambda: self.ui.has_state(self.ui.control('push button', button, self.main), 'enabled'),
+                    'the state of "%s"' % button):
                 return boxes
             if time.monotonic() > deadline:
                 raise desktop.StepFailed('the job did not end with "%s" within %d s; message boxes: %s'
