@@ -9,7 +9,8 @@ catalogue. --restore files are chosen, spread evenly over the archive, a few to 
   job       kobrant_job_bench: the catalogue loaded into the browser, the marks set through the
             records as the user's toggles set them, then the main window's Start command; timed from
             Start until the job has ended (TAR.EXE -D with the catalogue, the list file, the output)
-  gnu tar   GNU tar extracting the same names with -T from the same archive file
+  gnu tar   GNU tar extracting the same names with -T from the same archive file; for scale, also
+            GNU tar extracting the last name alone, which reads every header of the archive
 
 Each time is the best of --repeat runs; the ratio is the job's time over GNU tar's. --check also
 compares the two restored trees. The archive and its catalogue stay in --work (made again when
@@ -114,10 +115,12 @@ def fresh(path):
     os.makedirs(path)
 
 
-def gnu_tar_run(archive, names_file, into):
+def gnu_tar_run(archive, names_file, into, names=None):
+    """GNU tar extracting the names of `names_file`, or the `names` given on its command line."""
     fresh(into)
     start = time.perf_counter()
-    result = subprocess.run(['tar', '-x', '-p', '-f', archive, '-T', names_file], cwd=into, stderr=subprocess.PIPE)
+    chosen = names if names is not None else ['-T', names_file]
+    result = subprocess.run(['tar', '-x', '-p', '-f', archive] + chosen, cwd=into, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
     if result.returncode != 0:
         sys.exit('GNU tar failed (%d): %s' % (result.returncode, result.stderr.decode(errors='replace')))
@@ -166,8 +169,10 @@ def main():
         with open(names_file, 'w') as out:
             out.write(''.join(name + '\n' for name in names))
         gnu_dir, job_dir = os.path.join(work, 'gnu'), os.path.join(work, 'job')
-        gnu, job, marking = None, None, None
+        gnu, job, marking, one = None, None, None, None
         for _ in range(options.repeat):
+            one_time = gnu_tar_run(archive, None, gnu_dir, names[-1:])
+            one = one_time if one is None else min(one, one_time)
             gnu_time = gnu_tar_run(archive, names_file, gnu_dir)
             job_time, marking_time = job_run(os.path.abspath(options.job_bench), catalogue, names_file, archive, job_dir)
             gnu = gnu_time if gnu is None else min(gnu, gnu_time)
@@ -187,6 +192,7 @@ def main():
     print('restore %d of %d members (%d MB), best of %d' % (len(names), options.members, size >> 20, options.repeat))
     print('%-44s %10s' % ('', 'seconds'))
     print('%-44s %10.3f' % ('GNU tar -x -T names', gnu))
+    print('%-44s %10.3f' % ('  (GNU tar -x of the last name alone)', one))
     print('%-44s %10.3f' % ('Kobrant job, Start to end (TAR.EXE -D)', job))
     print('%-44s %10.3f' % ('  (marking the files before, not counted)', marking))
     print('ratio: %.3f (target: at most %g)' % (job / gnu, TARGET))
