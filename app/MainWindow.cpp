@@ -127,12 +127,12 @@ void MainWindow::showCatalogueBrowser()
 
 void MainWindow::showOptionsDialog()
 {
-    // A Save in the dialog stores the folder that the field shows.
-    const QByteArray directory = directoryField.text().toLocal8Bit();
-    settings.workingDirectory.assign(directory.constData(), static_cast<std::size_t>(directory.size()));
-    OptionsDialog dialog(*this);
-    centreOver(dialog, geometry());
-    dialog.showModally();
+    // A Save in the dialog stores the directory that the field shows.
+    settings.workingDirectory = directoryField.text().toLocal8Bit().toStdString();
+    {
+        OptionsDialog dialog(*this);
+        dialog.showModally();
+    }
     startButton.setText(startButtonCaption());
 }
 

@@ -1,5 +1,7 @@
 #include "tools/tar/ArchiveReader.h"
 
+#include <sys/stat.h>
+
 #include <string_view>
 
 namespace {
@@ -88,4 +90,19 @@ int ArchiveReader::nextHeader(archive_entry *&entry)
 int ArchiveReader::close()
 {
     return archive_read_close(reader);
+}
+
+bool plainTarFile(int fd)
+{
+    struct stat status = {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    OffsetInput input(fd, 0);
+    std::string error;
+    const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::any, error);
+    archive_entry *entry = nullptr;
+    if (!reader || archive_read_next_header(reader->handle(), &entry) < ARCHIVE_WARN)
+        return false;
+    return archive_filter_code(reader->handle(), 0) == ARCHIVE_FILTER_NONE &&
+           (archive_format(reader->handle()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
 }

@@ -38,3 +38,7 @@ private:
 
     archive *reader;
 };
+
+// True when the descriptor is a regular file that holds an uncompressed tar archive from its start, as
+// libarchive's detection of every format and compression tells from its first header.
+bool plainTarFile(int fd);

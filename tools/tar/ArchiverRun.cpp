@@ -3,6 +3,7 @@
 #include "platform/system/ErrorText.h"
 #include "platform/system/UniqueFd.h"
 #include "tools/tar/ArchiveReader.h"
+#include "tools/tar/ArchiveScan.h"
 #include "tools/tar/CatalogueSeek.h"
 #include "tools/tar/Comparer.h"
 #include "tools/tar/Extractor.h"
@@ -92,10 +93,11 @@ void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporte
     closeReader(*reader, reporter);
 }
 
-void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &run, Reporter &reporter)
+// Reads the members of each stretch with a reader of its own that starts at the stretch's first header.
+void readStretches(const std::vector<MemberStretch> &stretches, int fd, MemberRun &run, Reporter &reporter)
 {
-    for (const std::int64_t offset : offsets) {
-        OffsetInput input(fd, offset);
+    for (const MemberStretch &stretch : stretches) {
+        OffsetInput input(fd, stretch.offset);
         std::string error;
         const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
         if (!reader) {
@@ -103,11 +105,32 @@ void readAtOffsets(const std::vector<std::int64_t> &offsets, int fd, MemberRun &
             reporter.fail(2);
             return;
         }
-        const bool read = run.readOne(*reader, offset);
+        bool read = true;
+        for (std::size_t i = 0; i < stretch.count && read; ++i)
+            read = run.readOne(*reader, stretch.offset);
         closeReader(*reader, reporter);
         if (!read)
             return;
     }
+}
+
+// Where the selected members lie, when that can be known without reading the archive through: from
+// the catalogue, or else, in an archive file, from its headers alone. The read-ahead buffer asks for
+// reading through.
+std::optional<std::vector<MemberStretch>> plannedStretches(const TarOptions &options, int fd, const NameList &names,
+                                                           Reporter &reporter)
+{
+    if (!options.catalogue)
+        return options.buffered ? std::nullopt : ArchiveScan(fd, names).plan();
+    const std::optional<std::vector<std::int64_t>> offsets =
+        CatalogueSeek(fd, names, reporter).plan(*options.catalogue);
+    if (!offsets)
+        return std::nullopt;
+    std::vector<MemberStretch> stretches;
+    stretches.reserve(offsets->size());
+    for (const std::int64_t offset : *offsets)
+        stretches.push_back({offset, 1});
+    return stretches;
 }
 
 std::unique_ptr<MemberHandler> makeHandler(const TarOptions &options, Reporter &reporter)
@@ -145,11 +168,11 @@ int runArchiver(const TarOptions &options, Reporter &reporter)
         return 2;
 
     MemberRun run(options, names ? &*names : nullptr, *handler, reporter);
-    std::optional<std::vector<std::int64_t>> offsets;
-    if (options.catalogue && names)
-        offsets = CatalogueSeek(archiveFd.get(), *names, reporter).plan(*options.catalogue);
-    if (offsets)
-        readAtOffsets(*offsets, archiveFd.get(), run, reporter);
+    std::optional<std::vector<MemberStretch>> stretches;
+    if (names)
+        stretches = plannedStretches(options, archiveFd.get(), *names, reporter);
+    if (stretches)
+        readStretches(*stretches, archiveFd.get(), run, reporter);
     else
         readSequentially(options, archiveFd.get(), run, reporter);
     handler->finish();

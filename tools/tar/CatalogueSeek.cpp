@@ -8,7 +8,6 @@
 #include "tools/tar/core/MemberPath.h"
 
 #include <archive_entry.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -77,21 +76,6 @@ void CatalogueSeek::fallBack(const std::string &cataloguePath, const std::string
     reporter.memberMessage(cataloguePath, reason + "; reading the whole archive");
 }
 
-bool CatalogueSeek::seekableTar()
-{
-    struct stat status = {};
-    if (fstat(archiveFd, &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    OffsetInput input(archiveFd, 0);
-    std::string error;
-    const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::any, error);
-    archive_entry *entry = nullptr;
-    if (!reader || archive_read_next_header(reader->handle(), &entry) < ARCHIVE_WARN)
-        return false;
-    return archive_filter_code(reader->handle(), 0) == ARCHIVE_FILTER_NONE &&
-           (archive_format(reader->handle()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
-}
-
 bool CatalogueSeek::linesFit(std::int64_t start, const std::vector<const CatalogueMember *> &lines, bool thenEnd,
                              NameList &catalogued, std::uint64_t &misfitBlock)
 {
@@ -149,7 +133,7 @@ std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &
         return std::nullopt;
     }
     const BlockCatalogue &catalogue = *read.catalogue;
-    if (!catalogue.last || !seekableTar())
+    if (!catalogue.last || !plainTarFile(archiveFd))
         return std::nullopt;
 
     // The listed names, recording which ones select a member whose header the checks have read.

@@ -31,7 +31,6 @@ public:
     std::optional<std::vector<std::int64_t>> plan(const std::string &cataloguePath);
 
 private:
-    bool seekableTar();
     bool runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, NameList &catalogued,
                  std::uint64_t &misfitBlock);
     // Reads the headers from the byte offset `start` on and checks that they are those of the lines,

@@ -71,8 +71,9 @@ bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
 {
     archive_entry *entry = nullptr;
     const int result = reader.nextHeader(entry);
-    if (result < ARCHIVE_WARN) {
-        reporter.message(reader.errorText());
+    if (result < ARCHIVE_WARN || result == ARCHIVE_EOF) {
+        // The member was there when it was planned; an archive file can shrink under a run.
+        reporter.message(result == ARCHIVE_EOF ? "The archive ends before a member it held" : reader.errorText());
         reporter.fail(2);
         return false;
     }

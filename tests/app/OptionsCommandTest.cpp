@@ -1,0 +1,122 @@
+#include "app/MainWindow.h"
+
+#include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ProgramDirectory.h"
+#include "settings/SettingsStore.h"
+#include "tests/support/TestApplication.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The control with identifier `id` among the children of `window`.
+template <class Control>
+Control *controlOf(QWidget *window, int id)
+{
+    for (auto *child : window->findChildren<Control *>()) {
+        if (child->property("controlId").toInt() == id)
+            return child;
+    }
+    return nullptr;
+}
+
+class OptionsCommandTest : public testing::Test
+{
+protected:
+    const PrivateFolder folder{"kobrant-options-command"};
+    const std::string savedProgramDirectory = programDirectory;
+
+    void SetUp() override
+    {
+        ensureTestApplication();
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        ASSERT_TRUE(folder.isValid());
+        programDirectory = folder.folderPath() + "/";
+        settings = Settings{};
+    }
+    void TearDown() override
+    {
+        programDirectory = savedProgramDirectory;
+        settings = Settings{};
+    }
+
+    // Presses Options... and runs `steps` on the dialog once it shows; returns when it has closed.
+    static void useTheOptionsDialog(MainWindow &window, const std::function<void(QWidget *dialog)> &steps)
+    {
+        bool used = false;
+        whenEventLoopRuns([&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || dialog == window.widget())
+                return false;
+            steps(dialog);
+            used = true;
+            return true;
+        });
+        QTest::mouseClick(window.optionsButton.widget(), Qt::LeftButton);
+        EXPECT_TRUE(used);
+    }
+
+    static void click(QWidget *dialog, int id)
+    {
+        QWidget *control = controlOf<QWidget>(dialog, id);
+        ASSERT_NE(control, nullptr) << id;
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(control->height() / 2, control->height() / 2));
+    }
+};
+
+TEST_F(OptionsCommandTest, TheStartCaptionFollowsCompareAfterOkAndStaysAfterCancel)
+{
+    MainWindow window(100);
+    const QString extract = IResourceLibrary::loadString(411);
+    const QString compare = IResourceLibrary::loadString(412);
+    ASSERT_EQ(window.startButton.text(), extract);
+
+    useTheOptionsDialog(window, [](QWidget *dialog) {
+        click(dialog, 203);
+        click(dialog, 1);
+    });
+    EXPECT_EQ(settings.compare, 1);
+    EXPECT_EQ(window.startButton.text(), compare);
+
+    useTheOptionsDialog(window, [](QWidget *dialog) {
+        click(dialog, 203);
+        click(dialog, 2);
+    });
+    EXPECT_EQ(settings.compare, 1);
+    EXPECT_EQ(window.startButton.text(), compare);
+}
+
+TEST_F(OptionsCommandTest, SavingStoresTheDirectoryTheFieldShows)
+{
+    MainWindow window(100);
+    QLineEdit *field = window.directoryField.widget();
+    field->selectAll();
+    QTest::keyClicks(field, "/srv/restore here");
+
+    useTheOptionsDialog(window, [](QWidget *dialog) {
+        whenEventLoopRuns([] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box == nullptr || controlOf<QWidget>(box, 201) != nullptr)
+                return false;
+            box->close();
+            return true;
+        });
+        click(dialog, 201);
+        click(dialog, 2);
+    });
+
+    Settings stored;
+    ASSERT_EQ(loadSettings(settingsLocation(), stored), SettingsLoad::loaded);
+    EXPECT_EQ(stored.workingDirectory, "/srv/restore here");
+    EXPECT_EQ(settings.workingDirectory, "/srv/restore here");
+}
+
+} // namespace
