@@ -34,6 +34,7 @@ import time
 import traceback
 import uuid
 
+sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
