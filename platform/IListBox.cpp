@@ -5,12 +5,24 @@
 
 #include <QListView>
 
+namespace {
+
+// Rows laid out in one turn of the event loop: a few milliseconds' work.
+constexpr int layoutBatchRows = 20000;
+
+} // namespace
+
 IListBox::IListBox(QListView *view) : listView(view), model(nullptr)
 {
     runOnUiThread([this] {
         model = new IListBoxModel(listView);
-        // Uniform sizes let the view lay out a million rows without measuring each one.
+        // Uniform sizes let the view lay out a million rows without measuring each one. It still
+        // lays out every row again whenever rows are added, which at a million rows keeps the
+        // window from answering for over 50 ms each time: batched, that work is spread over the
+        // turns of the event loop.
         listView->setUniformItemSizes(true);
+        listView->setLayoutMode(QListView::Batched);
+        listView->setBatchSize(layoutBatchRows);
         listView->setModel(model);
         if (listView->accessibleName().isEmpty())
             listView->setAccessibleName(QStringLiteral("Output"));

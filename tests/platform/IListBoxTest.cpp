@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,27 @@ TEST_F(IListBoxTest, TheViewLaysOutRowsOfOneSize)
 {
     EXPECT_TRUE(view.uniformItemSizes());
     EXPECT_FALSE(view.accessibleName().isEmpty());
+}
+
+// The layout runs a batch of rows at a time between events: once the events have run, the last
+// of many lines added in two batches can be scrolled to.
+TEST_F(IListBoxTest, TheLastOfManyLinesCanBeScrolledToOnceTheLayoutHasRun)
+{
+    view.resize(300, 200);
+    view.show();
+    TextLines lines;
+    for (int line = 0; line < 100000; ++line)
+        lines.add("line " + std::to_string(line));
+    list.addAsLast(std::move(lines));
+    list.addAsLast(QStringLiteral("the last line"));
+
+    pumpEventsUntil([this] {
+        view.scrollToBottom();
+        const QModelIndex bottom = view.indexAt(QPoint(5, view.viewport()->height() - 5));
+        return bottom.isValid() && bottom.row() == list.count() - 1;
+    });
+    EXPECT_EQ(view.indexAt(QPoint(5, view.viewport()->height() - 5)).data().toString(),
+              QStringLiteral("the last line"));
 }
 
 } // namespace

@@ -1,0 +1,313 @@
+// kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER
+//   A restore through the job, in process: the main window with its browser, the catalogue loaded
+//   through the load button, every name of the file NAMES (one a line) marked through its record as
+//   the user's toggle marks it (its folders expanded first), then the Start button. Prints how long
+//   the marking took and how long the job took from Start until it had ended, with TAPE naming
+//   ARCHIVE, the catalogue in use (-D), the program folder's TAR.EXE, and FOLDER as the directory.
+// kobrant_job_bench flood LINES [ROUNDS (3)]
+//   ROUNDS jobs whose archiver, a stand-in, writes LINES lines as fast as it can: prints the longest
+//   time the user-interface thread went without turning its event loop while a job ran, the worst
+//   of the rounds, and checks that every line reached the output list.
+// The job's message box is closed as soon as it shows, as a user pressing OK at once would.
+#include "app/MainWindow.h"
+#include "browser/CatalogueBrowser.h"
+#include "browser/DirectoryItem.h"
+#include "browser/MarkCounts.h"
+#include "jobs/ListFile.h"
+#include "platform/ICnrCtl.h"
+#include "platform/IListBox.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/ProgramDirectory.h"
+#include "settings/Settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The longest gap between two turns of the event loop while it lives: how long the
+// user-interface thread was busy at a time.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start(1);
+    }
+    double longestMilliseconds() const { return static_cast<double>(longest) / 1e6; }
+
+private:
+    QTimer tick;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+};
+
+// Serves the event loop until `done` holds; false when it has not after ten minutes.
+bool runEventsUntil(const std::function<bool()> &done)
+{
+    const auto start = Clock::now();
+    while (!done()) {
+        if (secondsSince(start) > 600)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Closes every message box as soon as it shows; counts them.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            if (QWidget *box = QApplication::activeModalWidget(); box != nullptr && box->inherits("QMessageBox")) {
+                ++closed;
+                box->close();
+            }
+        });
+        poll.start(1);
+    }
+    int closed = 0;
+
+private:
+    QTimer poll;
+};
+
+void loadCatalogue(CatalogueBrowser &browser, const std::string &path)
+{
+    browser.fileChooser = [path](QWidget *, const std::string &) { return std::optional<std::string>(path); };
+    browser.loadButton.widget()->click();
+    runEventsUntil([&browser] { return !browser.isLoading(); });
+    QCoreApplication::processEvents();
+}
+
+// The view's row with the record text `name` directly below `parent`.
+QModelIndex rowNamed(const QTreeView &view, const QModelIndex &parent, const std::string &name)
+{
+    const QAbstractItemModel &model = *view.model();
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (static_cast<const ICnrObj *>(index.internalPointer())->text() == name)
+            return index;
+    }
+    return {};
+}
+
+// Marks the file at the "/"-separated `path` as the user does in the tree: opens each folder on
+// the way, puts the cursor on the file and opens (toggles) it, and closes its folder again, as
+// the tree view lays out every open row anew at each expansion. False when a row is missing.
+bool markPath(ICnrCtl &container, const std::string &path)
+{
+    QTreeView &view = *container.widget();
+    QModelIndex parent;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        const QModelIndex index = rowNamed(view, parent, path.substr(start, slash - start));
+        if (!index.isValid())
+            return false;
+        if (slash == std::string::npos) {
+            view.setCurrentIndex(index);
+            emit view.activated(index);
+            view.collapse(parent);
+            return static_cast<const BrowserItem *>(index.internalPointer())->markState() == BrowserItem::marked;
+        }
+        view.expand(index);
+        parent = index;
+        start = slash + 1;
+    }
+}
+
+// Opens the browser with the catalogue button, as the user does, loads `catalogue` in it, marks
+// each of `names` and closes it; the seconds the marking took, or a negative number when a name
+// has no record.
+double markThroughTheBrowser(MainWindow &window, const std::string &catalogue, const std::vector<std::string> &names)
+{
+    double marking = -1;
+    QTimer::singleShot(0, [&] {
+        CatalogueBrowser &browser = window.browser;
+        const auto loadStart = Clock::now();
+        loadCatalogue(browser, catalogue);
+        std::cerr << "catalogue loaded in " << secondsSince(loadStart) << " s\n";
+        const auto start = Clock::now();
+        const bool allMarked = std::all_of(names.begin(), names.end(),
+                                           [&](const std::string &name) { return markPath(browser.container, name); });
+        if (allMarked) {
+            marking = secondsSince(start);
+            std::cerr << names.size() << " files marked in " << marking << " s\n";
+        }
+        browser.closeButton.widget()->click();
+    });
+    window.catalogueButton.widget()->click();
+    return marking;
+}
+
+std::vector<std::string> readNames(const std::string &path)
+{
+    std::vector<std::string> names;
+    std::ifstream input(path);
+    for (std::string line; std::getline(input, line);) {
+        if (!line.empty())
+            names.push_back(line);
+    }
+    return names;
+}
+
+void useSettings(const std::string &folder)
+{
+    settings = Settings{};
+    settings.useCatalogue = 1;
+    settings.verbose = 1;
+    settings.compare = 0;
+    settings.rewindTape = 0;
+    settings.workingDirectory = folder;
+}
+
+// Presses Start and serves the job until it has shown its message box and the window is idle
+// again; the seconds it took, or a negative number when it did not end.
+double runJob(MainWindow &window, MessageBoxCloser &closer)
+{
+    const int boxesBefore = closer.closed;
+    const auto start = Clock::now();
+    window.startButton.widget()->click();
+    if (!runEventsUntil([&] { return closer.closed > boxesBefore && window.startButton.isEnabled(); }))
+        return -1;
+    return secondsSince(start);
+}
+
+int restore(const std::string &catalogue, const std::string &namesFile, const std::string &archive,
+            const std::string &folder)
+{
+    ::setenv("TAPE", archive.c_str(), 1);
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    useSettings(folder);
+    MainWindow window(100);
+    window.directoryField.setText(QString::fromLocal8Bit(folder));
+    MessageBoxCloser closer;
+    const std::vector<std::string> names = readNames(namesFile);
+    const double marking = markThroughTheBrowser(window, catalogue, names);
+    if (marking < 0 || markedFileCount != static_cast<int>(names.size())) {
+        std::cerr << "marking failed: " << markedFileCount << " files are marked, not " << names.size() << '\n';
+        return 1;
+    }
+    const double job = runJob(window, closer);
+    if (job < 0) {
+        std::cerr << "the job did not end\n";
+        return 1;
+    }
+    std::cout << "marked_files " << names.size() << '\n'
+              << "marking_seconds " << marking << '\n'
+              << "job_seconds " << job << '\n'
+              << "output_lines " << window.outputList().count() << '\n';
+    return 0;
+}
+
+int flood(long lines, int rounds, const std::filesystem::path &work)
+{
+    // A stand-in archiver that writes a line per member, as TAR.EXE -v does, for `lines` members.
+    const std::filesystem::path program = work / "program";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(work / "restore");
+    const std::filesystem::path archiver = program / "TAR.EXE";
+    std::ofstream(archiver) << "#!/bin/sh\nexec awk 'BEGIN { for (i = 0; i < " << lines
+                            << "; i++) printf \"x data/d%04d/f%03d.txt\\r\\n\", i / 1000, i % 1000 }'\n";
+    std::filesystem::permissions(archiver, std::filesystem::perms::owner_all);
+    const std::filesystem::path catalogue = work / "one.dir";
+    std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 one.txt\n";
+
+    programDirectory = program.string() + "/";
+    useSettings((work / "restore").string());
+    MainWindow window(100);
+    window.directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    MessageBoxCloser closer;
+    if (markThroughTheBrowser(window, catalogue.string(), {"one.txt"}) < 0)
+        return 1;
+
+    double busiest = 0;
+    double fastest = 1e9;
+    for (int round = 0; round < rounds; ++round) {
+        const int boxesBefore = closer.closed;
+        const auto start = Clock::now();
+        {
+            const StallMeter meter;
+            window.startButton.widget()->click();
+            if (!runEventsUntil([&] { return closer.closed > boxesBefore; })) {
+                std::cerr << "the job did not end\n";
+                return 1;
+            }
+            busiest = std::max(busiest, meter.longestMilliseconds());
+        }
+        fastest = std::min(fastest, secondsSince(start));
+        if (!runEventsUntil([&] { return window.startButton.isEnabled(); }))
+            return 1;
+        // The list holds the archiver's lines and the job's own last line.
+        if (window.outputList().count() <= lines) {
+            std::cerr << "only " << window.outputList().count() << " lines reached the output list, for " << lines
+                      << " of the archiver\n";
+            return 1;
+        }
+    }
+    std::cout << "flood_lines " << lines << '\n'
+              << "flood_seconds " << fastest << " (best of " << rounds << ")\n"
+              << "longest_ui_busy_ms " << busiest << " (worst of " << rounds << "; target: at most 50)\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (!((mode == "restore" && argc == 6) || (mode == "flood" && (argc == 3 || argc == 4)))) {
+        std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
+                     "       kobrant_job_bench flood LINES [ROUNDS]\n";
+        return 2;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    if (!IResourceLibrary::load(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"))) {
+        std::cerr << "kobrant_job_bench: Kobrant.dll is missing in " KOBRANT_PROGRAM_DIR "\n";
+        return 1;
+    }
+    char pattern[] = "/tmp/kobrant-job-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("kobrant_job_bench: mkdtemp");
+        return 1;
+    }
+    const std::filesystem::path work(pattern);
+    listFileName = (work / "names.lst").string();
+    const int result = mode == "restore" ? restore(argv[2], argv[3], argv[4], argv[5])
+                                         : flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
+    std::filesystem::remove_all(work);
+    return result;
+}

@@ -1,0 +1,274 @@
+// A restore as the user does it, in process: the main window and its browser driven with Qt Test
+// key and mouse input, the build's real TAR.EXE on an archive made by GNU tar. The files that come
+// back equal what GNU tar extracts for the same names; a compare of the same marks reports the one
+// file changed since. The same road outside the process, through the accessibility bus, is
+// tests/e2e/restore_test.py.
+#include "app/MainWindow.h"
+
+#include "catalogue/Catalogue.h"
+#include "jobs/Job.h"
+#include "jobs/ListFile.h"
+#include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
+#include "platform/ProgramDirectory.h"
+#include "settings/Settings.h"
+#include "tests/support/TestApplication.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeFile(const fs::path &path, const std::string &text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string quoted(const fs::path &path)
+{
+    return "'" + path.string() + "'";
+}
+
+// Every entry below `top`: its type and permissions, its owner, and its contents or link target
+// and time, a line each by path.
+std::map<std::string, std::string> snapshot(const fs::path &top)
+{
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(top)) {
+        struct stat status = {};
+        lstat(entry.path().c_str(), &status);
+        std::ostringstream line;
+        line << std::oct << status.st_mode << std::dec << ' ' << status.st_uid << ':' << status.st_gid;
+        if (S_ISREG(status.st_mode))
+            line << ' ' << status.st_mtime << " [" << readFile(entry.path()) << ']';
+        else if (S_ISLNK(status.st_mode))
+            line << ' ' << status.st_mtime << " -> " << fs::read_symlink(entry.path()).string();
+        entries[fs::relative(entry.path(), top).string()] = line.str();
+    }
+    return entries;
+}
+
+// Answers every message box with its one button, as a user would, and keeps each box's text.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(window);
+                if (box == nullptr || !box->isVisible())
+                    continue;
+                texts.push_back(box->text());
+                QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+            }
+        });
+        timer.start(5);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
+class RestoreThreadedTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadBuiltResourceLibrary());
+        ASSERT_TRUE(temporary.isValid());
+        makeArchive();
+        settings = Settings{};
+        settings.rewindTape = 0;
+        settings.workingDirectory = (root / "restore").string();
+        fs::create_directory(root / "restore");
+        previousDirectory = fs::current_path();
+        previousProgramDirectory = programDirectory;
+        programDirectory = KOBRANT_PROGRAM_DIR "/";
+        listFileName = (root / "marked.lst").string();
+        setenv("TAPE", archive().c_str(), 1);
+        window.emplace(100);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        unsetenv("TAPE");
+        fs::current_path(previousDirectory);
+        programDirectory = previousProgramDirectory;
+        listFileName.clear();
+        clearCatalogue();
+        settings = Settings{};
+    }
+
+    fs::path archive() const { return root / "archive.tar"; }
+    fs::path catalogue() const { return root / "archive.dir"; }
+
+    // A small tree with awkward names, archived by GNU tar, and its catalogue by TAR.EXE -t -R.
+    void makeArchive()
+    {
+        const fs::path tree = root / "tree";
+        for (const char *name : {"plain.txt", " leading blank.txt", "new\nline.txt", "back\\slash.txt",
+                                 "caf\xc3\xa9.txt", "old/notes.txt"})
+            writeFile(tree / "docs" / name, std::string(name) + " text\n");
+        fs::create_symlink("plain.txt", tree / "docs" / "link to plain");
+        fs::create_directories(tree / "docs" / "empty folder");
+        for (const char *name : {"main.c", "util.c", "lib/one.c", "lib/two.c"})
+            writeFile(tree / "src" / name, std::string("// ") + name + "\n");
+        writeFile(tree / "README", "read me\n");
+        ASSERT_EQ(
+            std::system(
+                ("tar -C " + quoted(tree) + " --sort=name -cf " + quoted(archive()) + " README docs src").c_str()),
+            0);
+        ASSERT_EQ(
+            std::system(
+                (KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f " + quoted(archive()) + " > " + quoted(catalogue())).c_str()),
+            0);
+    }
+
+    // Opens the browser with its button and runs `inside` while it shows, then closes it.
+    void inBrowser(const std::function<void(CatalogueBrowser &, QTreeView &)> &inside)
+    {
+        CatalogueBrowser &browser = window->browser;
+        whenEventLoopRuns([&] {
+            if (!browser.widget()->isVisible())
+                return false;
+            inside(browser, *browser.container.widget());
+            QTest::mouseClick(browser.closeButton.widget(), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
+    }
+
+    static void loadCatalogue(CatalogueBrowser &browser, const fs::path &file)
+    {
+        browser.fileChooser = [file](QWidget *, const std::string &) { return std::optional<std::string>(file); };
+        QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([&browser] { return !browser.isLoading(); });
+    }
+
+    static QString currentText(const QTreeView &tree) { return tree.currentIndex().data().toString(); }
+
+    // Moves the cursor to `path` with Home, Down and Right, opening the folders on the way, and
+    // presses Enter on it.
+    static void markWithTheKeyboard(QTreeView &tree, const QStringList &path)
+    {
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_Home);
+        for (int depth = 0; depth < path.size(); ++depth) {
+            if (depth > 0)
+                QTest::keyClick(&tree, Qt::Key_Down);
+            for (int step = 0; step < 100 && currentText(tree) != path[depth]; ++step)
+                QTest::keyClick(&tree, Qt::Key_Down);
+            ASSERT_EQ(currentText(tree), path[depth]) << "no row for " << path.join('/').toStdString();
+            if (depth + 1 < path.size())
+                QTest::keyClick(&tree, Qt::Key_Right);
+        }
+        QTest::keyClick(&tree, Qt::Key_Return);
+    }
+
+    void runJob()
+    {
+        QTest::mouseClick(window->startButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([this] {
+            return jobPhase == JobPhase::idle && !window->starterThread.isRunning() && !window->jobThread.isRunning();
+        });
+    }
+
+    QStringList lines()
+    {
+        QStringList texts;
+        for (int index = 0; index < window->outputList().count(); ++index)
+            texts.append(window->outputList().itemText(index));
+        return texts;
+    }
+
+    QApplication &application = ensureTestApplication();
+    const PrivateFolder temporary{"kobrant-restore"};
+    const fs::path root = temporary.folderPath();
+    fs::path previousDirectory;
+    std::string previousProgramDirectory;
+    std::optional<MainWindow> window;
+    BoxAnswerer answerer;
+};
+
+const std::vector<QStringList> markedPaths = {{"docs"}, {"README"}, {"src", "lib", "two.c"}, {"src", "main.c"}};
+
+TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
+{
+    inBrowser([this](CatalogueBrowser &browser, QTreeView &tree) {
+        loadCatalogue(browser, catalogue());
+        for (const QStringList &path : markedPaths)
+            markWithTheKeyboard(tree, path);
+    });
+    ASSERT_TRUE(window->startButton.isEnabled());
+
+    runJob();
+    EXPECT_EQ(answerer.texts, QStringList{IResourceLibrary::loadString(402)});
+    std::string names;
+    for (const QStringList &path : markedPaths)
+        names += path.join('/').toStdString() + '\n';
+    writeFile(root / "names", names);
+    fs::create_directory(root / "gnu");
+    ASSERT_EQ(std::system(("tar -C " + quoted(root / "gnu") + " -x -p -f " + quoted(archive()) + " -T " +
+                           quoted(root / "names"))
+                              .c_str()),
+              0);
+    EXPECT_EQ(snapshot(root / "restore"), snapshot(root / "gnu"));
+    EXPECT_TRUE(fs::exists(root / "restore" / "docs" / "new\nline.txt"));
+
+    // One restored file changes in its contents only, keeping its size and time; the options
+    // switch to compare with OK; the same marks compare.
+    const fs::path changed = root / "restore" / "src" / "main.c";
+    const fs::file_time_type time = fs::last_write_time(changed);
+    writeFile(changed, "// MAIN.C\n");
+    fs::last_write_time(changed, time);
+    whenEventLoopRuns([] {
+        auto *dialog = qobject_cast<QWidget *>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->windowTitle() != QStringLiteral("Kobrant Options"))
+            return false;
+        QTest::keyClick(dialog->findChild<QWidget *>(QStringLiteral("compare")), Qt::Key_Space);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+        return true;
+    });
+    QTest::mouseClick(window->optionsButton.widget(), Qt::LeftButton);
+    ASSERT_EQ(window->startButton.text(), IResourceLibrary::loadString(412));
+
+    answerer.texts.clear();
+    runJob();
+    const QStringList output = lines();
+    EXPECT_EQ(output.filter(QStringLiteral("differ")), QStringList{QStringLiteral("src/main.c: Contents differ")});
+    EXPECT_TRUE(output.contains(QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(404) + QStringLiteral("1")));
+    EXPECT_FALSE(fs::exists(listFileName));
+}
+
+} // namespace

@@ -1,0 +1,284 @@
+"""A private desktop for one end-to-end test, and a driver for a program on it through AT-SPI.
+
+PrivateDesktop starts Xvfb on a display it picks itself and runs a command inside a D-Bus session
+bus of its own (dbus-run-session). Inside that bus, AccessibilityBus starts the AT-SPI bus. Every
+process of the run carries a token in its environment, so that the end of the run, also after a
+failure, finds and ends exactly the processes the run made, including children that left their
+parent's session (the archiver runs in a session of its own).
+
+Driver finds controls the way assistive technology does, by role and accessible name, presses
+them through their actions, types keys through the registry's synthesised keyboard, and reads
+states, names and the rows of lists. Every wait has a limit and says what it waited for.
+"""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+RUN_TOKEN_VARIABLE = 'KOBRANT_E2E_RUN'
+
+
+class StepFailed(Exception):
+    pass
+
+
+def processes_of_run(token):
+    """The ids of the processes whose environment carries the run's token, this one left out."""
+    found = []
+    marker = ('%s=%s' % (RUN_TOKEN_VARIABLE, token)).encode()
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open('/proc/%s/environ' % entry, 'rb') as environ:
+                if marker in environ.read().split(b'\0'):
+                    found.append(int(entry))
+        except OSError:
+            pass  # gone already, or not ours to read
+    return found
+
+
+def end_processes(pids, grace=3.0):
+    """SIGTERM to each, then SIGKILL to those still there after the grace period."""
+    for pid in pids:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    deadline = time.monotonic() + grace
+    remaining = list(pids)
+    while remaining and time.monotonic() < deadline:
+        remaining = [pid for pid in remaining if _alive(pid)]
+        time.sleep(0.05)
+    for pid in remaining:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+
+
+def _alive(pid):
+    try:
+        with open('/proc/%d/stat' % pid) as stat:
+            return stat.read().rsplit(')', 1)[1].split()[0] != 'Z'
+    except OSError:
+        return False
+
+
+class PrivateDesktop:
+    """Xvfb on a free display and a private session bus around `command`."""
+
+    def __init__(self, token):
+        self.token = token
+        self.server = None
+        self.display = None
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=dict(os.environ, **{RUN_TOKEN_VARIABLE: self.token}))
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise StepFailed('Xvfb did not start')
+        self.display = ':' + number
+
+    def run_in_session_bus(self, command, timeout):
+        environment = dict(os.environ, DISPLAY=self.display, **{RUN_TOKEN_VARIABLE: self.token})
+        for variable in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'QT_QPA_PLATFORM'):
+            environment.pop(variable, None)
+        try:
+            return subprocess.run(['dbus-run-session', '--'] + command, env=environment, timeout=timeout).returncode
+        except subprocess.TimeoutExpired:
+            print('FAILED: the test did not end within %d s' % timeout, file=sys.stderr)
+            return 1
+
+    def stop(self):
+        end_processes(processes_of_run(self.token))
+        if self.server is not None:
+            self.server.wait()
+
+
+class AccessibilityBus:
+    """The AT-SPI bus of the session bus this process runs in."""
+
+    def __init__(self):
+        self.launcher = None
+
+    def start(self):
+        self.launcher = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            found = subprocess.run(['dbus-send', '--session', '--print-reply', '--dest=org.a11y.Bus', '/org/a11y/bus',
+                                    'org.a11y.Bus.GetAddress'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if found.returncode == 0:
+                return
+            time.sleep(0.1)
+        raise StepFailed('the AT-SPI bus did not start')
+
+    def stop(self):
+        if self.launcher is not None:
+            end_processes([self.launcher.pid])
+            self.launcher.wait()
+
+
+class Driver:
+    """Drives one running program through its accessible objects."""
+
+    KEYS = {'Down': 0xff54, 'Up': 0xff52, 'Right': 0xff53, 'Left': 0xff51, 'Home': 0xff50, 'Return': 0xff0d}
+
+    def __init__(self, pyatspi, pid):
+        self.pyatspi = pyatspi
+        self.pid = pid
+        self.application = self.wait_for(lambda: self._find_application(), 'the program on the accessibility bus', 20)
+
+    def _find_application(self):
+        desktop = self.pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            application = desktop.getChildAtIndex(index)
+            try:
+                if application is not None and application.get_process_id() == self.pid:
+                    return application
+            except Exception:
+                continue
+        return None
+
+    @staticmethod
+    def wait_for(probe, what, timeout=15):
+        deadline = time.monotonic() + timeout
+        last_error = None
+        while True:
+            try:
+                value = probe()
+                if value:
+                    return value
+            except Exception as error:  # an object that went away while it was read: try again
+                last_error = error
+            if time.monotonic() > deadline:
+                raise StepFailed('waited %g s for %s%s' % (timeout, what,
+                                                          ' (last error: %s)' % last_error if last_error else ''))
+            time.sleep(0.05)
+
+    # Finding controls.
+
+    def find(self, role, name, within=None, showing=True):
+        """The control of `role` whose accessible name is `name` (or starts with it, for a name ending in '*')."""
+        def matches(candidate):
+            if candidate is None or candidate.getRoleName() != role:
+                return False
+            if name.endswith('*'):
+                if not candidate.name.startswith(name[:-1]):
+                    return False
+            elif candidate.name != name:
+                return False
+            return not showing or self.has_state(candidate, 'showing')
+        return self.pyatspi.findDescendant(within or self.application, matches)
+
+    def control(self, role, name, within=None, timeout=15):
+        return self.wait_for(lambda: self.find(role, name, within), '%s "%s"' % (role, name), timeout)
+
+    def window(self, title, timeout=15):
+        """A top-level window of the program by its title (a prefix when it ends in '*')."""
+        def find_window():
+            for index in range(self.application.childCount):
+                window = self.application.getChildAtIndex(index)
+                if window is None or not self.has_state(window, 'showing'):
+                    continue
+                if window.name == title or (title.endswith('*') and window.name.startswith(title[:-1])):
+                    return window
+            return None
+        return self.wait_for(find_window, 'the window "%s"' % title, timeout)
+
+    def has_state(self, accessible, state):
+        accessible.clear_cache()
+        return getattr(self.pyatspi, 'STATE_' + state.upper().replace(' ', '_')) in accessible.getState().getStates()
+
+    def states(self, accessible):
+        accessible.clear_cache()
+        return sorted(self.pyatspi.stateToString(state) for state in accessible.getState().getStates())
+
+    # Acting as the user.
+
+    def press(self, role, name, within=None):
+        button = self.control(role, name, within)
+        self.wait_for(lambda: self.has_state(button, 'enabled'), '%s "%s" to be enabled' % (role, name))
+        button.queryAction().doAction(0)
+        return button
+
+    def set_text(self, name, text, within=None):
+        field = self.control('text', name, within)
+        field.queryEditableText().setTextContents(text)
+        self.wait_for(lambda: field.queryText().getText(0, -1) == text, 'the field "%s" to hold %r' % (name, text))
+
+    def focus(self, accessible):
+        """Gives `accessible` the keyboard focus. A list or tree that manages its rows shows the
+        focus on its current row only, which it may not have yet: it is not waited for."""
+        accessible.queryComponent().grabFocus()
+        if not self.has_state(accessible, 'manages descendants'):
+            self.wait_for(lambda: self.has_state(accessible, 'focused'), 'the focus on "%s"' % accessible.name)
+
+    def key(self, name):
+        self.pyatspi.Registry.generateKeyboardEvent(self.KEYS[name], None, self.pyatspi.KEY_SYM)
+
+    # Reading.
+
+    def rows(self, listing):
+        """The names of the rows a list or tree shows, in order. Rows that go while they are read
+        (a job empties its output list when it starts) make it read them again."""
+        def read():
+            listing.clear_cache()
+            names = []
+            for index in range(listing.childCount):
+                row = listing.getChildAtIndex(index)
+                if row is not None and row.getRoleName() in ('list item', 'table cell', 'tree item'):
+                    names.append(row.name)
+            return names
+        return self.read(read, 'the rows of "%s"' % listing.name)
+
+    def read(self, reader, what, timeout=15):
+        """What `reader` gives, read again while objects go away under it."""
+        return self.wait_for(lambda: (reader(),), 'a complete read of %s' % what, timeout)[0]
+
+    def row(self, listing, name):
+        listing.clear_cache()
+        for index in range(listing.childCount):
+            row = listing.getChildAtIndex(index)
+            if row is not None and row.name == name and row.getRoleName() in ('list item', 'table cell', 'tree item'):
+                return row
+        return None
+
+    def focused_row(self, listing):
+        """The row with the keyboard focus and its position among the rows, or (None, None)."""
+        listing.clear_cache()
+        position = 0
+        for index in range(listing.childCount):
+            row = listing.getChildAtIndex(index)
+            if row is None or row.getRoleName() not in ('list item', 'table cell', 'tree item'):
+                continue
+            if self.has_state(row, 'focused'):
+                return row, position
+            position += 1
+        return None, None
+
+    def dump(self, out=sys.stderr):
+        """The program's accessible tree, a line per object, for a failure's report."""
+        def walk(accessible, depth):
+            try:
+                accessible.clear_cache()
+                described = ' (%s)' % accessible.description if accessible.description else ''
+                print('%s%s "%s"%s [%s]' % ('  ' * depth, accessible.getRoleName(), accessible.name, described,
+                                             ', '.join(self.states(accessible))), file=out)
+                count = accessible.childCount
+            except Exception as error:
+                print('%s(unreadable: %s)' % ('  ' * depth, error), file=out)
+                return
+            for index in range(min(count, 200)):
+                walk(accessible.getChildAtIndex(index), depth + 1)
+            if count > 200:
+                print('%s... %d more' % ('  ' * (depth + 1), count - 200), file=out)
+        walk(self.application, 0)
