@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 parallel=$(nproc)
+# Set-up installs what the end-to-end test needs, so here it must run, not be skipped.
+export KOBRANT_REQUIRE_E2E=1
 
 scripts/setup.sh build -DKOBRANT_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$parallel"

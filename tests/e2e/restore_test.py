@@ -15,7 +15,8 @@ made by GNU tar.
 
 Runs on a private Xvfb and private session and accessibility buses, in a temporary folder, and ends
 every process it made, also when a step fails; a failure names the step and shows the program's
-accessible tree, its output list and its own output. Ends with 77 when a tool it needs is missing.
+accessible tree, its output list and its own output. Ends with 77 when a tool it needs is missing, or
+with 1 when KOBRANT_REQUIRE_E2E is 1, as the README's test command sets it.
 Usage: restore_test.py --program-dir BUILD/program [--keep]
 """
 import argparse
@@ -509,6 +510,10 @@ def main():
 
     missing = missing_tools()
     if missing:
+        # The README's test command installs every tool, so there a missing one is a failure.
+        if os.environ.get('KOBRANT_REQUIRE_E2E') == '1':
+            print('failed: missing %s' % ', '.join(missing))
+            return 1
         print('skipped: missing %s' % ', '.join(missing))
         return SKIP
     work = tempfile.mkdtemp(prefix='kobrant-e2e-')
