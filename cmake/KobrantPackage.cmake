@@ -9,21 +9,22 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright DESTINATION ${KOBRA
 
 # Debian wants the changelog and the manual page packed with gzip at its best and without a time
 # stamp, so that the same sources always give the same package.
+set(packaging_folder ${CMAKE_BINARY_DIR}/packaging)
+configure_file(${CMAKE_SOURCE_DIR}/resources/kobrant.1.in ${packaging_folder}/kobrant.1 @ONLY)
 set(packed_documents)
-foreach(source IN ITEMS debian/changelog kobrant.1)
-  get_filename_component(name ${source} NAME)
-  set(packed ${CMAKE_BINARY_DIR}/packaging/${name}.gz)
+foreach(document IN ITEMS ${CMAKE_SOURCE_DIR}/resources/debian/changelog ${packaging_folder}/kobrant.1)
+  get_filename_component(name ${document} NAME)
+  set(packed ${packaging_folder}/${name}.gz)
   add_custom_command(
     OUTPUT ${packed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-    COMMAND gzip -9 -n -c ${CMAKE_SOURCE_DIR}/resources/${source} > ${packed}
-    DEPENDS ${CMAKE_SOURCE_DIR}/resources/${source}
+    COMMAND gzip -9 -n -c ${document} > ${packed}
+    DEPENDS ${document}
     VERBATIM)
   list(APPEND packed_documents ${packed})
 endforeach()
 add_custom_target(kobrant_packed_documents ALL DEPENDS ${packed_documents})
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${KOBRANT_DOC_FOLDER})
-install(FILES ${CMAKE_BINARY_DIR}/packaging/kobrant.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${packaging_folder}/changelog.gz DESTINATION ${KOBRANT_DOC_FOLDER})
+install(FILES ${packaging_folder}/kobrant.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kobrant)

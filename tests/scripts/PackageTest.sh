@@ -55,6 +55,11 @@ for document in doc/kobrant/copyright doc/kobrant/changelog.gz man/man1/kobrant.
 done
 
 dpkg-deb -x "$deb" "$scratch/tree"
+# The newest changelog entry and the manual page are those of this version.
+expect_equal "the changelog's newest entry" \
+  "$(gzip -dc "$scratch/tree/usr/share/doc/kobrant/changelog.gz" | sed -n '1s/ [a-z-]*; .*//p')" "kobrant ($version)"
+expect_contains "the manual page's title" "$(gzip -dc "$scratch/tree/usr/share/man/man1/kobrant.1.gz" | head -1)" \
+  "\"Kobrant $version\""
 for program in Kobrant TAR.EXE TAPE.EXE; do
   sections=$(readelf -S "$scratch/tree/usr/lib/kobrant/$program")
   expect_lacks "the sections of $program" "$sections" ".debug_info"
