@@ -14,6 +14,9 @@ IListBoxFollower::IListBoxFollower(QListView *view) : QObject(view), scrollBar(v
 
 void IListBoxFollower::rangeChanged(int maximum)
 {
+    // A list that fits the view, as an emptied one does, is at its bottom even where the value
+    // stays as it was.
+    following = following || scrollBar->value() >= maximum;
     if (following)
         scrollBar->setValue(maximum);
 }
