@@ -1,6 +1,7 @@
 #include "platform/IListBox.h"
 
 #include "platform/IListBoxModel.h"
+#include "platform/ListPlaceholder.h"
 #include "platform/UiThread.h"
 
 #include <QListView>
@@ -66,4 +67,9 @@ QString IListBox::itemText(int index) const
     QString text;
     runOnUiThread([this, index, &text] { text = model->line(index); });
     return text;
+}
+
+void IListBox::setPlaceholderText(const QString &text)
+{
+    runOnUiThread([this, &text] { new ListPlaceholder(listView, text); });
 }
