@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 
 ListPlaceholder::ListPlaceholder(QAbstractItemView *view, const QString &text)
@@ -11,6 +12,8 @@ ListPlaceholder::ListPlaceholder(QAbstractItemView *view, const QString &text)
     setAccessibleName(text);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
+    // The view's own font may be one for its items, a fixed-pitch one say: the text is a hint.
+    setFont(QApplication::font());
     setForegroundRole(QPalette::PlaceholderText);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(view->viewport()->rect());
