@@ -12,10 +12,15 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -27,11 +32,17 @@ constexpr int catalogueButtonId = 101;
 constexpr int outputListId = 102;
 constexpr int directoryFieldId = 103;
 constexpr int optionsButtonId = 104;
+constexpr int browseButtonId = 105;
 
 constexpr int startCommand = startButtonId;
 constexpr int stopCommand = stopButtonId;
 constexpr int catalogueCommand = catalogueButtonId;
 constexpr int optionsCommand = optionsButtonId;
+constexpr int browseCommand = browseButtonId;
+
+const QString programTitle = QStringLiteral("Kobrant");
+// What the empty output list says: the first step of every restore.
+const QString firstStepText = QStringLiteral("Press Catalogue… to choose what to restore");
 
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
@@ -44,13 +55,19 @@ struct ControlStates
     bool stop;
     bool options;
     bool directoryField;
+    bool browse;
 };
 
 ControlStates controlStatesFor(JobPhase phase, bool stopUnderWay, bool somethingMarked)
 {
     if (phase == JobPhase::idle)
-        return {somethingMarked, true, false, true, true};
-    return {false, false, phase == JobPhase::running && !stopUnderWay, false, false};
+        return {somethingMarked, true, false, true, true, true};
+    return {false, false, phase == JobPhase::running && !stopUnderWay, false, false, false};
+}
+
+QString showFolderDialog(QWidget *owner, const QString &start)
+{
+    return QFileDialog::getExistingDirectory(owner, QStringLiteral("Restore into"), start);
 }
 
 // Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
@@ -73,17 +90,28 @@ QString startButtonCaption()
     return IResourceLibrary::loadString(settings.compare != 0 ? compareCaptionString : extractCaptionString);
 }
 
+QString mainWindowTitle(const std::string &catalogueFile)
+{
+    if (catalogueFile.empty())
+        return programTitle;
+    const std::string name = std::filesystem::path(catalogueFile).filename().string();
+    return QString::fromLocal8Bit(name) + QStringLiteral(" - ") + programTitle;
+}
+
 MainWindow::MainWindow(int templateId)
     : IFrameWindow(templateId), switchHandle(addWindowListEntry("Kobrant", 0)),
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
-      helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browser(*this)
+      helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
+      folderChooser(showFolderDialog), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
+    outputLines.setPlaceholderText(firstStepText);
+    connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
+    connect(&browser, &CatalogueBrowser::loadFinished, this, &MainWindow::showCatalogueInTitle);
     centreOnDesktop(*this);
-    startButton.disable();
     startButton.setText(startButtonCaption());
-    stopButton.disable();
+    showJobPhase();
     directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
     outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
@@ -95,7 +123,17 @@ MainWindow::MainWindow(int templateId)
 
 MainWindow::~MainWindow()
 {
+    // The browser goes after this body, and a load it stops then still ends: the title stays.
+    disconnect(&browser, nullptr, this, nullptr);
     removeWindowListEntry(switchHandle);
+}
+
+void MainWindow::openCatalogueAtStart(const std::string &fileName)
+{
+    QTimer::singleShot(0, this, [this, fileName] {
+        browser.load(fileName);
+        showCatalogueBrowser();
+    });
 }
 
 bool MainWindow::handleCommand(int commandId)
@@ -112,6 +150,9 @@ bool MainWindow::handleCommand(int commandId)
         return true;
     case optionsCommand:
         showOptionsDialog();
+        return true;
+    case browseCommand:
+        chooseDirectory();
         return true;
     default:
         return false;
@@ -136,6 +177,25 @@ void MainWindow::showOptionsDialog()
         dialog.showModally();
     }
     startButton.setText(startButtonCaption());
+}
+
+void MainWindow::chooseDirectory()
+{
+    const QString chosen = folderChooser(widget(), directoryField.text());
+    if (!chosen.isEmpty())
+        directoryField.setText(chosen);
+}
+
+void MainWindow::startFromDirectoryField()
+{
+    // Enter in the field presses the default button, which Start is while it may be used.
+    if (startButton.isEnabled())
+        startButton.widget()->click();
+}
+
+void MainWindow::showCatalogueInTitle()
+{
+    widget()->setWindowTitle(mainWindowTitle(browser.shownCatalogue()));
 }
 
 bool MainWindow::closed()
@@ -175,10 +235,12 @@ void MainWindow::showJobPhase()
     runOnUiThread([this] {
         const ControlStates states = controlStatesFor(jobPhase, stopRequested != 0, somethingMarked);
         startButton.enable(states.start);
+        startButton.widget()->setDefault(states.start);
         catalogueButton.enable(states.catalogue);
         stopButton.enable(states.stop);
         optionsButton.enable(states.options);
         directoryField.enable(states.directoryField);
+        browseButton.enable(states.browse);
     });
 }
 

@@ -10,18 +10,31 @@
 #include "platform/IThread.h"
 #include "platform/WindowList.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <string>
 
 // The window the program opens at start: the archiver's output, the directory in which the
 // archiver runs, and the buttons that start and stop a job, open the catalogue browser and
-// the options dialog, and give help.
+// the options dialog, and give help. Its title names the catalogue the browser shows.
 class MainWindow : public IFrameWindow, public JobWindow
 {
     Q_OBJECT
 
 public:
+    // What picks the folder to restore into, given the owner window and the folder to start
+    // from: the folder chosen, or an empty text on Cancel. Qt's folder dialog unless a test
+    // answers it.
+    using FolderChooser = std::function<QString(QWidget *owner, const QString &start)>;
+
     explicit MainWindow(int templateId);
     ~MainWindow() override;
+
+    // Once the message loop runs: loads `fileName` into the browser and shows the browser, as
+    // the catalogue button does. For a catalogue named on the command line.
+    void openCatalogueAtStart(const std::string &fileName);
 
     // The archiver's output and the program's progress and error lines.
     IListBox &outputList() override { return outputLines; }
@@ -54,6 +67,8 @@ public:
     IPushButton optionsButton;
     IPushButton helpButton;
     IEntryField directoryField;
+    IPushButton browseButton;
+    FolderChooser folderChooser;
     // Made hidden with the window and kept for its whole life, with its tree and marks.
     CatalogueBrowser browser;
     // Serves the help of this window and of the windows it owns; absent when there is no help.
@@ -73,6 +88,9 @@ protected:
 private:
     void showCatalogueBrowser();
     void showOptionsDialog();
+    void chooseDirectory();
+    void startFromDirectoryField();
+    void showCatalogueInTitle();
 
     // Whether the browser last closed with something marked: Start may be used when no job runs.
     bool somethingMarked = false;
@@ -80,3 +98,7 @@ private:
 
 // The caption of the Start button for the current settings: compare or extract.
 QString startButtonCaption();
+
+// The main window's title for the catalogue file shown: its name and the program's
+// ("home.dir - Kobrant"), or the program's alone while none is.
+QString mainWindowTitle(const std::string &catalogueFile);

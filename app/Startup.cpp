@@ -33,10 +33,12 @@ void reportUnusableLibrary()
     IMessageBox().show(QStringLiteral("Error loading Kobrant.dll!"), IMessageBox::Style::warning);
 }
 
-int runMainWindow()
+int runMainWindow(const std::string &catalogue)
 {
     try {
         MainWindow mainWindow(mainWindowTemplate);
+        if (!catalogue.empty())
+            mainWindow.openCatalogueAtStart(catalogue);
         return QApplication::exec();
     } catch (const IResourceError &) {
         reportUnusableLibrary();
@@ -67,7 +69,7 @@ void enterProgramDirectory(const std::string &directory)
         std::filesystem::current_path(directory, ignored);
 }
 
-int runKobrant()
+int runKobrant(const std::string &catalogue)
 {
     const TerminationSignals terminationSignals([](int) { closeEveryWindow(); });
     if (!loadResourceLibrary()) {
@@ -85,7 +87,7 @@ int runKobrant()
     listFileName = listFileFolder.folderPath() + "/marked.lst";
     if (loadSettings() != SettingsLoad::loaded)
         applyDefaultSettings();
-    const int status = runMainWindow();
+    const int status = runMainWindow(catalogue);
     listFileName.clear();
     return status;
 }

@@ -1,5 +1,6 @@
 #include "browser/CatalogueBrowser.h"
 
+#include "browser/CatalogueDrop.h"
 #include "browser/CatalogueFileBuffer.h"
 #include "browser/CatalogueFileDialog.h"
 #include "browser/MarkCounts.h"
@@ -11,6 +12,7 @@
 #include "platform/UiThread.h"
 #include "settings/Settings.h"
 
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -52,6 +54,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString))
 {
+    widget()->setAcceptDrops(true);
     loadingText.hide();
     markedFileCount = 0;
     markedDirectoryCount = 0;
@@ -104,12 +107,34 @@ bool CatalogueBrowser::closed()
     return true;
 }
 
+bool CatalogueBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+    if (watched != widget() || (!drag && event->type() != QEvent::Drop))
+        return IFrameWindow::eventFilter(watched, event);
+    // A drop is taken when the load button could be pressed: never while a load runs.
+    auto *drop = static_cast<QDropEvent *>(event);
+    const std::optional<std::string> fileName = droppedCatalogueFile(drop->mimeData());
+    if (!fileName || !loadButton.isEnabled()) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (!drag)
+        load(*fileName);
+    return true;
+}
+
 void CatalogueBrowser::chooseAndLoad()
 {
     const std::optional<std::string> chosen = fileChooser(widget(), settings.catalogueMask);
-    if (!chosen)
-        return;
-    catalogueFileName = *chosen;
+    if (chosen)
+        load(*chosen);
+}
+
+void CatalogueBrowser::load(const std::string &fileName)
+{
+    catalogueFileName = fileName;
     startLoad(catalogueFileName);
 }
 
@@ -130,6 +155,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
     const int failure = file.open(fileName);
     const CatalogueDirectory oldCatalogue = takeCatalogue();
     if (failure != 0) {
+        announceLoad({});
         reportUnopenable(fileName, failure);
         return;
     }
@@ -139,6 +165,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         parseCatalogue(input);
     }
     fillTopLevel(container);
+    announceLoad(fileName);
     leaveLoadingState();
 }
 
@@ -153,6 +180,14 @@ void CatalogueBrowser::enterLoadingState(const std::string &fileName)
     container.deleteAllObjects();
     markedFileCount = 0;
     markedDirectoryCount = 0;
+}
+
+void CatalogueBrowser::announceLoad(const std::string &shown)
+{
+    runOnUiThread([this, &shown] {
+        shownFile = shown;
+        emit loadFinished();
+    });
 }
 
 void CatalogueBrowser::leaveLoadingState()

@@ -17,7 +17,8 @@
 //
 // The load button picks a catalogue file and loads it on loaderThread. While a load runs, both
 // buttons are disabled and the tree is hidden; the close request still hides the browser, and
-// the load finishes into the hidden window.
+// the load finishes into the hidden window. A catalogue file dropped onto the browser loads as
+// one picked with the load button does.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -29,6 +30,12 @@ public:
 
     explicit CatalogueBrowser(IFrameWindow &owner);
     ~CatalogueBrowser() override;
+
+    // Makes `fileName` the catalogue file and loads it on loaderThread.
+    void load(const std::string &fileName);
+    // The catalogue file whose tree the browser shows; empty when none is loaded. Read on the
+    // user-interface thread.
+    const std::string &shownCatalogue() const { return shownFile; }
 
     // Reads `fileName` into the catalogue and puts the top level into the container. Runs on
     // loaderThread; a stop ends the read early, as the end of the file would.
@@ -44,9 +51,15 @@ public:
     IStaticText loadingText;
     ITitle browserTitle;
 
+signals:
+    // A load has ended, with its tree shown or with its file found unopenable; on the
+    // user-interface thread, once shownCatalogue() tells which.
+    void loadFinished();
+
 protected:
     bool handleCommand(int commandId) override;
     bool closed() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void chooseAndLoad();
@@ -55,4 +68,7 @@ private:
     void leaveLoadingState();
     void reportUnopenable(const std::string &fileName, int failure);
     void stopLoad();
+    void announceLoad(const std::string &shown);
+
+    std::string shownFile;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/IListBoxFollower.h"
 #include "platform/IListBoxModel.h"
+#include "platform/ListPlaceholder.h"
 #include "platform/UiThread.h"
 
 #include <QListView>
@@ -98,4 +99,9 @@ void IListBox::setLineMarker(LineMarker marker)
 void IListBox::setSaveAsChooser(IListBoxMenu::FileChooser chooser)
 {
     runOnUiThread([this, &chooser] { menu->fileChooser = std::move(chooser); });
+}
+
+void IListBox::setPlaceholderText(const QString &text)
+{
+    runOnUiThread([this, &text] { new ListPlaceholder(listView, text); });
 }

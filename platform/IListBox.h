@@ -28,6 +28,8 @@ public:
     int count() const;
     // The text of item `index`; empty when there is no such item.
     QString itemText(int index) const;
+    // A text that the view shows in its middle while it holds no lines.
+    void setPlaceholderText(const QString &text);
 
     // Lines that `marker` marks are drawn so that they stand out, and described as it says.
     void setLineMarker(LineMarker marker);

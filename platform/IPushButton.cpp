@@ -10,7 +10,7 @@ IPushButton::IPushButton(IFrameWindow &window, int id) : IPushButton(window.cont
 IPushButton::IPushButton(QPushButton *button) : IControl(button), button(button)
 {
     if (button->accessibleName().isEmpty())
-        button->setAccessibleName(button->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")));
+        button->setAccessibleName(button->text().remove(QLatin1Char('&')).remove(QChar(0x2026)));
 }
 
 void IPushButton::setText(const QString &text)

@@ -109,7 +109,7 @@ TEST_F(CatalogueCommandTest, CommandsAreComparedOnTheirLowSixteenBits)
     });
     EXPECT_TRUE(window.handleCommand(0x30000 | 101));
     EXPECT_TRUE(shown);
-    EXPECT_FALSE(window.handleCommand(105));
+    EXPECT_FALSE(window.handleCommand(106));
 }
 
 } // namespace

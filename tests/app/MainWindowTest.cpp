@@ -1,14 +1,17 @@
 #include "app/MainWindow.h"
 
+#include "jobs/Job.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -78,6 +81,51 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleName)
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
         }
     }
+}
+
+TEST_F(MainWindowTest, BrowsePutsTheChosenFolderInTheField)
+{
+    MainWindow window(100);
+    QString startedFrom;
+    QString answer = QStringLiteral("/srv/restore");
+    window.folderChooser = [&](QWidget *owner, const QString &start) {
+        EXPECT_EQ(owner, window.widget());
+        startedFrom = start;
+        return answer;
+    };
+    QTest::mouseClick(window.browseButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(startedFrom, QStringLiteral("/")) << "from the folder the field shows";
+    EXPECT_EQ(window.directoryField.text(), QStringLiteral("/srv/restore"));
+
+    answer.clear();
+    QTest::mouseClick(window.browseButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(startedFrom, QStringLiteral("/srv/restore"));
+    EXPECT_EQ(window.directoryField.text(), QStringLiteral("/srv/restore")) << "Cancel keeps the field";
+}
+
+TEST_F(MainWindowTest, BrowseIsDisabledDuringAJobAsTheFieldIs)
+{
+    MainWindow window(100);
+    EXPECT_TRUE(window.browseButton.isEnabled());
+    for (const JobPhase phase : {JobPhase::preparing, JobPhase::running, JobPhase::idle}) {
+        jobPhase = phase;
+        window.showJobPhase();
+        EXPECT_EQ(window.browseButton.isEnabled(), phase == JobPhase::idle);
+        EXPECT_EQ(window.browseButton.isEnabled(), window.directoryField.isEnabled());
+    }
+}
+
+TEST_F(MainWindowTest, TheEmptyOutputListSaysWhatToDoFirst)
+{
+    MainWindow window(100);
+    auto *placeholder = window.widget()->findChild<QListView *>()->findChild<QLabel *>();
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(), QStringLiteral("Press Catalogue… to choose what to restore"));
+    EXPECT_TRUE(placeholder->isVisible());
+    window.outputList().addAsLast(QStringLiteral("x docs/a.txt"));
+    EXPECT_FALSE(placeholder->isVisible());
+    window.outputList().removeAll();
+    EXPECT_TRUE(placeholder->isVisible());
 }
 
 TEST_F(MainWindowTest, ClosingWithoutAJobClosesTheWindow)

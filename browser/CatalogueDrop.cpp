@@ -1,0 +1,17 @@
+#include "browser/CatalogueDrop.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+std::optional<std::string> droppedCatalogueFile(const QMimeData *data)
+{
+    if (data == nullptr || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QString path = urls.front().toLocalFile();
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toLocal8Bit().toStdString();
+}
