@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserSearch.h"
 #include "browser/CatalogueContainer.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
@@ -17,7 +18,8 @@
 //
 // The load button picks a catalogue file and loads it on loaderThread. While a load runs, both
 // buttons are disabled and the tree is hidden; the close request still hides the browser, and
-// the load finishes into the hidden window.
+// the load finishes into the hidden window. A load suspends the search, which reads the
+// catalogue that the load rewrites; closing the browser stops a search still running.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ public:
     IPushButton loadButton;
     IStaticText loadingText;
     ITitle browserTitle;
+    BrowserSearch search;
 
 protected:
     bool handleCommand(int commandId) override;

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/IEntryField.h"
+#include "platform/IListBox.h"
+#include "platform/IPushButton.h"
+#include "platform/IStaticText.h"
+#include "platform/IThread.h"
+#include "platform/TextLines.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+class BrowserItem;
+class ICnrCtl;
+class IFrameWindow;
+class QListView;
+
+// Find in the catalogue: the browser's search field, its list of results with their full paths,
+// their count and the button that marks them all. A search walks the whole catalogue on
+// searchThread, not only the branches opened so far, and hands its results to the list in
+// batches as it goes. Picking a result opens the tree down to it through the records' own
+// expansion, as the user's clicks would, and puts the cursor on it.
+//
+// The run only reads the catalogue and never waits for the user-interface thread, so stopping
+// it is safe from any thread. A load rewrites the catalogue: it suspends the search first, and
+// resumes it when it is done.
+class BrowserSearch : public QObject
+{
+    Q_OBJECT
+
+public:
+    BrowserSearch(IFrameWindow &browser, ICnrCtl &container);
+    ~BrowserSearch() override;
+
+    // Searches for the field's text now, stopping the search before. An empty text clears.
+    void searchNow();
+    // Stops a search still running; what it found stays.
+    void stop();
+    // Stops the search and empties the field and the results. User-interface thread.
+    void clear();
+    // Stops and clears the search and disables it until resume(); any thread.
+    void suspend();
+    void resume();
+    void focusField();
+
+    // Opens the tree down to result `row` and puts the cursor on its record.
+    void pickResult(int row);
+    // Marks every result as the user's toggles would; a result already marked, or inside a
+    // marked directory, stays marked.
+    void markAllFound();
+
+    bool isSearching() const { return searchThread.isRunning(); }
+    int resultCount() const { return static_cast<int>(foundPaths.count()); }
+
+    IEntryField field;
+    IListBox results;
+    IPushButton markFoundButton;
+    IStaticText countText;
+    IThread searchThread;
+
+private:
+    void start(const std::string &text);
+    void run(const std::string &text, std::uint64_t generation, const IThread::StopSignal &stop);
+    void handOver(std::uint64_t generation, std::shared_ptr<TextLines> batch, bool finished);
+    void receive(std::uint64_t generation, const TextLines &batch, bool finished);
+    void forgetResults();
+    void showCount();
+    // The record of `path`, made through the expansions above it, or nullptr when the tree has
+    // no such record. With `stopAtMarked`, a marked directory on the way ends the walk there and
+    // answers nullptr: what lies below it is marked already.
+    BrowserItem *openDownTo(std::string_view path, bool stopAtMarked);
+
+    QListView *resultsView;
+    ICnrCtl &container;
+    QTimer typingDelay;
+    // The results shown, as the catalogue's bytes; the list shows them as text.
+    TextLines foundPaths;
+    // Tells the batches of the current search from those of one stopped before.
+    std::uint64_t generation = 0;
+    enum class State { empty, running, done, stopped } state = State::empty;
+    // Guards `allowed`, so that no search starts between a load's suspend() and its stop.
+    std::mutex startControl;
+    bool allowed = true;
+};
