@@ -35,8 +35,9 @@ constexpr std::chrono::milliseconds handOverInterval{50};
 } // namespace
 
 BrowserSearch::BrowserSearch(IFrameWindow &browser, ICnrCtl &container)
-    : field(browser, fieldId), results(browser.control<QListView>(resultsId)), markFoundButton(browser, markFoundButtonId),
-      countText(browser, countTextId), resultsView(browser.control<QListView>(resultsId)), container(container)
+    : field(browser, fieldId), results(browser.control<QListView>(resultsId)),
+      markFoundButton(browser, markFoundButtonId), countText(browser, countTextId),
+      resultsView(browser.control<QListView>(resultsId)), container(container)
 {
     typingDelay.setSingleShot(true);
     typingDelay.setInterval(typingPause);
@@ -49,7 +50,8 @@ BrowserSearch::BrowserSearch(IFrameWindow &browser, ICnrCtl &container)
             clear();
     });
     resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(resultsView, &QAbstractItemView::activated, this, [this](const QModelIndex &index) { pickResult(index.row()); });
+    connect(resultsView, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { pickResult(index.row()); });
 
     QWidget *frame = browser.widget();
     new QShortcut(QKeySequence::Find, frame, [this] { focusField(); });

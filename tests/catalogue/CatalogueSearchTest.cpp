@@ -27,7 +27,8 @@ protected:
     }
     void TearDown() override { clearCatalogue(); }
 
-    static Paths search(const std::string &text, const std::function<bool()> &carryOn = [] { return true; })
+    static Paths search(
+        const std::string &text, const std::function<bool()> &carryOn = [] { return true; })
     {
         Paths found;
         searchCatalogue(
