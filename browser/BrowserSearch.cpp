@@ -96,16 +96,16 @@ void BrowserSearch::start(const std::string &text)
 void BrowserSearch::run(const std::string &text, std::uint64_t run, const IThread::StopSignal &stop)
 {
     const NameMatcher matcher(text);
-    auto batch = std::make_shared<TextLines>();
+    TextLines batch;
     auto lastHandOver = std::chrono::steady_clock::now();
     const bool completed = searchCatalogue(
-        catalogueRoot, matcher, [&batch](std::string_view path) { batch->add(path); },
+        catalogueRoot, matcher, [&batch](std::string_view path) { batch.add(path); },
         [&] {
             if (stop.isRequested())
                 return false;
             const auto now = std::chrono::steady_clock::now();
-            if (!batch->empty() && now - lastHandOver >= handOverInterval) {
-                handOver(run, std::exchange(batch, std::make_shared<TextLines>()), false);
+            if (!batch.empty() && now - lastHandOver >= handOverInterval) {
+                handOver(run, std::exchange(batch, TextLines()), false);
                 lastHandOver = now;
             }
             return true;
@@ -114,12 +114,29 @@ void BrowserSearch::run(const std::string &text, std::uint64_t run, const IThrea
         handOver(run, std::move(batch), true);
 }
 
-void BrowserSearch::handOver(std::uint64_t run, std::shared_ptr<TextLines> batch, bool last)
+void BrowserSearch::handOver(std::uint64_t run, TextLines batch, bool last)
 {
+    bool wasEmpty = false;
+    {
+        const std::lock_guard lock(inboxMutex);
+        wasEmpty = inbox.empty();
+        inbox.push_back({run, std::move(batch), last});
+    }
     // Queued rather than run while this thread waits: a stop on the user-interface thread may
-    // be waiting for this run, and the batches of a stopped run are dropped when they arrive.
-    QMetaObject::invokeMethod(
-        this, [this, run, batch = std::move(batch), last] { receive(run, *batch, last); }, Qt::QueuedConnection);
+    // be waiting for this run. One call takes every batch waiting.
+    if (wasEmpty)
+        QMetaObject::invokeMethod(this, "takeBatches", Qt::QueuedConnection);
+}
+
+void BrowserSearch::takeBatches()
+{
+    std::vector<Batch> batches;
+    {
+        const std::lock_guard lock(inboxMutex);
+        batches.swap(inbox);
+    }
+    for (const Batch &batch : batches)
+        receive(batch.generation, batch.paths, batch.last);
 }
 
 void BrowserSearch::receive(std::uint64_t run, const TextLines &batch, bool last)

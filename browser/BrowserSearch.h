@@ -11,10 +11,10 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class BrowserItem;
 class ICnrCtl;
@@ -67,8 +67,10 @@ public:
 private:
     void start(const std::string &text);
     void run(const std::string &text, std::uint64_t generation, const IThread::StopSignal &stop);
-    void handOver(std::uint64_t generation, std::shared_ptr<TextLines> batch, bool finished);
-    void receive(std::uint64_t generation, const TextLines &batch, bool finished);
+    void handOver(std::uint64_t generation, TextLines batch, bool last);
+    // Takes the batches handed over into the results; user-interface thread.
+    Q_INVOKABLE void takeBatches();
+    void receive(std::uint64_t generation, const TextLines &batch, bool last);
     void forgetResults();
     void showCount();
     // The record of `path`, made through the expansions above it, or nullptr when the tree has
@@ -84,6 +86,16 @@ private:
     // Tells the batches of the current search from those of one stopped before.
     std::uint64_t generation = 0;
     enum class State { empty, running, done, stopped } state = State::empty;
+    // Results on their way from a run to the user-interface thread. They go through a standard
+    // mutex, not only Qt's event queue, so that ThreadSanitizer sees the order of the threads.
+    struct Batch
+    {
+        std::uint64_t generation;
+        TextLines paths;
+        bool last;
+    };
+    std::mutex inboxMutex;
+    std::vector<Batch> inbox;
     // Guards `allowed`, so that no search starts between a load's suspend() and its stop.
     std::mutex startControl;
     bool allowed = true;
