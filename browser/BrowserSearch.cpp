@@ -6,6 +6,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueSearch.h"
 #include "catalogue/NameMatcher.h"
+#include "catalogue/NameOrder.h"
 #include "platform/ICnrCtl.h"
 #include "platform/IFrameWindow.h"
 #include "platform/UiThread.h"
@@ -18,6 +19,7 @@
 #include <QTreeView>
 
 #include <chrono>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,29 @@ constexpr std::chrono::milliseconds typingPause{250};
 // How often a search hands its results over: often enough to show them as they come, seldom
 // enough that a million results are a few dozen batches.
 constexpr std::chrono::milliseconds handOverInterval{50};
+
+// Where the last name of a path starts: "src/lib/" and "src/a.c" at 4, "a.c" at 0.
+std::size_t lastNameAt(std::string_view path)
+{
+    const std::size_t slash = path.substr(0, path.size() - (path.ends_with('/') ? 1 : 0)).rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+// The record of the entry at `path` among the records that `siblings` has not passed yet.
+BrowserItem *nextRecordOf(ICnrCtl::ObjectCursor &siblings, std::string_view path)
+{
+    const bool isDirectory = path.ends_with('/');
+    std::string_view name = path.substr(lastNameAt(path));
+    if (isDirectory)
+        name.remove_suffix(1);
+    const auto kind = isDirectory ? BrowserItem::Kind::directory : BrowserItem::Kind::file;
+    while (ICnrObj *record = siblings.next()) {
+        auto *item = static_cast<BrowserItem *>(record);
+        if (item->kind() == kind && namesEqual(item->text(), name))
+            return item;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -227,31 +252,37 @@ void BrowserSearch::showCount()
     }
 }
 
-BrowserItem *BrowserSearch::openDownTo(std::string_view path, bool stopAtMarked)
+bool BrowserSearch::openBranch(std::string_view directoryPath, bool stopAtMarked, const ICnrObj *&parent)
 {
-    // Every directory above the entry is opened in turn, top down, through the view as the
-    // user's click on its expander would: each branch is filled by its record's own expansion.
-    const ICnrObj *parent = nullptr;
-    std::size_t slash = path.find('/');
-    while (slash != std::string_view::npos && slash + 1 < path.size()) {
-        DirectoryItem *directory = findDirectoryItem(path.substr(0, slash + 1), parent, container);
+    // Every directory of the path is opened in turn, top down, through the view as the user's
+    // click on its expander would: each branch is filled by its record's own expansion.
+    parent = nullptr;
+    for (std::size_t slash = directoryPath.find('/'); slash != std::string_view::npos;
+         slash = directoryPath.find('/', slash + 1)) {
+        DirectoryItem *directory = findDirectoryItem(directoryPath.substr(0, slash + 1), parent, container);
         if (directory == nullptr || (stopAtMarked && directory->markState() == BrowserItem::marked))
-            return nullptr;
+            return false;
         container.expand(directory);
         parent = directory;
-        slash = path.find('/', slash + 1);
     }
+    return true;
+}
+
+BrowserItem *BrowserSearch::openDownTo(std::string_view path)
+{
+    const ICnrObj *parent = nullptr;
+    if (!openBranch(path.substr(0, lastNameAt(path)), false, parent))
+        return nullptr;
     if (path.ends_with('/'))
         return findDirectoryItem(path, parent, container);
-    const std::size_t nameStart = path.rfind('/') + 1; // npos + 1 is 0 for a top-level file
-    return findFileItem(path.substr(nameStart), parent, container);
+    return findFileItem(path.substr(lastNameAt(path)), parent, container);
 }
 
 void BrowserSearch::pickResult(int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= foundPaths.count())
         return;
-    if (BrowserItem *record = openDownTo(foundPaths.line(static_cast<std::size_t>(row)), false)) {
+    if (BrowserItem *record = openDownTo(foundPaths.line(static_cast<std::size_t>(row)))) {
         container.setCursor(record);
         container.widget()->setFocus(Qt::OtherFocusReason);
     }
@@ -259,12 +290,35 @@ void BrowserSearch::pickResult(int row)
 
 void BrowserSearch::markAllFound()
 {
+    // The results come in the order of the tree: those in one directory follow each other in the
+    // order of its records, so one pass over its records finds them all, where a lookup for
+    // each would take a pass each. A directory marked already holds nothing left to mark.
+    std::optional<ICnrCtl::ObjectCursor> siblings;
+    std::string_view siblingsIn;
+    bool inMarkedDirectory = false;
     // The results found so far; any that come in while marking wait for the event loop.
     const std::size_t count = foundPaths.count();
     for (std::size_t i = 0; i < count; ++i) {
-        BrowserItem *record = openDownTo(foundPaths.line(i), true);
+        const std::string_view path = foundPaths.line(i);
+        const std::string_view directory = path.substr(0, lastNameAt(path));
+        if (!siblings || directory != siblingsIn) {
+            if (inMarkedDirectory && directory == siblingsIn)
+                continue;
+            siblings.reset();
+            siblingsIn = directory;
+            const ICnrObj *parent = nullptr;
+            inMarkedDirectory = !openBranch(directory, true, parent);
+            if (inMarkedDirectory)
+                continue;
+            siblings.emplace(container, ICnrCtl::ObjectCursor::Walk::children, parent);
+        }
+        BrowserItem *record = nextRecordOf(*siblings, path);
+        if (record == nullptr) {
+            siblings.reset();
+            continue;
+        }
         // A partly marked directory toggles to unmarked first, then to marked with all below.
-        while (record != nullptr && record->markState() != BrowserItem::marked)
+        for (int toggles = 0; toggles < 2 && record->markState() != BrowserItem::marked; ++toggles)
             container.open(record);
     }
 }

@@ -18,6 +18,7 @@
 
 class BrowserItem;
 class ICnrCtl;
+class ICnrObj;
 class IFrameWindow;
 class QListView;
 
@@ -73,10 +74,13 @@ private:
     void receive(std::uint64_t generation, const TextLines &batch, bool last);
     void forgetResults();
     void showCount();
+    // Opens the branch of every directory of `directoryPath` ("src/lib/"; empty: the top level)
+    // and gives the record of the last one in `parent` (nullptr for the top level). False when
+    // the tree lacks one, or with `stopAtMarked` when one is marked: all below it is marked too.
+    bool openBranch(std::string_view directoryPath, bool stopAtMarked, const ICnrObj *&parent);
     // The record of `path`, made through the expansions above it, or nullptr when the tree has
-    // no such record. With `stopAtMarked`, a marked directory on the way ends the walk there and
-    // answers nullptr: what lies below it is marked already.
-    BrowserItem *openDownTo(std::string_view path, bool stopAtMarked);
+    // no such record.
+    BrowserItem *openDownTo(std::string_view path);
 
     QListView *resultsView;
     ICnrCtl &container;
