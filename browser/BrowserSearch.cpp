@@ -115,7 +115,11 @@ void BrowserSearch::start(const std::string &text)
     resultsView->show();
     countText.show();
     showCount();
-    searchThread.start([this, text, run](const IThread::StopSignal &stop) { this->run(text, run, stop); });
+    // Without a thread to give, the system leaves the search as one stopped before it found anything.
+    if (searchThread.start([this, text, run](const IThread::StopSignal &stop) { this->run(text, run, stop); }) != 0) {
+        state = State::stopped;
+        showCount();
+    }
 }
 
 void BrowserSearch::run(const std::string &text, std::uint64_t run, const IThread::StopSignal &stop)
