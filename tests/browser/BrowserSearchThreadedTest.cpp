@@ -196,6 +196,15 @@ TEST_F(BrowserSearchTest, MarkAllFoundMarksAsTheUsersTogglesWouldAndUnmarksNothi
     // Pressed again, it changes nothing: what is marked stays marked.
     QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
     EXPECT_EQ(recordLines(browser.container), expected);
+
+    // Results inside a marked directory stay marked and open nothing; the one outside is marked.
+    field().clear();
+    searchFor("?.*");
+    ASSERT_EQ(results(), (Lines{"src/lib/deep/x.c", "src/lib/deep/y.h", "src/Zeta/z.c"}));
+    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    expandByHand(byHand, "src/Zeta");
+    toggleByHand(byHand, "src/Zeta/z.c");
+    EXPECT_EQ(recordLines(browser.container), recordLines(byHand.container));
 }
 
 TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTree)
