@@ -6,6 +6,7 @@
 #include "jobs/ListFile.h"
 #include "jobs/OptionsDialog.h"
 #include "jobs/OutputCapture.h"
+#include "jobs/OutputLineMarker.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 #include "settings/Settings.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(int templateId)
     startButton.setText(startButtonCaption());
     stopButton.disable();
     directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
         helpButton.disable();

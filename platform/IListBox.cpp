@@ -1,18 +1,36 @@
 #include "platform/IListBox.h"
 
+#include "platform/IListBoxFollower.h"
 #include "platform/IListBoxModel.h"
 #include "platform/UiThread.h"
 
 #include <QListView>
+#include <QPalette>
 
 namespace {
 
 // Rows laid out in one turn of the event loop: a few milliseconds' work.
 constexpr int layoutBatchRows = 20000;
 
+// The colours of marked lines, readable on the view's background whether it is light or dark.
+bool darkBackground(const QListView *view)
+{
+    return view->palette().color(QPalette::Base).lightness() < 128;
+}
+
+QColor errorColour(const QListView *view)
+{
+    return darkBackground(view) ? QColor(0xff, 0x7b, 0x72) : QColor(0xc0, 0x1c, 0x28);
+}
+
+QColor warningColour(const QListView *view)
+{
+    return darkBackground(view) ? QColor(0xe3, 0xb3, 0x41) : QColor(0x9a, 0x67, 0x00);
+}
+
 } // namespace
 
-IListBox::IListBox(QListView *view) : listView(view), model(nullptr)
+IListBox::IListBox(QListView *view) : listView(view), model(nullptr), menu(nullptr)
 {
     runOnUiThread([this] {
         model = new IListBoxModel(listView);
@@ -24,6 +42,9 @@ IListBox::IListBox(QListView *view) : listView(view), model(nullptr)
         listView->setLayoutMode(QListView::Batched);
         listView->setBatchSize(layoutBatchRows);
         listView->setModel(model);
+        listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        new IListBoxFollower(listView);
+        menu = new IListBoxMenu(listView, model);
         if (listView->accessibleName().isEmpty())
             listView->setAccessibleName(QStringLiteral("Output"));
     });
@@ -66,4 +87,15 @@ QString IListBox::itemText(int index) const
     QString text;
     runOnUiThread([this, index, &text] { text = model->line(index); });
     return text;
+}
+
+void IListBox::setLineMarker(LineMarker marker)
+{
+    runOnUiThread(
+        [this, &marker] { model->setLineMarker(std::move(marker), warningColour(listView), errorColour(listView)); });
+}
+
+void IListBox::setSaveAsChooser(IListBoxMenu::FileChooser chooser)
+{
+    runOnUiThread([this, &chooser] { menu->fileChooser = std::move(chooser); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/IListBoxMenu.h"
+#include "platform/LineMark.h"
 #include "platform/TextLines.h"
 
 #include <QString>
@@ -9,7 +11,9 @@ class IListBoxModel;
 class QListView;
 
 // A list box: a list view over a model of its own that holds a million lines and stays
-// responsive. Callable from any thread; the wrapper must not outlive its view.
+// responsive. It follows its newest line unless the user has scrolled up, and its context menu
+// copies, selects and saves the lines. Callable from any thread; the wrapper must not outlive its
+// view.
 class IListBox
 {
 public:
@@ -25,7 +29,13 @@ public:
     // The text of item `index`; empty when there is no such item.
     QString itemText(int index) const;
 
+    // Lines that `marker` marks are drawn so that they stand out, and described as it says.
+    void setLineMarker(LineMarker marker);
+    // What Save As asks for the file with; a file dialog unless set.
+    void setSaveAsChooser(IListBoxMenu::FileChooser chooser);
+
 private:
     QListView *listView;
     IListBoxModel *model;
+    IListBoxMenu *menu;
 };

@@ -1,5 +1,7 @@
 #include "platform/IListBoxModel.h"
 
+#include <QFont>
+
 #include <algorithm>
 
 void IListBoxModel::append(TextLines lines)
@@ -23,11 +25,25 @@ void IListBoxModel::clear()
 
 QString IListBoxModel::line(int row) const
 {
+    const std::string_view text = lineBytes(row);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view IListBoxModel::lineBytes(int row) const
+{
     if (row < 0 || row >= rows)
         return {};
     const auto block = std::ranges::upper_bound(blocks, row, {}, &Block::firstRow) - 1;
-    const std::string_view text = block->lines.line(static_cast<std::size_t>(row - block->firstRow));
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return block->lines.line(static_cast<std::size_t>(row - block->firstRow));
+}
+
+void IListBoxModel::setLineMarker(LineMarker lineMarker, QColor warning, QColor error)
+{
+    marker = std::move(lineMarker);
+    warningColour = warning;
+    errorColour = error;
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, 0));
 }
 
 QModelIndex IListBoxModel::index(int row, int column, const QModelIndex &parent) const
@@ -48,5 +64,29 @@ QVariant IListBoxModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return line(index.row());
-    return {};
+    return markData(index.row(), role);
+}
+
+QVariant IListBoxModel::markData(int row, int role) const
+{
+    const bool marking = role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole ||
+                         role == Qt::AccessibleDescriptionRole;
+    if (!marker || !marking)
+        return {};
+    const LineMark mark = marker(lineBytes(row));
+    if (mark.level == LineMark::Level::none)
+        return {};
+    switch (role) {
+    case Qt::ForegroundRole:
+        return mark.level == LineMark::Level::error ? errorColour : warningColour;
+    case Qt::FontRole: {
+        if (mark.level != LineMark::Level::error)
+            return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    default:
+        return mark.description;
+    }
 }

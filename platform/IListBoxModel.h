@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/LineMark.h"
 #include "platform/TextLines.h"
 
 #include <QAbstractListModel>
+#include <QColor>
 
 #include <vector>
 
@@ -20,6 +22,11 @@ public:
     void append(TextLines lines);
     void clear();
     QString line(int row) const;
+    // The bytes of line `row`, valid until the list changes; empty when there is no such line.
+    std::string_view lineBytes(int row) const;
+
+    // Lines that the marker marks are drawn in `warningColour` or, bold, in `errorColour`.
+    void setLineMarker(LineMarker marker, QColor warningColour, QColor errorColour);
 
     // The view asks for the index of every row each time it lays itself out: this one answers
     // without the checks of the base class, which cost two more virtual calls a row.
@@ -34,6 +41,11 @@ private:
         TextLines lines;
     };
 
+    QVariant markData(int row, int role) const;
+
     std::vector<Block> blocks;
     int rows = 0;
+    LineMarker marker;
+    QColor warningColour;
+    QColor errorColour;
 };

@@ -2,6 +2,8 @@
 
 #include "tests/support/TestApplication.h"
 
+#include <QColor>
+#include <QFont>
 #include <QListView>
 
 #include <gtest/gtest.h>
@@ -108,6 +110,35 @@ TEST_F(IListBoxTest, TheLastOfManyLinesCanBeScrolledToOnceTheLayoutHasRun)
     });
     EXPECT_EQ(view.indexAt(QPoint(5, view.viewport()->height() - 5)).data().toString(),
               QStringLiteral("the last line"));
+}
+
+TEST_F(IListBoxTest, MarkedLinesStandOutAndSayWhy)
+{
+    list.addAsLast(QStringList{QStringLiteral("plain"), QStringLiteral("warn"), QStringLiteral("fail")});
+    list.setLineMarker([](std::string_view line) {
+        if (line == "warn")
+            return LineMark{LineMark::Level::warning, QStringLiteral("Warning")};
+        if (line == "fail")
+            return LineMark{LineMark::Level::error, QStringLiteral("Error")};
+        return LineMark{};
+    });
+    const auto data = [this](int row, Qt::ItemDataRole role) { return view.model()->index(row, 0).data(role); };
+
+    for (const Qt::ItemDataRole role :
+         {Qt::ForegroundRole, Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole})
+        EXPECT_FALSE(data(0, role).isValid()) << role;
+    EXPECT_EQ(data(1, Qt::ToolTipRole).toString(), QStringLiteral("Warning"));
+    EXPECT_FALSE(data(1, Qt::FontRole).isValid());
+    EXPECT_EQ(data(2, Qt::ToolTipRole).toString(), QStringLiteral("Error"));
+    EXPECT_EQ(data(2, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Error"));
+    EXPECT_TRUE(data(2, Qt::FontRole).value<QFont>().bold());
+    const QColor warning = data(1, Qt::ForegroundRole).value<QColor>();
+    const QColor error = data(2, Qt::ForegroundRole).value<QColor>();
+    EXPECT_TRUE(warning.isValid());
+    EXPECT_TRUE(error.isValid());
+    EXPECT_NE(warning, error);
+    EXPECT_NE(error, view.palette().color(QPalette::Text));
+    EXPECT_EQ(data(2, Qt::DisplayRole).toString(), QStringLiteral("fail"));
 }
 
 } // namespace

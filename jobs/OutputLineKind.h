@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a line of the output list reports.
+enum class OutputLineKind {
+    ordinary,   // a member line, or a line of the program's progress
+    difference, // a compare found a member that differs from its file: "name: Mode differs"
+    warning,    // the archiver's warning: "TAR.EXE: name: Warning: ...", "TAR.EXE: Removing leading ..."
+    error,      // any other message of the archiver, or the program's line of a failed step
+};
+
+// Tells the kind of a line by the texts the archiver and the program write. Only the lines being
+// drawn are asked about, so a line costs nothing when it arrives; the checks are a few comparisons of
+// the line's ends.
+class OutputLineClassifier
+{
+public:
+    // `failureLines`: the beginnings of the program's own lines that report a failure, such as
+    // "Kobrant: The archiver ended with result code ".
+    explicit OutputLineClassifier(std::vector<std::string> failureLines);
+
+    OutputLineKind kind(std::string_view line) const;
+
+private:
+    std::vector<std::string> failureLines;
+};
