@@ -31,6 +31,7 @@ constexpr int loadingTextId = 303;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
+constexpr int markFoundCommand = 306;
 
 constexpr int noCatalogueString = 406;
 constexpr int cannotOpenString = 409;
@@ -52,7 +53,8 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
     : IFrameWindow(browserTemplate, &owner), fileChooser(showCatalogueFileDialog), container(*this, containerId),
       closeButton(*this, closeButtonId), loadButton(*this, loadButtonId), loadingText(*this, loadingTextId),
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
-                   IResourceLibrary::loadString(noCatalogueString))
+                   IResourceLibrary::loadString(noCatalogueString)),
+      search(*this, container)
 {
     widget()->setAcceptDrops(true);
     loadingText.hide();
@@ -62,6 +64,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
 
 CatalogueBrowser::~CatalogueBrowser()
 {
+    search.stop();
     stopLoad();
 }
 
@@ -91,10 +94,14 @@ bool CatalogueBrowser::handleCommand(int commandId)
 {
     switch (commandId & 0xFFFF) {
     case closeCommand:
+        search.stop();
         dismiss(0);
         return true;
     case loadCommand:
         chooseAndLoad();
+        return true;
+    case markFoundCommand:
+        search.markAllFound();
         return true;
     default:
         return false;
@@ -103,6 +110,7 @@ bool CatalogueBrowser::handleCommand(int commandId)
 
 bool CatalogueBrowser::closed()
 {
+    search.stop();
     dismiss(0);
     return true;
 }
@@ -153,8 +161,10 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
 {
     CatalogueFileBuffer file(stop);
     const int failure = file.open(fileName);
+    search.suspend();
     const CatalogueDirectory oldCatalogue = takeCatalogue();
     if (failure != 0) {
+        search.resume();
         announceLoad({});
         reportUnopenable(fileName, failure);
         return;
@@ -196,6 +206,7 @@ void CatalogueBrowser::leaveLoadingState()
     container.show();
     // The text goes before the buttons come back: once they are, this run touches no control.
     loadingText.hide();
+    search.resume();
     loadButton.enable();
     closeButton.enable();
 }

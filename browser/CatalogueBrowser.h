@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/BrowserSearch.h"
 #include "browser/CatalogueContainer.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
@@ -18,7 +19,8 @@
 // The load button picks a catalogue file and loads it on loaderThread. While a load runs, both
 // buttons are disabled and the tree is hidden; the close request still hides the browser, and
 // the load finishes into the hidden window. A catalogue file dropped onto the browser loads as
-// one picked with the load button does.
+// one picked with the load button does. A load suspends the search, which reads the catalogue
+// that the load rewrites; closing the browser stops a search still running.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -50,6 +52,7 @@ public:
     IPushButton loadButton;
     IStaticText loadingText;
     ITitle browserTitle;
+    BrowserSearch search;
 
 signals:
     // A load has ended, with its tree shown or with its file found unopenable; on the

@@ -148,6 +148,32 @@ void ICnrCtl::deleteAllObjects()
     ICnrModel::deleteTrees(std::move(records));
 }
 
+void ICnrCtl::expand(ICnrObj *record)
+{
+    runOnUiThread([this, record] {
+        linkQueued();
+        view->expand(model->indexOf(record));
+    });
+}
+
+void ICnrCtl::open(ICnrObj *record)
+{
+    runOnUiThread([this, record] {
+        linkQueued();
+        call(model->indexOf(record), &ICnrObj::opened);
+    });
+}
+
+void ICnrCtl::setCursor(ICnrObj *record)
+{
+    runOnUiThread([this, record] {
+        linkQueued();
+        const QModelIndex index = model->indexOf(record);
+        view->setCurrentIndex(index);
+        view->scrollTo(index);
+    });
+}
+
 void ICnrCtl::disableRefresh()
 {
     if (refreshOn.exchange(false))

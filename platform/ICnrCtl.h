@@ -61,6 +61,14 @@ public:
     // Deletes every record. The view lets go of them at once, the memory goes on this thread.
     void deleteAllObjects();
 
+    // Opens the branch of `record`, whose parent's branch is open, as the user's click on its
+    // expander does: the record's branchExpanded() runs unless the branch is open already.
+    void expand(ICnrObj *record);
+    // Calls the record's opened(), as Enter on it does.
+    void open(ICnrObj *record);
+    // Puts the cursor on `record`, selects it and scrolls it into view.
+    void setCursor(ICnrObj *record);
+
     // While refresh is off the view hears of nothing; switching it on tells it everything at once.
     void disableRefresh();
     void enableRefresh();

@@ -2,6 +2,8 @@
 
 #include "platform/IControl.h"
 
+#include <QString>
+
 class IFrameWindow;
 class QLabel;
 
@@ -11,6 +13,11 @@ class IStaticText : public IControl
 public:
     IStaticText(IFrameWindow &window, int id);
 
+    void setText(const QString &text);
+    QString text() const;
+
 private:
     explicit IStaticText(QLabel *label);
+
+    QLabel *label;
 };

@@ -3,7 +3,10 @@
 // - a catalogue of N entries: parseCatalogue alone, and a load from the dialog's OK to the tree
 //   shown, with their ratio and the longest time the user-interface thread was busy meanwhile;
 // - a directory of M files: how long expanding it, marking it and clearing it keep the
-//   user-interface thread busy, and the memory each record made takes beyond its name.
+//   user-interface thread busy, and the memory each record made takes beyond its name;
+// - find in the catalogue: a three-letter piece in the catalogue of N entries, from Enter in the
+//   search field to every result listed, and Mark all found on the results in the directory of M
+//   files.
 #include "bench/catalogue/ListingGenerator.h"
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
@@ -135,6 +138,18 @@ void loadThroughTheButton(CatalogueBrowser &browser, const std::string &path)
     QCoreApplication::processEvents();
 }
 
+// The user types `text` into the search field and presses Enter: the seconds until every result
+// is in the list.
+double searchSeconds(CatalogueBrowser &browser, const QString &text)
+{
+    browser.search.field.setText(text);
+    const auto start = Clock::now();
+    browser.search.searchNow();
+    runEventsUntil([&browser] { return !browser.search.isSearching(); });
+    QCoreApplication::processEvents();
+    return secondsSince(start);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -183,6 +198,12 @@ int main(int argc, char **argv)
               << "load_seconds " << load << '\n'
               << "load_to_parse_ratio " << load / parse << '\n'
               << "load_longest_ui_busy_ms " << loadStall << '\n';
+    double search = 1e9;
+    for (int run = 0; run < 3; ++run)
+        search = std::min(search, searchSeconds(browser, QStringLiteral("tml")));
+    std::cout << "search_piece_seconds " << search << '\n'
+              << "search_piece_found " << browser.search.resultCount() << '\n';
+    browser.search.clear();
 
     std::size_t nameBytes = 0;
     loadThroughTheButton(browser, writeBigDirectory(work, directoryFiles, nameBytes));
@@ -192,6 +213,10 @@ int main(int argc, char **argv)
     const double expand = busyMilliseconds([&view, &big] { view.expand(big); });
     const double mark = busyMilliseconds([&view] { emit view.activated(view.currentIndex()); });
     const double clear = busyMilliseconds([&view] { emit view.activated(view.currentIndex()); });
+    searchSeconds(browser, QStringLiteral("5"));
+    const int found = browser.search.resultCount();
+    const double markFound = busyMilliseconds([&browser] { browser.search.markAllFound(); });
+    browser.search.clear();
 
     // The records alone, made by an expansion in a container that no view lays out.
     QTreeView hiddenView;
@@ -209,6 +234,8 @@ int main(int argc, char **argv)
               << "expand_ms " << expand << '\n'
               << "mark_ms " << mark << '\n'
               << "clear_ms " << clear << '\n'
+              << "mark_all_found_results " << found << '\n'
+              << "mark_all_found_ms " << markFound << '\n'
               << "bytes_per_record_beyond_name " << perRecord << '\n';
     std::filesystem::remove_all(work);
     return 0;

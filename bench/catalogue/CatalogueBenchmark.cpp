@@ -3,8 +3,10 @@
 // listing, and the name comparison and decoder on their own.
 #include "bench/catalogue/ListingGenerator.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueSearch.h"
 #include "catalogue/ListingParser.h"
 #include "catalogue/NameEscape.h"
+#include "catalogue/NameMatcher.h"
 #include "tools/tar/core/BlockCatalogue.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +76,50 @@ void BM_ReadBlockCatalogue(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadBlockCatalogue)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Finding every entry of a generated catalogue whose name holds `text`, the results gathered into
+// one buffer as the browser's search gathers them before it hands them over.
+void searchFor(benchmark::State &state, const std::string &text)
+{
+    clearCatalogue();
+    for (const GeneratedMember &member : generateMembers(static_cast<std::size_t>(state.range(0)))) {
+        if (member.isDirectory)
+            createDirectoryPath(member.path);
+        else
+            addFilePath(member.path);
+    }
+    const NameMatcher matcher(text);
+    std::string paths;
+    std::vector<std::size_t> ends;
+    for (auto _ : state) {
+        paths.clear();
+        ends.clear();
+        searchCatalogue(
+            catalogueRoot, matcher,
+            [&](std::string_view path) {
+                paths.append(path);
+                ends.push_back(paths.size());
+            },
+            [] { return true; });
+        benchmark::DoNotOptimize(paths.data());
+    }
+    state.counters["found"] = static_cast<double>(ends.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    clearCatalogue();
+}
+
+// A three-letter piece that one file in sixteen holds, in its extension ".html".
+void BM_SearchPiece(benchmark::State &state)
+{
+    searchFor(state, "TML");
+}
+BENCHMARK(BM_SearchPiece)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchPattern(benchmark::State &state)
+{
+    searchFor(state, "*a*.c");
+}
+BENCHMARK(BM_SearchPattern)->Arg(1000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_CompareNames(benchmark::State &state)
 {

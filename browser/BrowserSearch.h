@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/IEntryField.h"
+#include "platform/IListBox.h"
+#include "platform/IPushButton.h"
+#include "platform/IStaticText.h"
+#include "platform/IThread.h"
+#include "platform/TextLines.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class BrowserItem;
+class ICnrCtl;
+class ICnrObj;
+class IFrameWindow;
+class QListView;
+
+// Find in the catalogue: the browser's search field, its list of results with their full paths,
+// their count and the button that marks them all. A search walks the whole catalogue on
+// searchThread, not only the branches opened so far, and hands its results to the list in
+// batches as it goes. Picking a result opens the tree down to it through the records' own
+// expansion, as the user's clicks would, and puts the cursor on it.
+//
+// The run only reads the catalogue and never waits for the user-interface thread, so stopping
+// it is safe from any thread. A load rewrites the catalogue: it suspends the search first, and
+// resumes it when it is done.
+class BrowserSearch : public QObject
+{
+    Q_OBJECT
+
+public:
+    BrowserSearch(IFrameWindow &browser, ICnrCtl &container);
+    ~BrowserSearch() override;
+
+    // Searches for the field's text now, stopping the search before. An empty text clears.
+    void searchNow();
+    // Stops a search still running; what it found stays.
+    void stop();
+    // Stops the search and empties the field and the results. User-interface thread.
+    void clear();
+    // Stops and clears the search and disables it until resume(); any thread.
+    void suspend();
+    void resume();
+    void focusField();
+
+    // Opens the tree down to result `row` and puts the cursor on its record.
+    void pickResult(int row);
+    // Marks every result as the user's toggles would; a result already marked, or inside a
+    // marked directory, stays marked.
+    void markAllFound();
+
+    bool isSearching() const { return searchThread.isRunning(); }
+    int resultCount() const { return static_cast<int>(foundPaths.count()); }
+
+    IEntryField field;
+    IListBox results;
+    IPushButton markFoundButton;
+    IStaticText countText;
+    IThread searchThread;
+
+private:
+    void start(const std::string &text);
+    void run(const std::string &text, std::uint64_t generation, const IThread::StopSignal &stop);
+    void handOver(std::uint64_t generation, TextLines batch, bool last);
+    // Takes the batches handed over into the results; user-interface thread.
+    Q_INVOKABLE void takeBatches();
+    void receive(std::uint64_t generation, const TextLines &batch, bool last);
+    void forgetResults();
+    void showCount();
+    // Opens the branch of every directory of `directoryPath` ("src/lib/"; empty: the top level)
+    // and gives the record of the last one in `parent` (nullptr for the top level). False when
+    // the tree lacks one, or with `stopAtMarked` when one is marked: all below it is marked too.
+    bool openBranch(std::string_view directoryPath, bool stopAtMarked, const ICnrObj *&parent);
+    // The record of `path`, made through the expansions above it, or nullptr when the tree has
+    // no such record.
+    BrowserItem *openDownTo(std::string_view path);
+
+    QListView *resultsView;
+    ICnrCtl &container;
+    QTimer typingDelay;
+    // The results shown, as the catalogue's bytes; the list shows them as text.
+    TextLines foundPaths;
+    // Tells the batches of the current search from those of one stopped before.
+    std::uint64_t generation = 0;
+    enum class State { empty, running, done, stopped } state = State::empty;
+    // Results on their way from a run to the user-interface thread. They go through a standard
+    // mutex, not only Qt's event queue, so that ThreadSanitizer sees the order of the threads.
+    struct Batch
+    {
+        std::uint64_t generation;
+        TextLines paths;
+        bool last;
+    };
+    std::mutex inboxMutex;
+    std::vector<Batch> inbox;
+    // Guards `allowed`, so that no search starts between a load's suspend() and its stop.
+    std::mutex startControl;
+    bool allowed = true;
+};

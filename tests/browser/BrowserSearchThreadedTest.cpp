@@ -1,0 +1,285 @@
+#include "browser/CatalogueBrowser.h"
+
+#include "browser/TopLevelFill.h"
+#include "platform/IResourceLibrary.h"
+#include "tests/browser/BrowserTree.h"
+#include "tests/support/TestApplication.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> smallCatalogue{
+    "docs/guide.txt", "docs/lib.txt", "src/lib/util.c", "src/lib/deep/x.c", "src/lib/deep/y.h",
+    "src/main.c",     "src/zlib/",    "src/Zeta/z.c",   "README",           "libtop.c",
+};
+
+const Lines topLevel{"docs/ (0)", "  guide.txt (0)", "src/ (0)", "  lib/ (0)", "libtop.c (0)", "README (0)"};
+
+// A browser showing a catalogue built in memory, as a load leaves it, driven through its keys.
+class BrowserSearchTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApplication();
+        loadBuiltResourceLibrary();
+    }
+
+    void SetUp() override
+    {
+        makeCatalogue(smallCatalogue);
+        show(browser);
+    }
+    void TearDown() override { clearCatalogue(); }
+
+    static void show(CatalogueBrowser &window)
+    {
+        fillTopLevel(window.container);
+        window.show();
+    }
+
+    QLineEdit &field() { return *browser.search.field.widget(); }
+    QListView &resultsView() { return *browser.widget()->findChild<QListView *>("searchResults"); }
+
+    // The user types `text` into the field and presses Enter; the search runs to its end.
+    void searchFor(const QString &text)
+    {
+        browser.widget()->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(browser.widget()));
+        QTest::keyClick(browser.container.widget(), Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::focusWidget(), &field());
+        QTest::keyClicks(&field(), text);
+        QTest::keyClick(&field(), Qt::Key_Return);
+        waitForTheSearch();
+    }
+    void waitForTheSearch()
+    {
+        pumpEventsUntil([this] { return !browser.search.isSearching(); });
+        // The last batch is on its way through the event loop.
+        QCoreApplication::processEvents();
+    }
+
+    Lines results() const
+    {
+        Lines lines;
+        for (int i = 0; i < browser.search.results.count(); ++i)
+            lines.push_back(browser.search.results.itemText(i).toStdString());
+        return lines;
+    }
+
+    // The user picks result `row` in the list with the cursor keys and Enter.
+    void pick(int row)
+    {
+        QListView &view = resultsView();
+        view.setFocus();
+        view.setCurrentIndex(view.model()->index(0, 0));
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(&view, Qt::Key_Down);
+        QTest::keyClick(&view, Qt::Key_Return);
+    }
+
+    // The user opens the branch of the record at `chain` in `window`'s tree by its key.
+    static void expandByHand(CatalogueBrowser &window, const std::string &chain)
+    {
+        QTreeView &view = *window.container.widget();
+        view.setCurrentIndex(viewIndexOf(view, recordAt(window.container, chain)));
+        QTest::keyClick(&view, Qt::Key_Right);
+    }
+    static void toggleByHand(CatalogueBrowser &window, const std::string &chain)
+    {
+        QTreeView &view = *window.container.widget();
+        view.setCurrentIndex(viewIndexOf(view, recordAt(window.container, chain)));
+        QTest::keyClick(&view, Qt::Key_Return);
+    }
+
+    IFrameWindow owner{100};
+    CatalogueBrowser browser{owner};
+};
+
+TEST_F(BrowserSearchTest, FindsPiecesAndPatternsInBranchesNeverOpened)
+{
+    searchFor("LIB");
+    EXPECT_EQ(results(), (Lines{"docs/lib.txt", "src/lib/", "src/zlib/", "libtop.c"}));
+    EXPECT_EQ(browser.search.countText.text(), QStringLiteral("4 found"));
+    EXPECT_TRUE(resultsView().isVisible());
+
+    field().clear();
+    searchFor("?.*");
+    EXPECT_EQ(results(), (Lines{"src/lib/deep/x.c", "src/lib/deep/y.h", "src/Zeta/z.c"}));
+    // The search read the catalogue, not the records: no branch was opened for it.
+    EXPECT_EQ(recordLines(browser.container), topLevel);
+
+    field().clear();
+    searchFor("nowhere");
+    EXPECT_EQ(results(), Lines{});
+    EXPECT_EQ(browser.search.countText.text(), QStringLiteral("Nothing found"));
+}
+
+TEST_F(BrowserSearchTest, PickingAResultLeavesTheTreeAsTheUsersExpansionsWould)
+{
+    CatalogueBrowser byHand{owner};
+    show(byHand);
+    expandByHand(byHand, "src");
+    expandByHand(byHand, "src/lib");
+    expandByHand(byHand, "src/lib/deep");
+
+    searchFor("y.h");
+    ASSERT_EQ(results(), Lines{"src/lib/deep/y.h"});
+    pick(0);
+    EXPECT_EQ(recordLines(browser.container), recordLines(byHand.container));
+    QTreeView &tree = *browser.container.widget();
+    EXPECT_EQ(tree.currentIndex(), viewIndexOf(tree, recordAt(browser.container, "src/lib/deep/y.h")));
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    EXPECT_EQ(QApplication::focusWidget(), &tree);
+
+    // Enter in the tree still toggles the mark of the record the search put the cursor on.
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(recordAt(browser.container, "src/lib/deep/y.h")->markState(), BrowserItem::marked);
+
+    // A directory found opens the branches above it only, and a branch open already stays so.
+    field().clear();
+    searchFor("zeta");
+    pick(0);
+    expandByHand(byHand, "src");
+    EXPECT_EQ(tree.currentIndex(), viewIndexOf(tree, recordAt(browser.container, "src/Zeta/")));
+    EXPECT_FALSE(tree.isExpanded(tree.currentIndex()));
+}
+
+TEST_F(BrowserSearchTest, MarkAllFoundMarksAsTheUsersTogglesWouldAndUnmarksNothing)
+{
+    // A browser made resets the mark counters, which all browsers share: this one comes first.
+    CatalogueBrowser byHand{owner};
+    show(byHand);
+    // Marked before: one file found, and one file inside a directory found, which leaves that
+    // directory partly marked.
+    auto markBefore = [](CatalogueBrowser &window) {
+        expandByHand(window, "docs");
+        toggleByHand(window, "docs/lib.txt");
+        expandByHand(window, "src");
+        expandByHand(window, "src/lib");
+        toggleByHand(window, "src/lib/util.c");
+    };
+    markBefore(byHand);
+    // What the user does by hand: a partly marked directory takes two toggles, one that clears
+    // it and one that marks all of it; what is marked is left alone.
+    toggleByHand(byHand, "src/lib");
+    toggleByHand(byHand, "src/lib");
+    toggleByHand(byHand, "src/zlib");
+    toggleByHand(byHand, "libtop.c");
+    const Lines expected = recordLines(byHand.container);
+    const auto byHandCounts = markCounts();
+
+    markBefore(browser);
+    searchFor("lib");
+    ASSERT_EQ(results().size(), 4U);
+    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(recordLines(browser.container), expected);
+    EXPECT_EQ(recordAt(browser.container, "src/lib/deep")->markState(), BrowserItem::marked);
+    EXPECT_EQ(recordAt(browser.container, "docs")->markState(), BrowserItem::partlyMarked);
+    EXPECT_EQ(markCounts(), std::make_pair(2 * byHandCounts.first, 2 * byHandCounts.second));
+    EXPECT_TRUE(browser.widget()->isVisible()) << "the button's command was taken for a close";
+
+    // Pressed again, it changes nothing: what is marked stays marked.
+    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(recordLines(browser.container), expected);
+
+    // Results inside a marked directory stay marked and open nothing; the one outside is marked.
+    field().clear();
+    searchFor("?.*");
+    ASSERT_EQ(results(), (Lines{"src/lib/deep/x.c", "src/lib/deep/y.h", "src/Zeta/z.c"}));
+    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    expandByHand(byHand, "src/Zeta");
+    toggleByHand(byHand, "src/Zeta/z.c");
+    EXPECT_EQ(recordLines(browser.container), recordLines(byHand.container));
+}
+
+TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTree)
+{
+    searchFor("*.c");
+    expandByHand(browser, "src");
+    const Lines tree = recordLines(browser.container);
+    ASSERT_FALSE(results().empty());
+    QTest::keyClick(&field(), Qt::Key_Escape);
+    EXPECT_EQ(field().text(), QString());
+    EXPECT_EQ(results(), Lines{});
+    EXPECT_FALSE(resultsView().isVisible());
+    EXPECT_FALSE(browser.search.markFoundButton.isEnabled());
+    EXPECT_EQ(recordLines(browser.container), tree);
+    EXPECT_TRUE(browser.widget()->isVisible());
+}
+
+// A catalogue large enough that a search of all of it is still running when the user acts.
+class BrowserSearchLargeCatalogueTest : public BrowserSearchTest
+{
+protected:
+    void SetUp() override
+    {
+        clearCatalogue();
+        for (int i = 0; i < 300000; ++i)
+            addFilePath("dir" + std::to_string(i % 50) + "/file" + std::to_string(i));
+        addFilePath("dir7/needle");
+        show(browser);
+    }
+};
+
+TEST_F(BrowserSearchLargeCatalogueTest, ANewSearchTextStopsTheOldSearchAndShowsOnlyItsOwnResults)
+{
+    QTest::keyClicks(&field(), "file");
+    QTest::keyClick(&field(), Qt::Key_Return);
+    QTest::keyClick(&field(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&field(), "needle");
+    QTest::keyClick(&field(), Qt::Key_Return);
+    waitForTheSearch();
+    EXPECT_EQ(results(), Lines{"dir7/needle"});
+    EXPECT_EQ(browser.search.countText.text(), QStringLiteral("1 found"));
+}
+
+TEST_F(BrowserSearchLargeCatalogueTest, ClosingTheBrowserStopsTheSearch)
+{
+    QTest::keyClicks(&field(), "file");
+    QTest::keyClick(&field(), Qt::Key_Return);
+    const bool wasRunning = browser.search.isSearching();
+    QTest::mouseClick(browser.closeButton.widget(), Qt::LeftButton);
+    EXPECT_FALSE(browser.search.isSearching());
+    EXPECT_FALSE(browser.widget()->isVisible());
+    if (wasRunning) {
+        EXPECT_TRUE(browser.search.countText.text().endsWith(QStringLiteral("before the search was stopped")));
+    }
+}
+
+TEST_F(BrowserSearchLargeCatalogueTest, ALoadStopsTheSearchAndEmptiesItsResults)
+{
+    const fs::path catalogue = fs::temp_directory_path() / ("kobrant-search-" + std::to_string(::getpid()) + ".dir");
+    std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 file.txt\n";
+    browser.fileChooser = [&catalogue](QWidget *, const std::string &) {
+        return std::optional<std::string>(catalogue.string());
+    };
+    QTest::keyClicks(&field(), "file");
+    QTest::keyClick(&field(), Qt::Key_Return);
+    QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+    pumpEventsUntil([this] { return !browser.isLoading(); });
+    fs::remove(catalogue);
+    EXPECT_FALSE(browser.search.isSearching());
+    EXPECT_EQ(results(), Lines{});
+    EXPECT_EQ(field().text(), QString());
+    EXPECT_TRUE(field().isEnabled());
+
+    searchFor("FILE");
+    EXPECT_EQ(results(), Lines{"file.txt"});
+}
+
+} // namespace
