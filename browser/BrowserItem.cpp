@@ -5,7 +5,7 @@
 
 BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
                          EntryDetails details)
-    : ICnrObj(container, name, icon), entryDetails(details), itemKind(kind)
+    : ICnrObj(container, name, icon), itemKind(kind), entryDetails(details)
 {}
 
 QString BrowserItem::columnText(int column) const

@@ -48,7 +48,8 @@ private:
     void updateDirectoriesAbove(ICnrCtl &container, MarkState oldState);
     void markEverythingBelow(ICnrCtl &container, MarkState state);
 
-    EntryDetails entryDetails;
+    // The two small fields first: they fit into the room that ICnrObj leaves at its end.
     Kind itemKind;
     MarkState mark = unmarked;
+    EntryDetails entryDetails;
 };
