@@ -187,8 +187,13 @@ void ICnrCtl::setColumns(std::vector<ICnrColumn> columns)
         header->setStretchLastSection(false);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         // Measured once from a sample text: measuring the rows would cost a pass over each branch.
+        // The room around the text: the item's text margins, the heading's, and two blanks, so
+        // that a right-aligned column does not touch the text of the next.
         const QFontMetrics metrics(view->font());
-        const int padding = 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 12;
+        const QStyle *style = view->style();
+        const int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) +
+                            2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                            2 * metrics.horizontalAdvance(QLatin1Char(' '));
         for (std::size_t column = 1; column < model->columns().size(); ++column) {
             const ICnrColumn &heading = model->columns()[column];
             const int width = std::max(metrics.horizontalAdvance(heading.widestText),
