@@ -1,10 +1,37 @@
 #include "browser/BrowserItem.h"
 
 #include "browser/DirectoryItem.h"
+#include "browser/EntryText.h"
 
-BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind)
-    : ICnrObj(container, name, icon), itemKind(kind)
+BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
+                         EntryDetails details)
+    : ICnrObj(container, name, icon), itemKind(kind), entryDetails(details)
 {}
+
+QString BrowserItem::columnText(int column) const
+{
+    switch (column) {
+    case sizeColumn:
+        return readableSize(entryDetails.size);
+    case modifiedColumn:
+        return modifiedText(entryDetails.modified);
+    default:
+        return {};
+    }
+}
+
+QString BrowserItem::columnToolTip(int column) const
+{
+    switch (column) {
+    case sizeColumn:
+        return itemKind == Kind::directory ? exactSize(entryDetails.size) + QStringLiteral(" in all files below")
+                                           : exactSize(entryDetails.size);
+    case modifiedColumn:
+        return exactModifiedText(entryDetails.modified);
+    default:
+        return {};
+    }
+}
 
 void BrowserItem::changeMark(MarkState state, IPointerHandle icon)
 {

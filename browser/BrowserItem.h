@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "platform/ICnrCtl.h"
 
 #include <cstdint>
@@ -11,7 +12,12 @@ constexpr IPointerHandle partlyMarkedDirectoryIcon = 4;
 constexpr IPointerHandle markedDirectoryIcon = 5;
 constexpr IPointerHandle markedFileIcon = 6;
 
-// A line of the catalogue browser's tree, a directory or a file, which carries the user's mark.
+// The columns of the browser's tree after the names.
+constexpr int sizeColumn = 1;
+constexpr int modifiedColumn = 2;
+
+// A line of the catalogue browser's tree, a directory or a file, which carries the user's mark
+// and shows the entry's size (a directory's: all files below it) and modification time.
 // Opening it (Enter or a double click) toggles the mark: it spreads to every record below a
 // directory and up to the directories above.
 class BrowserItem : public ICnrObj
@@ -26,11 +32,15 @@ public:
     // cannot take changes nothing.
     virtual void setMarkState(int state) = 0;
 
+    const EntryDetails &details() const { return entryDetails; }
+
     void opened(ICnrCtl &container) override;
     QString description() const override;
+    QString columnText(int column) const override;
+    QString columnToolTip(int column) const override;
 
 protected:
-    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind);
+    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind, EntryDetails details);
 
     void changeMark(MarkState state, IPointerHandle icon);
 
@@ -38,6 +48,8 @@ private:
     void updateDirectoriesAbove(ICnrCtl &container, MarkState oldState);
     void markEverythingBelow(ICnrCtl &container, MarkState state);
 
+    // The two small fields first: they fit into the room that ICnrObj leaves at its end.
     Kind itemKind;
     MarkState mark = unmarked;
+    EntryDetails entryDetails;
 };

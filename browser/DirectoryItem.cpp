@@ -22,8 +22,9 @@ std::string pathBelow(std::string_view parentPath, std::string_view name)
 
 } // namespace
 
-DirectoryItem::DirectoryItem(std::string_view name, std::string_view path, ICnrCtl &container, std::int32_t childCount)
-    : BrowserItem(container, name, directoryIcon, Kind::directory), directoryPath(path), entries(childCount)
+DirectoryItem::DirectoryItem(std::string_view name, std::string_view path, ICnrCtl &container, std::int32_t childCount,
+                             EntryDetails details)
+    : BrowserItem(container, name, directoryIcon, Kind::directory, details), directoryPath(path), entries(childCount)
 {}
 
 void DirectoryItem::setMarkState(int state)
@@ -75,7 +76,8 @@ void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &dir
     auto addPlaceholder = [&container, &add](DirectoryItem *record, const CatalogueDirectory &entry) {
         if (!entry.subdirectories.empty()) {
             const CatalogueDirectory &first = entry.subdirectories.front();
-            add(new DirectoryItem(first.name, pathBelow(record->path(), first.name), container, entriesOf(first)),
+            add(new DirectoryItem(first.name, pathBelow(record->path(), first.name), container, entriesOf(first),
+                                  first.details),
                 record);
         } else if (!entry.files.empty()) {
             add(new FileItem(entry.files.front(), container), record);
@@ -88,15 +90,15 @@ void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &dir
         const CatalogueDirectory &first = *next;
         DirectoryItem *placeholder = findDirectoryItem(pathBelow(directoryPath, first.name), this, container);
         if (placeholder == nullptr) {
-            placeholder =
-                new DirectoryItem(first.name, pathBelow(directoryPath, first.name), container, entriesOf(first));
+            placeholder = new DirectoryItem(first.name, pathBelow(directoryPath, first.name), container,
+                                            entriesOf(first), first.details);
             add(placeholder, this);
         }
         if (!first.subdirectories.empty()) {
             const CatalogueDirectory &grandchild = first.subdirectories.front();
             if (findDirectoryItem(pathBelow(placeholder->path(), grandchild.name), placeholder, container) == nullptr)
                 addPlaceholder(placeholder, first);
-        } else if (!first.files.empty() && findFileItem(first.files.front(), placeholder, container) == nullptr) {
+        } else if (!first.files.empty() && findFileItem(first.files.front().name, placeholder, container) == nullptr) {
             addPlaceholder(placeholder, first);
         }
         // The rest of the subdirectories is made in one go, so the record of the second one tells
@@ -104,8 +106,8 @@ void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &dir
         if (++next != subdirectories.end() &&
             findDirectoryItem(pathBelow(directoryPath, next->name), this, container) == nullptr) {
             for (; next != subdirectories.end(); ++next) {
-                auto *record =
-                    new DirectoryItem(next->name, pathBelow(directoryPath, next->name), container, entriesOf(*next));
+                auto *record = new DirectoryItem(next->name, pathBelow(directoryPath, next->name), container,
+                                                 entriesOf(*next), next->details);
                 add(record, this);
                 addPlaceholder(record, *next);
             }
@@ -115,7 +117,7 @@ void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &dir
     auto file = directory.files.begin();
     if (subdirectories.empty() && file != directory.files.end())
         ++file; // the first file is the placeholder, there already
-    if (file == directory.files.end() || findFileItem(*file, this, container) != nullptr)
+    if (file == directory.files.end() || findFileItem(file->name, this, container) != nullptr)
         return;
     for (; file != directory.files.end(); ++file)
         add(new FileItem(*file, container), this);

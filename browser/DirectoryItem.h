@@ -14,7 +14,8 @@ class DirectoryItem : public BrowserItem
 {
 public:
     // `path` is the directory's path from the top of the catalogue, each name followed by "/".
-    DirectoryItem(std::string_view name, std::string_view path, ICnrCtl &container, std::int32_t childCount);
+    DirectoryItem(std::string_view name, std::string_view path, ICnrCtl &container, std::int32_t childCount,
+                  EntryDetails details = {});
 
     std::string_view path() const { return directoryPath; }
     // How many entries directly inside are marked; all of them while the directory is marked,

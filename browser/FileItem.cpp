@@ -2,7 +2,9 @@
 
 #include "browser/MarkCounts.h"
 
-FileItem::FileItem(std::string_view name, ICnrCtl &container) : BrowserItem(container, name, fileIcon, Kind::file) {}
+FileItem::FileItem(std::string_view name, ICnrCtl &container, EntryDetails details)
+    : BrowserItem(container, name, fileIcon, Kind::file, details)
+{}
 
 void FileItem::setMarkState(int state)
 {

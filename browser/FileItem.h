@@ -6,7 +6,8 @@
 class FileItem : public BrowserItem
 {
 public:
-    FileItem(std::string_view name, ICnrCtl &container);
+    FileItem(std::string_view name, ICnrCtl &container, EntryDetails details = {});
+    FileItem(const CatalogueFile &file, ICnrCtl &container) : FileItem(file.name, container, file.details) {}
 
     void setMarkState(int state) override;
 };

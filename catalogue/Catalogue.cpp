@@ -56,11 +56,32 @@ void createDirectoryPath(std::string_view path)
     }
 }
 
-void addFilePath(std::string_view path)
+namespace {
+
+// Sizes add up to largestSize at most; an unknown size adds nothing.
+std::uint64_t addSize(std::uint64_t total, std::uint64_t size)
+{
+    if (size == unknownSize)
+        return total;
+    return size > largestSize - total ? largestSize : total + size;
+}
+
+} // namespace
+
+void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails details)
+{
+    auto [file, isNew] = directory.files.insert(name);
+    if (!isNew)
+        return;
+    file.details = details;
+    directory.filesSize = addSize(directory.filesSize, details.size);
+}
+
+void addFilePath(std::string_view path, EntryDetails details)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) {
-        catalogueRoot.files.insert(path);
+        addFile(catalogueRoot, path, details);
         return;
     }
     const std::string_view fileName = path.substr(slash + 1);
@@ -72,11 +93,29 @@ void addFilePath(std::string_view path)
         createDirectoryPath(directoryPath);
         directory = findDirectory(directoryPath);
     }
-    directory->files.insert(fileName);
+    addFile(*directory, fileName, details);
+}
+
+void computeDirectoryTotals()
+{
+    // Every directory after its parent; taken backwards, each one's subdirectories are done before it.
+    std::vector<CatalogueDirectory *> order{&catalogueRoot};
+    for (std::size_t next = 0; next < order.size(); ++next) {
+        for (CatalogueDirectory &subdirectory : order[next]->subdirectories)
+            order.push_back(&subdirectory);
+    }
+    for (auto directory = order.rbegin(); directory != order.rend(); ++directory) {
+        std::uint64_t total = (*directory)->filesSize;
+        for (const CatalogueDirectory &subdirectory : (*directory)->subdirectories)
+            total = addSize(total, subdirectory.details.size);
+        (*directory)->details.size = total;
+    }
 }
 
 void clearCatalogue() noexcept
 {
     catalogueRoot.subdirectories.clear();
     catalogueRoot.files.clear();
+    catalogueRoot.filesSize = 0;
+    catalogueRoot.details.size = 0;
 }

@@ -4,13 +4,45 @@
 #include "catalogue/SortedNameSet.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
-// The in-memory tree of an archive's directories and regular files, names only. Names are byte strings;
-// paths separate their components with "/", and a directory path ends in "/" (src/lib/).
+// The in-memory tree of an archive's directories and regular files: their names, the files' sizes and
+// the modification times. Names are byte strings; paths separate their components with "/", and a
+// directory path ends in "/" (src/lib/).
 
 struct CatalogueDirectory;
+
+// A size that the catalogue line did not give, or gave damaged.
+inline constexpr std::uint64_t unknownSize = std::numeric_limits<std::uint64_t>::max();
+// The largest size kept: a directory's total stops there rather than wrapping round.
+inline constexpr std::uint64_t largestSize = unknownSize - 1;
+
+// A modification time that the catalogue line did not give, or gave damaged.
+inline constexpr std::int64_t unknownModified = std::numeric_limits<std::int64_t>::min();
+
+// A modification time as the catalogue line shows it: the date and time on the clock of the machine that
+// wrote the catalogue, counted in seconds from 1970-01-01 00:00 on that clock. Read back with the same
+// arithmetic it gives the date and time that the line shows, without a time zone.
+using WallClockSeconds = std::int64_t;
+
+// What a catalogue line tells of an entry besides its name.
+struct EntryDetails
+{
+    std::uint64_t size = unknownSize;
+    WallClockSeconds modified = unknownModified;
+};
+
+// A regular file: its name, one path component, and what its line gave.
+struct CatalogueFile
+{
+    explicit CatalogueFile(std::string_view name) : name(name) {}
+
+    std::string name;
+    EntryDetails details;
+};
 
 struct DirectoryName
 {
@@ -19,13 +51,13 @@ struct DirectoryName
 
 struct FileName
 {
-    static std::string_view key(const std::string &name) noexcept { return name; }
+    static std::string_view key(const CatalogueFile &file) noexcept { return file.name; }
 };
 
 // The directories directly inside a directory, keyed by their names.
 using DirectorySet = SortedNameSet<CatalogueDirectory, DirectoryName>;
-// The names of the regular files directly inside a directory; each name is its own key.
-using FileNameSet = SortedNameSet<std::string, FileName>;
+// The regular files directly inside a directory, keyed by their names.
+using FileNameSet = SortedNameSet<CatalogueFile, FileName>;
 
 // One directory of the archive. Copies are deep. The tree may be as deep as a path is long, so its
 // destruction walks the subtree without recursion.
@@ -42,6 +74,12 @@ struct CatalogueDirectory
     std::string name; // one path component without "/"; empty for catalogueRoot
     DirectorySet subdirectories;
     FileNameSet files;
+    // The directory's own modification time from its line, and its size: the total of every file below
+    // it, which computeDirectoryTotals sets once the catalogue is read (files of unknown size count 0).
+    EntryDetails details{0, unknownModified};
+    // The total of the files directly inside, kept up as they are filed, so that the totals need not
+    // walk every file again.
+    std::uint64_t filesSize = 0;
 };
 
 inline std::string_view DirectoryName::key(const CatalogueDirectory &directory) noexcept
@@ -66,9 +104,18 @@ CatalogueDirectory *findDirectory(std::string_view path);
 // empty name.
 void createDirectoryPath(std::string_view path);
 
+// Files a regular file's name, one path component, in `directory`, unless a file of an equal name is
+// there: that one keeps its own details.
+void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails details);
+
 // Files a regular file's last component under its directory, creating the directories as needed; a
 // path without "/" goes into catalogueRoot.files. A path that ends in "/" names no file and is ignored.
-void addFilePath(std::string_view path);
+// A new file takes `details`; a file filed before keeps its own.
+void addFilePath(std::string_view path, EntryDetails details = {});
+
+// Sets the size of every directory to the total size of all files below it, in one walk over the
+// directories without recursion, however deep the tree; a total beyond largestSize stays there.
+void computeDirectoryTotals();
 
 // Removes every directory and file from catalogueRoot; catalogueRoot itself stays.
 void clearCatalogue() noexcept;

@@ -20,15 +20,22 @@ static_assert(blockNumberedPrefix.starts_with(blockNumberedWord));
 // A longer line is no catalogue line.
 inline constexpr std::size_t maxListingLineLength = 1 << 20;
 
-// Where a layout finds the entry type and the name: the numbers of the words, counted from 1.
+// Where a layout finds the entry type and the name: the numbers of the words, counted from 1. The
+// size, the date and the time are the three words before the name.
 struct ListingLayout
 {
     std::size_t typeWord;
     std::size_t nameWord;
+
+    constexpr std::size_t sizeWord() const { return nameWord - 3; }
+    constexpr std::size_t dateWord() const { return nameWord - 2; }
+    constexpr std::size_t timeWord() const { return nameWord - 1; }
 };
 
 inline constexpr ListingLayout blockNumberedLayout{3, 10};
 inline constexpr ListingLayout plainLayout{1, 8};
+static_assert(blockNumberedLayout.sizeWord() > blockNumberedLayout.typeWord);
+static_assert(plainLayout.sizeWord() > plainLayout.typeWord);
 
 constexpr bool isListingSeparator(char c) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/LineReader.h"
+#include "catalogue/ListingDetails.h"
 #include "catalogue/ListingLine.h"
 #include "catalogue/NameEscape.h"
 
@@ -16,6 +17,7 @@ struct LineFields
     char type = ' ';
     std::string_view leading; // the separators before word 1
     std::string_view rest;    // from the first character of the name word to the end of the line
+    EntryDetails details;
 };
 
 // Splits off the type and the name of a line; false when the line has no name word.
@@ -28,6 +30,10 @@ bool splitLine(std::string_view text, ListingLayout layout, LineFields &line)
     line.leading = text.substr(0, starts[0]);
     line.type = text[starts[layout.typeWord - 1]];
     line.rest = text.substr(starts[layout.nameWord - 1]);
+    if (line.type == 'd' || line.type == '-')
+        line.details =
+            parseEntryDetails(wordAt(text, starts[layout.sizeWord() - 1]), wordAt(text, starts[layout.dateWord() - 1]),
+                              wordAt(text, starts[layout.timeWord() - 1]));
     return true;
 }
 
@@ -45,9 +51,9 @@ public:
             return;
         const std::string_view name = nameOf(line);
         if (line.type == 'd')
-            fileDirectory(name);
+            fileDirectory(name, line.details.modified);
         else
-            fileRegularFile(name);
+            fileRegularFile(name, line.details);
     }
 
 private:
@@ -64,20 +70,24 @@ private:
         return unquoteName(decodedName) ? std::string_view(decodedName) : name;
     }
 
-    void fileDirectory(std::string_view name)
+    // A directory met twice keeps the time of its first line; one that its files made first takes the
+    // time of its own line.
+    void fileDirectory(std::string_view name, WallClockSeconds modified)
     {
         if (namesEqual(name, "./"))
             return;
         createDirectoryPath(name);
         currentDirectoryPath.assign(name);
         currentDirectory = findDirectory(name);
+        if (currentDirectory != &catalogueRoot && currentDirectory->details.modified == unknownModified)
+            currentDirectory->details.modified = modified;
     }
 
-    void fileRegularFile(std::string_view name)
+    void fileRegularFile(std::string_view name, EntryDetails details)
     {
         const std::size_t slash = name.rfind('/');
         if (slash == std::string_view::npos) {
-            addFilePath(name);
+            addFilePath(name, details);
             currentDirectoryPath.clear();
             currentDirectory = &catalogueRoot;
             return;
@@ -87,10 +97,10 @@ private:
             return;
         const std::string_view directoryPath = name.substr(0, slash + 1);
         if (namesEqual(directoryPath, currentDirectoryPath)) {
-            currentDirectory->files.insert(fileName);
+            addFile(*currentDirectory, fileName, details);
             return;
         }
-        addFilePath(name);
+        addFilePath(name, details);
         currentDirectoryPath.assign(directoryPath);
         currentDirectory = findDirectory(directoryPath);
     }
@@ -111,4 +121,5 @@ void parseCatalogue(std::istream &input)
     std::string_view line;
     while (reader.nextLine(line))
         filer.fileLine(line);
+    computeDirectoryTotals();
 }

@@ -3,8 +3,9 @@
 #include <istream>
 
 // Reads a catalogue file, the archiver's listing of an archive, into catalogueRoot, adding to what it
-// holds. Only directory lines (type "d") and regular-file lines (type "-") count; every other line is
-// read past.
+// holds, and then sets every directory's total size (computeDirectoryTotals). Only directory lines
+// (type "d") and regular-file lines (type "-") count; every other line is read past. A file keeps the
+// size and the time of its line, a directory the time (catalogue/ListingDetails.h).
 //
 // The first line chooses the layout for the whole file (catalogue/ListingLine.h). When it begins with
 // "blk ", every line is block-numbered, "blk 17 -rw-r--r-- 1 user group 1234 2024-01-01 12:00 src/a.c":

@@ -161,8 +161,13 @@ private:
     {
         if (blocks.empty() || blocks.back().size() == blockCapacity)
             blocks.emplace_back();
+        Block &block = blocks.back();
+        // Most directories hold a few entries: a block grows by half rather than doubling, which
+        // leaves less room unused at the price of a few more moves of small blocks.
+        if (block.size() == block.capacity())
+            block.reserve(std::min(blockCapacity, block.size() + block.size() / 2 + 1));
         ++count;
-        return blocks.back().emplace_back(key);
+        return block.emplace_back(key);
     }
 
     // A full block splits in two halves first, so that no block ever outgrows its capacity.

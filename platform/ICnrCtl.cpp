@@ -5,7 +5,12 @@
 #include "platform/IFrameWindow.h"
 #include "platform/UiThread.h"
 
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -197,6 +202,32 @@ void ICnrCtl::refresh()
 void ICnrCtl::setIconSize(const QSize &size)
 {
     runOnUiThread([this, &size] { view->setIconSize(size); });
+}
+
+void ICnrCtl::setColumns(std::vector<ICnrColumn> columns)
+{
+    runOnUiThread([this, &columns] {
+        model->setColumns(std::move(columns));
+        QHeaderView *header = view->header();
+        view->setHeaderHidden(model->columns().empty());
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        // Measured once from a sample text: measuring the rows would cost a pass over each branch.
+        // The room around the text: the item's text margins, the heading's, and two blanks, so
+        // that a right-aligned column does not touch the text of the next.
+        const QFontMetrics metrics(view->font());
+        const QStyle *style = view->style();
+        const int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) +
+                            2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+                            2 * metrics.horizontalAdvance(QLatin1Char(' '));
+        for (std::size_t column = 1; column < model->columns().size(); ++column) {
+            const ICnrColumn &heading = model->columns()[column];
+            const int width = std::max(metrics.horizontalAdvance(heading.widestText),
+                                       header->fontMetrics().horizontalAdvance(heading.title));
+            header->setSectionResizeMode(static_cast<int>(column), QHeaderView::Interactive);
+            header->resizeSection(static_cast<int>(column), width + padding);
+        }
+    });
 }
 
 void ICnrCtl::showTreeLines(bool shown)

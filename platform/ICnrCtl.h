@@ -11,6 +11,7 @@
 #include <vector>
 
 class ICnrModel;
+struct ICnrColumn;
 class IFrameWindow;
 class QModelIndex;
 class QSize;
@@ -76,6 +77,9 @@ public:
     void refresh();
 
     void setIconSize(const QSize &size);
+    // Shows the records in `columns` under a heading (platform/ICnrModel.h): the first column,
+    // icon and text, takes the room that the others, each as wide as its widest text, leave.
+    void setColumns(std::vector<ICnrColumn> columns);
     void showTreeLines(bool shown = true);
 
     QTreeView *widget() const { return view; }

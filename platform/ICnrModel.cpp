@@ -158,9 +158,10 @@ QModelIndex ICnrModel::indexOf(const ICnrObj *record) const
 QModelIndex ICnrModel::index(int row, int column, const QModelIndex &parent) const
 {
     const ICnrObj::ChildList *list = listOf(recordAt(parent));
-    if (list == nullptr || column != 0 || row < 0 || static_cast<std::uint32_t>(row) >= list->announced)
+    if (list == nullptr || column < 0 || column >= columnCount() || row < 0 ||
+        static_cast<std::uint32_t>(row) >= list->announced)
         return {};
-    return createIndex(row, 0, list->records[static_cast<std::size_t>(row)]);
+    return createIndex(row, column, list->records[static_cast<std::size_t>(row)]);
 }
 
 QModelIndex ICnrModel::parent(const QModelIndex &child) const
@@ -179,7 +180,31 @@ int ICnrModel::rowCount(const QModelIndex &parent) const
 
 int ICnrModel::columnCount(const QModelIndex &) const
 {
-    return 1;
+    return std::max(1, static_cast<int>(columnList.size()));
+}
+
+void ICnrModel::setColumns(std::vector<ICnrColumn> columns)
+{
+    beginResetModel();
+    columnList = std::move(columns);
+    endResetModel();
+}
+
+QVariant ICnrModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || static_cast<std::size_t>(section) >= columnList.size())
+        return {};
+    const ICnrColumn &column = columnList[static_cast<std::size_t>(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.title;
+    case Qt::ToolTipRole:
+        return column.toolTip;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment);
+    default:
+        return {};
+    }
 }
 
 bool ICnrModel::hasChildren(const QModelIndex &parent) const
@@ -192,6 +217,8 @@ QVariant ICnrModel::data(const QModelIndex &index, int role) const
     const ICnrObj *record = recordAt(index);
     if (record == nullptr)
         return {};
+    if (index.column() > 0)
+        return columnData(*record, index.column(), role);
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -201,6 +228,22 @@ QVariant ICnrModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         return record->description();
+    default:
+        return {};
+    }
+}
+
+QVariant ICnrModel::columnData(const ICnrObj &record, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return record.columnText(column);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return record.columnToolTip(column);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columnList[static_cast<std::size_t>(column)].alignment);
     default:
         return {};
     }

@@ -8,6 +8,16 @@
 
 #include <vector>
 
+// A column of a container's details view: its heading, the heading's tool tip, how its texts
+// align, and a sample of its widest usual text, from which the column takes its width.
+struct ICnrColumn
+{
+    QString title;
+    QString toolTip;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString widestText;
+};
+
 // The records of a container as a tree in the order in which they were added. Appending a
 // record costs amortised constant time. The view learns of new records at once, or, while a
 // batch is open, once per parent when it is announced: each record list counts how many of its
@@ -36,6 +46,11 @@ public:
 
     void iconChanged(ICnrObj *record);
 
+    // The columns of the details view, the first showing each record's icon and text; none, the
+    // default, shows that column alone without a heading.
+    void setColumns(std::vector<ICnrColumn> columns);
+    const std::vector<ICnrColumn> &columns() const { return columnList; }
+
     const std::vector<ICnrObj *> &childrenOf(const ICnrObj *parent) const;
     ICnrObj *recordAt(const QModelIndex &index) const;
     QModelIndex indexOf(const ICnrObj *record) const;
@@ -46,6 +61,7 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
@@ -63,11 +79,13 @@ private:
     void announceInsertions();
     void announceChanges();
     const QIcon &iconFor(IPointerHandle id) const;
+    QVariant columnData(const ICnrObj &record, int column, int role) const;
 
     ICnrObj::ChildList topLevel;
     std::vector<ICnrObj *> parentsWithNews;
     QHash<ICnrObj *, std::size_t> changedRowsOf;
     std::vector<ChangedRows> changedRows;
     mutable QHash<int, QIcon> icons;
+    std::vector<ICnrColumn> columnList;
     int batchDepth = 0;
 };

@@ -32,3 +32,13 @@ QString ICnrObj::description() const
 {
     return {};
 }
+
+QString ICnrObj::columnText(int) const
+{
+    return {};
+}
+
+QString ICnrObj::columnToolTip(int) const
+{
+    return {};
+}

@@ -40,6 +40,10 @@ public:
     virtual void branchExpanded(ICnrCtl &container);
     // What the record's state is, in words, for its tool tip and assistive technology.
     virtual QString description() const;
+    // The text and the tool tip of a column after the first, which shows text() and the icon;
+    // made when the view asks, so that a record keeps no text of its own for them.
+    virtual QString columnText(int column) const;
+    virtual QString columnToolTip(int column) const;
 
 private:
     friend class ICnrModel;

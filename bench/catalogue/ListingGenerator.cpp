@@ -187,10 +187,19 @@ std::vector<GeneratedMember> generateMembers(std::size_t count, std::uint32_t se
 
 void writeCatalogue(const std::vector<GeneratedMember> &members, std::ostream &out)
 {
+    // The archive's files are empty, but the catalogue lists sizes and times as a real tree has them, so
+    // that the parse reads numbers of every length: most files small, a few of many gigabytes.
+    std::mt19937_64 random(11);
     std::size_t block = 0;
+    char time[32];
     for (const GeneratedMember &member : members) {
-        out << "blk " << block << (member.isDirectory ? " drwxr-xr-x" : " -rw-r--r--")
-            << " 1 user group 0 2024-01-01 12:00 " << member.path << "\r\n";
+        const unsigned shift = 24 + static_cast<unsigned>(random() % 40);
+        const std::uint64_t size = member.isDirectory ? 0 : random() >> shift;
+        std::snprintf(time, sizeof time, "20%02u-%02u-%02u %02u:%02u", static_cast<unsigned>(random() % 25),
+                      static_cast<unsigned>(1 + random() % 12), static_cast<unsigned>(1 + random() % 28),
+                      static_cast<unsigned>(random() % 24), static_cast<unsigned>(random() % 60));
+        out << "blk " << block << (member.isDirectory ? " drwxr-xr-x" : " -rw-r--r--") << " 1 user group " << size
+            << ' ' << time << ' ' << member.path << "\r\n";
         block += blocksOf(member);
     }
 }

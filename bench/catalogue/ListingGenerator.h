@@ -20,7 +20,8 @@ struct GeneratedMember
 std::vector<GeneratedMember> generateMembers(std::size_t count, std::uint32_t seed = 1);
 
 // Writes the members as a block-numbered catalogue file with CR LF line ends, the block numbers being
-// those that writeTarArchive gives them, e.g. "blk 17 -rw-r--r-- 1 user group 0 2024-01-01 12:00 src/a.c".
+// those that writeTarArchive gives them, e.g. "blk 17 -rw-r--r-- 1 user group 8190 2019-07-23 09:41 src/a.c".
+// The sizes and times are made up (the same members give the same ones); the archive's files are empty.
 void writeCatalogue(const std::vector<GeneratedMember> &members, std::ostream &out);
 
 // Writes the members as a GNU tar archive of empty files; paths longer than 100 bytes get a long-name

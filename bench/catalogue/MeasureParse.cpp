@@ -38,8 +38,8 @@ Census takeCensus()
             census.nameBytes += subdirectory.name.size();
             pending.push_back(&subdirectory);
         }
-        for (const std::string &file : directory->files)
-            census.nameBytes += file.size();
+        for (const CatalogueFile &file : directory->files)
+            census.nameBytes += file.name.size();
         census.entries += childCount(*directory);
     }
     return census;

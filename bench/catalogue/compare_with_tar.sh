@@ -83,5 +83,5 @@ awk -v entries="$(value entries)" -v tar_lines="$tar_lines" -v catalogue_bytes="
   printf "parseCatalogue               %.3f s, peak RSS %.1f MB (whole process %.2f s)\n", parse, rss / 1024, process
   printf "catalogue heap               %.1f MB, names %.1f MB\n", heap / 1048576, name_bytes / 1048576
   printf "parse time / tar time        %.3f (target at most 0.5)\n", (tar_seconds > 0 ? parse / tar_seconds : 0)
-  printf "bytes per entry beyond names %.1f (target at most 120)\n", per_entry
+  printf "bytes per entry beyond names %.1f (target at most 80)\n", per_entry
 }'

@@ -155,6 +155,55 @@ TEST_F(CatalogueBrowserTest, LoadsEitherLayoutIntoTheTopLevel)
     }
 }
 
+// The Size and Modified columns under their headings, read from the view's model as it shows them.
+TEST_F(CatalogueBrowserTest, ShowsSizesAndTimesInColumns)
+{
+    load(write("archive.dir", "drwxr-xr-x 1 user group 0 2023-03-04 05:06 src/\n"
+                              "-rw-r--r-- 1 user group 1200000000 2024-01-01 12:00 src/big.iso\n"
+                              "drwxr-xr-x 1 user group 0 2023-03-04 05:06 src/lib/\n"
+                              "-rw-r--r-- 1 user group 999 2024-02-29 23:59:30 src/lib/a.c\n"
+                              "-rw-r--r-- 1 user group 1x0 2024-01-01 12:00 README\n"
+                              "drwxr-xr-x 1 user group 0 2020-01-01 00:00 empty/\n"));
+    QTreeView *view = browser.container.widget();
+    const QAbstractItemModel &model = *view->model();
+    EXPECT_FALSE(view->isHeaderHidden());
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Size"));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Modified"));
+    EXPECT_TRUE(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString().contains("1 KB = 1,000 bytes"));
+
+    // Expanded by the user, so that the records below src come from tree expansion.
+    view->setCurrentIndex(viewIndexOf(*view, recordAt(browser.container, "src")));
+    QTest::keyClick(view, Qt::Key_Right);
+    const auto cell = [&](const std::string &chain, int column, int role = Qt::DisplayRole) {
+        const QModelIndex name = viewIndexOf(*view, recordAt(browser.container, chain));
+        return model.index(name.row(), column, name.parent()).data(role).toString();
+    };
+    const struct
+    {
+        std::string chain;
+        QString size;
+        QString exactSize;
+        QString modified;
+        QString exactModified;
+    } rows[] = {
+        {"src", "1.2 GB", "1,200,000,999 bytes in all files below", "2023-03-04 05:06", "2023-03-04 05:06:00"},
+        {"src/lib", "999 B", "999 bytes in all files below", "2023-03-04 05:06", "2023-03-04 05:06:00"},
+        {"src/big.iso", "1.2 GB", "1,200,000,000 bytes", "2024-01-01 12:00", "2024-01-01 12:00:00"},
+        {"empty", "0 B", "0 bytes in all files below", "2020-01-01 00:00", "2020-01-01 00:00:00"},
+        {"README", "", "Size unknown", "2024-01-01 12:00", "2024-01-01 12:00:00"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(cell(row.chain, 1), row.size) << row.chain;
+        EXPECT_EQ(cell(row.chain, 1, Qt::ToolTipRole), row.exactSize) << row.chain;
+        EXPECT_EQ(cell(row.chain, 2), row.modified) << row.chain;
+        EXPECT_EQ(cell(row.chain, 2, Qt::ToolTipRole), row.exactModified) << row.chain;
+    }
+    EXPECT_EQ(model.index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_TRUE(view->uniformRowHeights());
+}
+
 TEST_F(CatalogueBrowserTest, TheDialogStartsFromTheMaskAndCancelChangesNothing)
 {
     load(write("archive.dir", plainLayout));

@@ -15,8 +15,8 @@ inline void appendListing(const CatalogueDirectory &directory, const std::string
         paths.push_back(path);
         appendListing(subdirectory, path, paths);
     }
-    for (const std::string &file : directory.files)
-        paths.push_back(prefix + file);
+    for (const CatalogueFile &file : directory.files)
+        paths.push_back(prefix + file.name);
 }
 
 inline std::vector<std::string> catalogueListing()

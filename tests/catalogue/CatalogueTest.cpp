@@ -71,7 +71,13 @@ protected:
     void SetUp() override { clearCatalogue(); }
     void TearDown() override { clearCatalogue(); }
 
-    static std::vector<std::string> namesOf(const FileNameSet &files) { return {files.begin(), files.end()}; }
+    static std::vector<std::string> namesOf(const FileNameSet &files)
+    {
+        std::vector<std::string> names;
+        for (const CatalogueFile &file : files)
+            names.push_back(file.name);
+        return names;
+    }
 
     static std::vector<std::string> namesOf(const DirectorySet &directories)
     {
@@ -107,7 +113,7 @@ TEST_F(CatalogueTest, WalksEntriesInNameOrder)
     ASSERT_NE(directory, nullptr);
     EXPECT_EQ(namesOf(directory->files),
               (Names{"abc", "abcd", "apple", "Banana", "cherry", "Zeta", "[x", "_x", "\x80"}));
-    EXPECT_EQ(directory->files.front(), "abc");
+    EXPECT_EQ(directory->files.front().name, "abc");
 }
 
 TEST_F(CatalogueTest, FindsDirectoriesByEveryComponentFollowedByASlash)
@@ -235,7 +241,7 @@ TEST_F(CatalogueTest, DestroysAVeryDeepChainOfDirectories)
         path += "d/";
     addFilePath(path + "leaf");
     ASSERT_NE(findDirectory(path), nullptr);
-    EXPECT_EQ(findDirectory(path)->files.front(), "leaf");
+    EXPECT_EQ(findDirectory(path)->files.front().name, "leaf");
 
     clearCatalogue();
     EXPECT_EQ(childCount(catalogueRoot), 0u);

@@ -12,6 +12,14 @@
 
 namespace {
 
+// The set of plain names that the template is tested on; the catalogue's sets differ only in their
+// elements.
+struct PlainName
+{
+    static std::string_view key(const std::string &name) noexcept { return name; }
+};
+using NameSet = SortedNameSet<std::string, PlainName>;
+
 enum class Arrival { ascending, descending, shuffled, mostlyAscending };
 
 void PrintTo(Arrival arrival, std::ostream *out)
@@ -76,7 +84,7 @@ TEST_P(SortedNameSetTest, AgreesWithAReferenceSet)
     std::vector<std::string> names = randomNames(random, 30'000);
     arrange(names, GetParam(), random);
 
-    FileNameSet set;
+    NameSet set;
     std::map<std::string, std::string> reference;
     for (const std::string &name : names) {
         const bool isNew = reference.emplace(folded(name), name).second;
@@ -105,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, SortedNameSetTest,
 
 TEST(SortedNameSet, EmptySetHasNothingToWalkOrFind)
 {
-    const FileNameSet set;
+    const NameSet set;
     EXPECT_TRUE(set.empty());
     EXPECT_EQ(set.size(), 0u);
     EXPECT_EQ(set.begin(), set.end());
@@ -114,10 +122,10 @@ TEST(SortedNameSet, EmptySetHasNothingToWalkOrFind)
 
 TEST(SortedNameSet, MovedFromSetIsEmptyAndUsable)
 {
-    FileNameSet set;
+    NameSet set;
     set.insert("a");
     set.insert("b");
-    FileNameSet moved = std::move(set);
+    NameSet moved = std::move(set);
     EXPECT_EQ(moved.size(), 2u);
     EXPECT_TRUE(set.empty()); // NOLINT(bugprone-use-after-move): the state after a move is defined
     EXPECT_EQ(set.begin(), set.end());
@@ -131,7 +139,7 @@ TEST(SortedNameSet, MovedFromSetIsEmptyAndUsable)
 
 TEST(SortedNameSet, ClearEmptiesTheSet)
 {
-    FileNameSet set;
+    NameSet set;
     for (int i = 0; i < 1000; ++i)
         set.insert(std::to_string(i));
     set.clear();

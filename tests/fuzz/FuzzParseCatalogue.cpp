@@ -1,5 +1,5 @@
 // Any bytes as a catalogue file: the parse must neither crash nor read out of bounds, and must leave a
-// well-formed tree that a second parse of the same file does not change.
+// well-formed tree that a second parse of the same file does not change, its sizes included.
 #include "catalogue/Catalogue.h"
 #include "catalogue/ListingParser.h"
 
@@ -43,7 +43,7 @@ std::size_t checkCatalogue()
         checkOrdered(
             directory->subdirectories, +[](const CatalogueDirectory &d) { return DirectoryName::key(d); });
         checkOrdered(
-            directory->files, +[](const std::string &name) { return std::string_view(name); });
+            directory->files, +[](const CatalogueFile &file) { return FileName::key(file); });
         entries += childCount(*directory);
         for (const CatalogueDirectory &subdirectory : directory->subdirectories)
             pending.push_back(&subdirectory);
@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     clearCatalogue();
     parse(text);
     const std::size_t entries = checkCatalogue();
+    const std::uint64_t total = catalogueRoot.details.size;
     parse(text);
-    if (checkCatalogue() != entries)
+    if (checkCatalogue() != entries || catalogueRoot.details.size != total)
         std::abort();
     clearCatalogue();
     return 0;

@@ -74,9 +74,9 @@ TEST(Demo, MakesArchiveCatalogueProgramFolderAndSettings)
         const CatalogueDirectory *docs = findDirectory("Kobrant demo/docs/");
         ASSERT_NE(docs, nullptr);
         std::size_t files = 0;
-        for (const std::string &name : docs->files) {
+        for (const CatalogueFile &file : docs->files) {
             ++files;
-            EXPECT_NE(name, "");
+            EXPECT_NE(file.name, "");
         }
         EXPECT_GE(files, 8u);
         EXPECT_NE(catalogue.find("Kobrant demo/docs/new\\nline.txt\r\n"), std::string::npos);

@@ -40,8 +40,8 @@ void collect(const CatalogueDirectory &directory, const std::string &prefix, std
         paths.insert(path);
         collect(sub, path, paths);
     }
-    for (const std::string &file : directory.files)
-        paths.insert(prefix + file);
+    for (const CatalogueFile &file : directory.files)
+        paths.insert(prefix + file.name);
 }
 
 std::set<std::string> parsedPaths(const std::string &listing)
