@@ -50,10 +50,10 @@ bool searchCatalogue(const CatalogueDirectory &root, const NameMatcher &matcher,
             continue;
         }
         // Every subdirectory is done: the files come last, as in the tree.
-        for (const std::string &file : frame.directory->files) {
-            if (matcher.matches(file)) {
+        for (const CatalogueFile &file : frame.directory->files) {
+            if (matcher.matches(file.name)) {
                 path.resize(frame.pathLength);
-                path.append(file);
+                path.append(file.name);
                 found(path);
             }
             if (!lookedAt())
