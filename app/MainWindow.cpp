@@ -107,7 +107,7 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      folderChooser(showFolderDialog), jobProgress(catalogueFileSize),
+      folderChooser(showFolderDialog), jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());

@@ -2,8 +2,10 @@
 
 #include "browser/DirectoryItem.h"
 #include "catalogue/Catalogue.h"
+#include "catalogue/NameEscape.h"
 #include "platform/ICnrCtl.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,15 +60,24 @@ ExpectedWork expectedWork(const ICnrCtl &container)
     return work;
 }
 
-std::optional<std::uint64_t> catalogueFileSize(std::string_view path)
+std::optional<std::uint64_t> catalogueMemberBytes(std::string_view memberName)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    // Names are decoded only when they hold an escape, so that the usual line costs no copy.
+    std::string decoded;
+    std::string_view path = memberName;
+    if (memberName.find('\\') != std::string_view::npos) {
+        decoded.assign(memberName);
+        if (unquoteName(decoded))
+            path = decoded;
+    }
     const CatalogueDirectory *directory = findDirectory(path);
     if (directory == nullptr)
         return std::nullopt;
-    const CatalogueFile *file = directory->files.find(name);
-    if (file == nullptr || file->details.size == unknownSize)
+    if (path.ends_with('/'))
+        return 0;
+    // A name without "/" is a file of the top level, and npos + 1 is 0: the whole name.
+    const CatalogueFile *file = directory->files.find(path.substr(path.rfind('/') + 1));
+    if (file == nullptr)
         return std::nullopt;
-    return file->details.size;
+    return file->details.size != unknownSize ? file->details.size : 0;
 }

@@ -23,5 +23,7 @@ ExpectedWork workBelow(const CatalogueDirectory &directory);
 // records were made or not; a partly marked directory is walked, as the list file walks it.
 ExpectedWork expectedWork(const ICnrCtl &container);
 
-// The size of the regular file at `path` in the catalogue, when it is there with a known size.
-std::optional<std::uint64_t> catalogueFileSize(std::string_view path);
+// What a member line of the archiver names in the catalogue, the name escaped as the archiver writes
+// it: nothing when the catalogue has no such directory ("src/lib/") or regular file, else the bytes it
+// counts for: a file's size, 0 for a directory or a file of unknown size.
+std::optional<std::uint64_t> catalogueMemberBytes(std::string_view memberName);

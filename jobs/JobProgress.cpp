@@ -13,7 +13,7 @@ constexpr std::chrono::seconds estimateDelay{1};
 
 } // namespace
 
-JobProgress::JobProgress(SizeLookup sizeOf) : sizeOf(std::move(sizeOf)), classifier({}) {}
+JobProgress::JobProgress(MemberLookup lookUp) : lookUp(std::move(lookUp)), classifier({}) {}
 
 void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now)
 {
@@ -37,12 +37,12 @@ void JobProgress::lineArrived(std::string_view line)
 {
     if (line.empty() || classifier.kind(line) != OutputLineKind::ordinary)
         return;
+    const std::optional<std::uint64_t> bytes = lookUp(line);
+    if (!bytes)
+        return;
     // Only the reader writes the counters: a load and a store cost less than a locked add.
     doneMembers.store(doneMembers.load(relaxed) + 1, relaxed);
-    if (line.back() == '/')
-        return;
-    if (const std::optional<std::uint64_t> size = sizeOf(line))
-        doneBytes.store(doneBytes.load(relaxed) + *size, relaxed);
+    doneBytes.store(doneBytes.load(relaxed) + *bytes, relaxed);
 }
 
 ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const

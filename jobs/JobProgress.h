@@ -29,10 +29,11 @@ class JobProgress
 {
 public:
     using Clock = std::chrono::steady_clock;
-    // The size of the regular file that a member line names, when the catalogue knows it.
-    using SizeLookup = std::function<std::optional<std::uint64_t>(std::string_view memberName)>;
+    // What a member line's name is in the catalogue: nothing when it is no entry of it (a link, a
+    // device), else the bytes it counts for (0 for a directory or a file of unknown size).
+    using MemberLookup = std::function<std::optional<std::uint64_t>(std::string_view memberName)>;
 
-    explicit JobProgress(SizeLookup sizeOf);
+    explicit JobProgress(MemberLookup lookUp);
 
     // A new job: what it is expected to do, whether the archiver names each member, and when it began.
     void start(ExpectedWork expected, bool countsMembers, Clock::time_point now);
@@ -40,14 +41,14 @@ public:
     void finish(Clock::time_point now);
 
     // On the reader thread: a line of the archiver's output. A member line (the archiver's own
-    // messages and the differences of a compare are none) counts as a member done, and as its
-    // file's bytes when a file of known size.
+    // messages and the differences of a compare are none) that names an entry of the catalogue
+    // counts as a member done, with its bytes: the same members as the expected ones.
     void lineArrived(std::string_view line);
 
     ProgressSnapshot snapshot(Clock::time_point now) const;
 
 private:
-    SizeLookup sizeOf;
+    MemberLookup lookUp;
     OutputLineClassifier classifier;
     std::atomic<std::uint64_t> expectedMembers{0};
     std::atomic<std::uint64_t> expectedBytes{0};
