@@ -2,6 +2,7 @@
 
 #include "app/Help.h"
 #include "browser/MarkCounts.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
 #include "jobs/OptionsDialog.h"
@@ -35,6 +36,7 @@ constexpr int outputListId = 102;
 constexpr int directoryFieldId = 103;
 constexpr int optionsButtonId = 104;
 constexpr int browseButtonId = 105;
+constexpr int markedTextId = 106;
 constexpr int progressBarId = 107;
 constexpr int progressTextId = 108;
 
@@ -94,6 +96,14 @@ QString startButtonCaption()
     return IResourceLibrary::loadString(settings.compare != 0 ? compareCaptionString : extractCaptionString);
 }
 
+QString startSummaryText(const MarkedSummary &summary, bool compare, const QString &directory)
+{
+    if (summary.empty())
+        return {};
+    return (compare ? QStringLiteral("Compare %1 with %2") : QStringLiteral("Extract %1 into %2"))
+        .arg(markedSummaryText(summary), directory);
+}
+
 QString mainWindowTitle(const std::string &catalogueFile)
 {
     if (catalogueFile.empty())
@@ -107,13 +117,15 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      folderChooser(showFolderDialog), jobProgress(catalogueMemberBytes),
+      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(freeSpaceAt),
+      jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
     outputLines.setPlaceholderText(firstStepText);
     connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
     connect(&browser, &CatalogueBrowser::loadFinished, this, &MainWindow::showCatalogueInTitle);
+    connect(directoryField.widget(), &QLineEdit::textChanged, this, &MainWindow::showMarkedSummary);
     centreOnDesktop(*this);
     startButton.setText(startButtonCaption());
     showJobPhase();
@@ -170,6 +182,8 @@ void MainWindow::showCatalogueBrowser()
     browser.setFocus();
     browser.showModally();
     somethingMarked = markedDirectoryCount != 0 || markedFileCount != 0;
+    marks = browser.markedSummary();
+    showMarkedSummary();
     showJobPhase();
 }
 
@@ -182,6 +196,7 @@ void MainWindow::showOptionsDialog()
         dialog.showModally();
     }
     startButton.setText(startButtonCaption());
+    showMarkedSummary();
 }
 
 void MainWindow::chooseDirectory()
@@ -196,6 +211,11 @@ void MainWindow::startFromDirectoryField()
     // Enter in the field presses the default button, which Start is while it may be used.
     if (startButton.isEnabled())
         startButton.widget()->click();
+}
+
+void MainWindow::showMarkedSummary()
+{
+    markedText.setText(startSummaryText(marks, settings.compare != 0, directoryField.text()));
 }
 
 void MainWindow::showCatalogueInTitle()
@@ -234,6 +254,24 @@ int MainWindow::writeMarkedNames()
     if (result == listFileWritten)
         markedWork = expectedWork(browser.container);
     return result;
+}
+
+std::uint64_t MainWindow::markedSize()
+{
+    // Worked out anew: the marks may have changed since the browser last closed, by a load.
+    std::uint64_t size = 0;
+    runOnUiThread([this, &size] { size = browser.markedSummary().bytes; });
+    return size;
+}
+
+std::optional<std::uint64_t> MainWindow::freeSpace(const std::string &directory)
+{
+    return freeSpaceProbe(directory);
+}
+
+bool MainWindow::confirmLowSpace(const QString &question)
+{
+    return IMessageBox(widget()).ask(question);
 }
 
 void MainWindow::showJobPhase()

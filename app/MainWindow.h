@@ -10,13 +10,16 @@
 #include "platform/IHelpWindow.h"
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
+#include "platform/IStaticText.h"
 #include "platform/IThread.h"
 #include "platform/WindowList.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The window the program opens at start: the archiver's output, the directory in which the
@@ -31,6 +34,8 @@ public:
     // from: the folder chosen, or an empty text on Cancel. Qt's folder dialog unless a test
     // answers it.
     using FolderChooser = std::function<QString(QWidget *owner, const QString &start)>;
+    // What tells the bytes free on a folder's file system: jobs/FreeSpace.h unless a test answers.
+    using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string &directory)>;
 
     explicit MainWindow(int templateId);
     ~MainWindow() override;
@@ -50,6 +55,9 @@ public:
     // What the job's code uses of the window.
     QString directoryText() override;
     int writeMarkedNames() override;
+    std::uint64_t markedSize() override;
+    std::optional<std::uint64_t> freeSpace(const std::string &directory) override;
+    bool confirmLowSpace(const QString &question) override;
     void showJobPhase() override;
     void showMessage(const QString &text, IMessageBox::Style style) override;
     int startStarterThread() override;
@@ -71,7 +79,9 @@ public:
     IPushButton helpButton;
     IEntryField directoryField;
     IPushButton browseButton;
+    IStaticText markedText;
     FolderChooser folderChooser;
+    FreeSpaceProbe freeSpaceProbe;
     // What the marks ask of the job, worked out with the list file; counted by the reader.
     ExpectedWork markedWork;
     JobProgress jobProgress;
@@ -98,13 +108,20 @@ private:
     void chooseDirectory();
     void startFromDirectoryField();
     void showCatalogueInTitle();
+    void showMarkedSummary();
 
     // Whether the browser last closed with something marked: Start may be used when no job runs.
     bool somethingMarked = false;
+    // What the marks took in when the browser last closed.
+    MarkedSummary marks;
 };
 
 // The caption of the Start button for the current settings: compare or extract.
 QString startButtonCaption();
+
+// What Start is to do, beside it: "Extract 3 directories, 1,204 files, 1.2 GB into /srv/restore",
+// "Compare … with /srv/restore"; empty when nothing is marked.
+QString startSummaryText(const MarkedSummary &summary, bool compare, const QString &directory);
 
 // The main window's title for the catalogue file shown: its name and the program's
 // ("home.dir - Kobrant"), or the program's alone while none is.

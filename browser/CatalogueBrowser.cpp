@@ -12,9 +12,11 @@
 #include "platform/UiThread.h"
 #include "settings/Settings.h"
 
+#include <QAbstractItemModel>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QTimer>
+#include <QTreeView>
 
 #include <atomic>
 #include <cerrno>
@@ -28,6 +30,7 @@ constexpr int closeButtonId = 1;
 constexpr int containerId = 301;
 constexpr int loadButtonId = 302;
 constexpr int loadingTextId = 303;
+constexpr int markedTextId = 308;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
@@ -54,9 +57,16 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       closeButton(*this, closeButtonId), loadButton(*this, loadButtonId), loadingText(*this, loadingTextId),
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
-      search(*this, container)
+      search(*this, container), markedText(*this, markedTextId)
 {
     widget()->setAcceptDrops(true);
+    summaryTimer.setSingleShot(true);
+    summaryTimer.setInterval(0);
+    connect(&summaryTimer, &QTimer::timeout, this, [this] { markedSummary(); });
+    // A mark changes a record's icon; a load deletes every record.
+    QAbstractItemModel *model = container.widget()->model();
+    connect(model, &QAbstractItemModel::dataChanged, &summaryTimer, qOverload<>(&QTimer::start));
+    connect(model, &QAbstractItemModel::modelReset, &summaryTimer, qOverload<>(&QTimer::start));
     loadingText.hide();
     markedFileCount = 0;
     markedDirectoryCount = 0;
@@ -66,6 +76,13 @@ CatalogueBrowser::~CatalogueBrowser()
 {
     search.stop();
     stopLoad();
+}
+
+MarkedSummary CatalogueBrowser::markedSummary()
+{
+    const MarkedSummary summary = isLoading() ? MarkedSummary{} : summarizeMarks(container);
+    markedText.setText(markedSummaryText(summary));
+    return summary;
 }
 
 void CatalogueBrowser::stopLoad()

@@ -2,11 +2,14 @@
 
 #include "browser/BrowserSearch.h"
 #include "browser/CatalogueContainer.h"
+#include "browser/MarkedSummary.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
 #include "platform/IThread.h"
 #include "platform/ITitle.h"
+
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -19,7 +22,8 @@
 // The load button picks a catalogue file and loads it on loaderThread. While a load runs, both
 // buttons are disabled and the tree is hidden; the close request still hides the browser, and
 // the load finishes into the hidden window. A catalogue file dropped onto the browser loads as
-// one picked with the load button does. A load suspends the search, which reads the catalogue
+// one picked with the load button does. Below the tree the browser tells what the marks take in,
+// worked out anew as they change. A load suspends the search, which reads the catalogue
 // that the load rewrites; closing the browser stops a search still running.
 class CatalogueBrowser : public IFrameWindow
 {
@@ -44,6 +48,10 @@ public:
     void loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop);
     bool isLoading() const { return loaderThread.isRunning(); }
 
+    // What the marks take in now, shown in the browser's summary text as well; nothing while a
+    // load runs, which ends with nothing marked. User-interface thread only.
+    MarkedSummary markedSummary();
+
     FileChooser fileChooser;
 
     IThread loaderThread;
@@ -53,6 +61,7 @@ public:
     IStaticText loadingText;
     ITitle browserTitle;
     BrowserSearch search;
+    IStaticText markedText;
 
 signals:
     // A load has ended, with its tree shown or with its file found unopenable; on the
@@ -74,4 +83,7 @@ private:
     void announceLoad(const std::string &shown);
 
     std::string shownFile;
+    // Every change of a record's mark restarts it: the summary is worked out once the toggles of
+    // one user action are done.
+    QTimer summaryTimer;
 };

@@ -8,14 +8,6 @@
 
 namespace {
 
-QString withThousandsSeparators(std::uint64_t value)
-{
-    QString digits = QString::number(value);
-    for (qsizetype position = digits.size() - 3; position > 0; position -= 3)
-        digits.insert(position, QLatin1Char(','));
-    return digits;
-}
-
 // "YYYY-MM-DD HH:MM", with ":SS" when asked for; a year of more than four digits is written whole.
 QString wallClockText(WallClockSeconds modified, bool withSeconds)
 {
@@ -31,6 +23,14 @@ QString wallClockText(WallClockSeconds modified, bool withSeconds)
 }
 
 } // namespace
+
+QString withThousandsSeparators(std::uint64_t value)
+{
+    QString digits = QString::number(value);
+    for (qsizetype position = digits.size() - 3; position > 0; position -= 3)
+        digits.insert(position, QLatin1Char(','));
+    return digits;
+}
 
 QString readableSize(std::uint64_t size)
 {

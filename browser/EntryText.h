@@ -12,6 +12,9 @@
 // with one decimal ("0 B", "999 B", "1.0 KB", "1.2 GB"). Empty for unknownSize.
 QString readableSize(std::uint64_t size);
 
+// A count with thousands separators, "1,204".
+QString withThousandsSeparators(std::uint64_t value);
+
 // The exact size with thousands separators, "1,234,567 bytes" ("1 byte"); "Size unknown".
 QString exactSize(std::uint64_t size);
 

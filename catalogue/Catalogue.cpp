@@ -106,9 +106,16 @@ void computeDirectoryTotals()
     }
     for (auto directory = order.rbegin(); directory != order.rend(); ++directory) {
         std::uint64_t total = (*directory)->filesSize;
-        for (const CatalogueDirectory &subdirectory : (*directory)->subdirectories)
+        std::size_t directories = (*directory)->subdirectories.size();
+        std::size_t files = (*directory)->files.size();
+        for (const CatalogueDirectory &subdirectory : (*directory)->subdirectories) {
             total = addSize(total, subdirectory.details.size);
+            directories += subdirectory.directoriesBelow;
+            files += subdirectory.filesBelow;
+        }
         (*directory)->details.size = total;
+        (*directory)->directoriesBelow = directories;
+        (*directory)->filesBelow = files;
     }
 }
 
@@ -118,4 +125,6 @@ void clearCatalogue() noexcept
     catalogueRoot.files.clear();
     catalogueRoot.filesSize = 0;
     catalogueRoot.details.size = 0;
+    catalogueRoot.directoriesBelow = 0;
+    catalogueRoot.filesBelow = 0;
 }

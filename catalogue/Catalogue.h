@@ -80,6 +80,10 @@ struct CatalogueDirectory
     // The total of the files directly inside, kept up as they are filed, so that the totals need not
     // walk every file again.
     std::uint64_t filesSize = 0;
+    // How many directories and regular files lie below it at any depth, set with the sizes by
+    // computeDirectoryTotals, so that a summary of a marked directory need not walk its subtree.
+    std::size_t directoriesBelow = 0;
+    std::size_t filesBelow = 0;
 };
 
 inline std::string_view DirectoryName::key(const CatalogueDirectory &directory) noexcept
@@ -113,8 +117,9 @@ void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails 
 // A new file takes `details`; a file filed before keeps its own.
 void addFilePath(std::string_view path, EntryDetails details = {});
 
-// Sets the size of every directory to the total size of all files below it, in one walk over the
-// directories without recursion, however deep the tree; a total beyond largestSize stays there.
+// Sets the size of every directory to the total size of all files below it, and its counts of the
+// directories and files below it, in one walk over the directories without recursion, however deep
+// the tree; a total beyond largestSize stays there.
 void computeDirectoryTotals();
 
 // Removes every directory and file from catalogueRoot; catalogueRoot itself stays.

@@ -2,6 +2,7 @@
 
 #include "browser/CatalogueFileDialog.h"
 #include "jobs/ArchiverArguments.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/JobWindow.h"
 #include "jobs/ListFile.h"
 #include "jobs/ProgressLine.h"
@@ -107,6 +108,17 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
         return false;
     }
     return true;
+}
+
+// Whether an extraction into `directory` goes on: at once when the marked files fit into the room
+// its file system has, or when that cannot be told; else when the user says so.
+bool roomForExtraction(JobWindow &window, const std::string &directory)
+{
+    const std::optional<std::uint64_t> free = window.freeSpace(directory);
+    if (!free)
+        return true;
+    const std::uint64_t needed = window.markedSize();
+    return needed <= *free || window.confirmLowSpace(lowSpaceQuestion(needed, directory, *free));
 }
 
 SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
@@ -251,6 +263,10 @@ void prepareJob(JobWindow &window)
     settings.workingDirectory = directory;
     if (!enterWorkingDirectory(window, directory))
         return;
+    if (settings.compare == 0 && !roomForExtraction(window, directory)) {
+        endJob(window);
+        return;
+    }
     switch (window.writeMarkedNames()) {
     case listFileNotCreated:
         failEarly(window, IResourceLibrary::loadString(listNotCreatedString));

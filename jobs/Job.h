@@ -27,7 +27,8 @@ extern std::atomic<int> pipeReadHandle;
 // rest to the starter thread.
 void startJob(JobWindow &window);
 // On the starter thread: takes the directory field's folder as the working directory and makes
-// it current, writes the list file and starts the job thread.
+// it current, asks before an extraction whose marked files need more room than the folder's file
+// system has (No ends the job), writes the list file and starts the job thread.
 void prepareJob(JobWindow &window);
 // On the job thread: runs TAR.EXE in a child session with its output in the window, waits for
 // its end, reports the result, rewinds the tape when asked to, and returns the window to idle,

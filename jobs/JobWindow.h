@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 // What the job's code uses of the main window. The main window implements it; the job's code
 // knows nothing else of it. Every operation may be called from any thread.
 class JobWindow : public OutputWindow
@@ -14,6 +18,13 @@ public:
     virtual QString directoryText() = 0;
     // Writes the list file from the marks of the catalogue browser: a ListFileResult.
     virtual int writeMarkedNames() = 0;
+    // The total size of the marked files: what an extraction writes.
+    virtual std::uint64_t markedSize() = 0;
+    // The bytes free on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
+    // cannot be told.
+    virtual std::optional<std::uint64_t> freeSpace(const std::string &directory) = 0;
+    // Asks `question` in a question box owned by the window: true when the user answers Yes.
+    virtual bool confirmLowSpace(const QString &question) = 0;
     // Enables and disables the controls to match jobPhase and stopRequested.
     virtual void showJobPhase() = 0;
     // A message box owned by the window, shown until the user closes it.

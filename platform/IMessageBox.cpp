@@ -29,3 +29,15 @@ void IMessageBox::show(const QString &text, Style style) const
         box.exec();
     });
 }
+
+bool IMessageBox::ask(const QString &text) const
+{
+    bool yes = false;
+    runOnUiThread([this, &text, &yes] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Kobrant"), text, QMessageBox::Yes | QMessageBox::No,
+                        owner);
+        box.setDefaultButton(QMessageBox::No);
+        yes = box.exec() == QMessageBox::Yes;
+    });
+    return yes;
+}

@@ -17,6 +17,8 @@ public:
 
     explicit IMessageBox(QWidget *owner = nullptr) : owner(owner) {}
     void show(const QString &text, Style style) const;
+    // A question with Yes and No, No the default: true when the user answers Yes.
+    bool ask(const QString &text) const;
 
 private:
     QWidget *owner;

@@ -6,7 +6,9 @@
 //   user-interface thread busy, and the memory each record made takes beyond its name;
 // - find in the catalogue: a three-letter piece in the catalogue of N entries, from Enter in the
 //   search field to every result listed, and Mark all found on the results in the directory of M
-//   files.
+//   files;
+// - what is marked: the summary of the catalogue of N entries with every top-level entry marked,
+//   and with one top-level directory partly marked, its first entry marked.
 #include "bench/catalogue/ListingGenerator.h"
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
@@ -150,6 +152,49 @@ double searchSeconds(CatalogueBrowser &browser, const QString &text)
     return secondsSince(start);
 }
 
+// The best of three summaries of the marks, in milliseconds.
+double summaryMilliseconds(CatalogueBrowser &browser, MarkedSummary &summary)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        const auto start = Clock::now();
+        summary = browser.markedSummary();
+        best = std::min(best, secondsSince(start) * 1000.0);
+    }
+    return best;
+}
+
+// Marks every top-level record as Enter on each does, and sums up the marks; then clears them and
+// marks the first entry inside the first top-level directory.
+void measureSummaries(CatalogueBrowser &browser)
+{
+    ICnrCtl &container = browser.container;
+    std::vector<ICnrObj *> top;
+    ICnrCtl::ObjectCursor children(container, ICnrCtl::ObjectCursor::Walk::children);
+    while (ICnrObj *record = children.next())
+        top.push_back(record);
+    for (ICnrObj *record : top)
+        container.open(record);
+    MarkedSummary summary;
+    const double whole = summaryMilliseconds(browser, summary);
+    std::cout << "summary_all_marked_ms " << whole << '\n'
+              << "summary_all_marked_directories " << summary.directories << '\n'
+              << "summary_all_marked_files " << summary.files << '\n';
+    for (ICnrObj *record : top)
+        container.open(record);
+    auto first = std::find_if(top.begin(), top.end(), [](const ICnrObj *record) {
+        return static_cast<const BrowserItem *>(record)->kind() == BrowserItem::Kind::directory;
+    });
+    if (first == top.end())
+        return;
+    container.expand(*first);
+    if (ICnrObj *inside = ICnrCtl::ObjectCursor(container, ICnrCtl::ObjectCursor::Walk::children, *first).next())
+        container.open(inside);
+    const double partly = summaryMilliseconds(browser, summary);
+    std::cout << "summary_partly_marked_ms " << partly << '\n'
+              << "summary_partly_marked_files " << summary.files << '\n';
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -204,6 +249,7 @@ int main(int argc, char **argv)
     std::cout << "search_piece_seconds " << search << '\n'
               << "search_piece_found " << browser.search.resultCount() << '\n';
     browser.search.clear();
+    measureSummaries(browser);
 
     std::size_t nameBytes = 0;
     loadThroughTheButton(browser, writeBigDirectory(work, directoryFiles, nameBytes));

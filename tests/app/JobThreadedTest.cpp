@@ -30,12 +30,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -652,6 +654,103 @@ TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
     listFileName = (root / "no such folder" / "marked.lst").string();
     runJob();
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadString(407));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+}
+
+// Beside Start: what the marks take in and where it goes, following the field and the options.
+TEST_F(JobThreadedTest, TheSummaryBesideStartTellsWhatStartDoes)
+{
+    const QString work = QString::fromStdString(workFolder().string());
+    EXPECT_EQ(window->markedText.text(), QStringLiteral("Extract 0 directories, 1 file, 5 B into ") + work);
+    window->directoryField.setText(QStringLiteral("/srv/restore"));
+    EXPECT_EQ(window->markedText.text(), QStringLiteral("Extract 0 directories, 1 file, 5 B into /srv/restore"));
+
+    std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 1200000000 2024-01-01 12:00 big/a.iso\n"
+                                        << "-rw-r--r-- 1 user group 1 2024-01-01 12:00 big/sub/b\n";
+    settings.compare = 1;
+    markTheFile();
+    EXPECT_EQ(window->markedText.text(), QStringLiteral("Compare 2 directories, 2 files, 1.2 GB with /srv/restore"));
+}
+
+// The marked file needs 5 bytes; the folder's file system is told to have 3 free.
+TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
+{
+    placeArchiver(markRun(""));
+    std::vector<std::string> probed;
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+        probed.push_back(directory);
+        return 3;
+    };
+    const QString question = QStringLiteral("The marked files need 5 B, but ") +
+                             QString::fromStdString(workFolder().string()) +
+                             QStringLiteral(" has only 3 B free. Extract anyway?");
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+        answerer.boxes.clear();
+        answerer.whenShown = [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box != nullptr && box->icon() == QMessageBox::Question)
+                QTest::mouseClick(box->button(answer), Qt::LeftButton);
+        };
+        runJob();
+        ASSERT_GE(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
+        EXPECT_EQ(answerer.boxes[0].text, question);
+        EXPECT_EQ(answerer.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(fs::exists(root / "archiver-ran"), answer == QMessageBox::Yes);
+        EXPECT_EQ(answerer.boxes.size(), answer == QMessageBox::Yes ? 2u : 1u) << "No ends the job without a word";
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+    EXPECT_EQ(probed, std::vector<std::string>(2, workFolder().string()));
+
+    // Enough room, or a file system that cannot tell: no question.
+    for (const std::optional<std::uint64_t> free : {std::optional<std::uint64_t>(5), std::optional<std::uint64_t>()}) {
+        window->freeSpaceProbe = [free](const std::string &) { return free; };
+        answerer.boxes.clear();
+        runJob();
+        expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    }
+}
+
+TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
+{
+    placeArchiver(markRun(""));
+    settings.compare = 1;
+    bool probed = false;
+    window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<std::uint64_t> {
+        probed = true;
+        return 0;
+    };
+    runJob();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(probed);
+}
+
+// A real file system of 1 MB, where the machine lets the test mount one, and a marked file of 5 MB.
+TEST_F(JobThreadedTest, AsksForRoomOnASmallFileSystem)
+{
+    const fs::path small = root / "small";
+    fs::create_directory(small);
+    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    placeArchiver(markRun(""));
+    std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5000000 2024-01-01 12:00 big.iso\n";
+    markTheFile();
+    window->directoryField.setText(QString::fromStdString(small.string()));
+    answerer.whenShown = [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+    };
+    runJob();
+    fs::current_path(previousDirectory);
+    ::umount2(small.c_str(), MNT_DETACH);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("The marked files need 5.0 MB, but ") +
+                                          QString::fromStdString(small.string()) +
+                                          QStringLiteral(" has only 1.0 MB free. Extract anyway?"));
     EXPECT_FALSE(fs::exists(root / "archiver-ran"));
     EXPECT_EQ(controls(), idleControls);
 }

@@ -43,6 +43,7 @@ TEST_F(MainWindowTest, OpensFromTheDefaultSettings)
     EXPECT_TRUE(window.directoryField.isEnabled());
     EXPECT_EQ(window.directoryField.text(), QStringLiteral("/"));
     EXPECT_EQ(window.outputList().count(), 0);
+    EXPECT_EQ(window.markedText.text(), QString()) << "nothing is marked";
 }
 
 TEST_F(MainWindowTest, HasAWindowListEntryWhileItLives)

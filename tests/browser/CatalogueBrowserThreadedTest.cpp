@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -376,6 +377,57 @@ TEST_F(CatalogueBrowserTest, CommandsAreComparedOnTheirLowSixteenBits)
     EXPECT_TRUE(probe.handleCommand(0x10000 | 302));
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(probe.handleCommand(303));
+}
+
+// The summary under the tree after the user's actions: "enter:" presses Enter on a record (toggling
+// its mark), "open:" opens its branch with the Right key. Below a marked directory every file of the
+// catalogue counts, whether its record was made or not.
+TEST_F(CatalogueBrowserTest, SumsUpWhatTheMarksTakeIn)
+{
+    const std::string path = write("archive.dir", "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/\n"
+                                                  "-rw-r--r-- 1 user group 100 2024-01-01 12:00 src/main.c\n"
+                                                  "-rw-r--r-- 1 user group 20 2024-01-01 12:00 src/lib/a.c\n"
+                                                  "-rw-r--r-- 1 user group 3 2024-01-01 12:00 src/lib/b.c\n"
+                                                  "-rw-r--r-- 1 user group 4000 2024-01-01 12:00 src/lib/deep/x.c\n"
+                                                  "-rw-r--r-- 1 user group 50000 2024-01-01 12:00 README\n"
+                                                  "-rw-r--r-- 1 user group 600000 2024-01-01 12:00 docs/guide.txt\n"
+                                                  "-rw-r--r-- 1 user group 1x0 2024-01-01 12:00 docs/damaged\n");
+    const struct
+    {
+        std::vector<std::string> actions;
+        MarkedSummary summary;
+        QString text;
+    } cases[] = {
+        {{}, {0, 0, 0}, "Nothing marked"},
+        {{"enter:src"}, {3, 4, 4123}, "3 directories, 4 files, 4.1 KB"},
+        {{"enter:docs"}, {1, 2, 600000}, "1 directory, 2 files, 600.0 KB"},
+        {{"enter:README"}, {0, 1, 50000}, "0 directories, 1 file, 50.0 KB"},
+        {{"open:src", "open:src/lib", "enter:src/lib/a.c", "enter:src/main.c"},
+         {0, 2, 120},
+         "0 directories, 2 files, 120 B"},
+        {{"open:src", "enter:src/lib", "enter:README"}, {2, 4, 54023}, "2 directories, 4 files, 54.0 KB"},
+        {{"enter:src", "open:src", "enter:src/main.c"}, {2, 3, 4023}, "2 directories, 3 files, 4.0 KB"},
+        {{"enter:src", "enter:src"}, {0, 0, 0}, "Nothing marked"},
+    };
+    QTreeView *view = browser.container.widget();
+    const auto *shown = browser.widget()->findChild<QLabel *>(QStringLiteral("markedText"));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->accessibleName(), QStringLiteral("What is marked"));
+    for (const auto &c : cases) {
+        const std::string what = c.actions.empty() ? "nothing" : c.actions.back();
+        load(path);
+        for (const std::string &action : c.actions) {
+            const std::size_t colon = action.find(':');
+            view->setCurrentIndex(viewIndexOf(*view, recordAt(browser.container, action.substr(colon + 1))));
+            QTest::keyClick(view, action.starts_with("open") ? Qt::Key_Right : Qt::Key_Return);
+        }
+        // The summary follows once the events of the user's action are done.
+        QTest::qWait(20);
+        EXPECT_EQ(shown->text(), c.text) << what;
+        const MarkedSummary summary = browser.markedSummary();
+        EXPECT_EQ(summary, c.summary) << what << ": " << summary.directories << ' ' << summary.files << ' '
+                                      << summary.bytes;
+    }
 }
 
 } // namespace

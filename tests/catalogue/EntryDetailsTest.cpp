@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -150,11 +151,23 @@ TEST(DirectoryTotals, EachDirectoryCountsEveryFileBelowIt)
     EXPECT_EQ(total("e/"), 0u);
     EXPECT_EQ(catalogueRoot.details.size, 43211u);
 
+    // The counts of directories and files at any depth below each directory.
+    using Counts = std::pair<std::size_t, std::size_t>;
+    const auto counts = [](std::string_view path) {
+        const CatalogueDirectory *directory = findDirectory(path);
+        return Counts{directory->directoriesBelow, directory->filesBelow};
+    };
+    EXPECT_EQ(counts("a/"), Counts(4, 5));
+    EXPECT_EQ(counts("a/b/"), Counts(2, 3));
+    EXPECT_EQ(counts("a/b/empty/"), Counts(0, 0));
+    EXPECT_EQ(counts(""), Counts(6, 6));
+
     // Computed again after more files, nothing is counted twice.
     addFilePath("a/b/five", {5, 0});
     computeDirectoryTotals();
     EXPECT_EQ(total("a/"), 43215u);
     EXPECT_EQ(catalogueRoot.details.size, 43216u);
+    EXPECT_EQ(counts("a/"), Counts(4, 6));
     clearCatalogue();
 }
 
