@@ -2,6 +2,7 @@
 
 #include "browser/BrowserSearch.h"
 #include "browser/CatalogueContainer.h"
+#include "browser/DifferencesView.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
@@ -20,7 +21,8 @@
 // buttons are disabled and the tree is hidden; the close request still hides the browser, and
 // the load finishes into the hidden window. A catalogue file dropped onto the browser loads as
 // one picked with the load button does. A load suspends the search, which reads the catalogue
-// that the load rewrites; closing the browser stops a search still running.
+// that the load rewrites; closing the browser stops a search still running. A load clears the
+// differences of the last compare: they were found for the catalogue before.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ public:
     IStaticText loadingText;
     ITitle browserTitle;
     BrowserSearch search;
+    DifferencesView differencesView;
 
 signals:
     // A load has ended, with its tree shown or with its file found unopenable; on the

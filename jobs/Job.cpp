@@ -1,6 +1,7 @@
 #include "jobs/Job.h"
 
 #include "browser/CatalogueFileDialog.h"
+#include "browser/DifferenceTable.h"
 #include "jobs/ArchiverArguments.h"
 #include "jobs/JobWindow.h"
 #include "jobs/ListFile.h"
@@ -127,6 +128,8 @@ public:
     void run()
     {
         window.outputList().removeAll();
+        // What a compare before found goes with its output.
+        runOnUiThread([] { compareDifferences().clear(); });
         if (!startSession())
             return;
         const SystemResult<TerminationElement> ended = queue.read();

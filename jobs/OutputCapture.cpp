@@ -1,13 +1,16 @@
 #include "jobs/OutputCapture.h"
 
+#include "browser/DifferenceTable.h"
 #include "jobs/LineSplitter.h"
 #include "jobs/OutputWindow.h"
 #include "platform/IListBox.h"
 #include "platform/system/FileIo.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -28,7 +31,11 @@ constexpr std::size_t batchSize = 8 * 1024 * 1024;
 class OutputReader
 {
 public:
-    OutputReader(IListBox &outputList, int pipe) : outputList(outputList), pipe(pipe), buffer(readSize) {}
+    // `comparing`: the job compares, and the lines that report differences go to the browser's
+    // table of differences as well.
+    OutputReader(IListBox &outputList, int pipe, bool comparing)
+        : outputList(outputList), pipe(pipe), comparing(comparing), buffer(readSize)
+    {}
 
     // Reads one batch, beginning with data that is there, and adds its lines. False when the
     // output has ended: every writer is gone, or the pipe failed.
@@ -87,12 +94,25 @@ private:
     {
         if (lines.empty())
             return;
+        if (comparing)
+            collectDifferences();
         outputList.addAsLast(std::move(lines));
         lines.clear();
     }
 
+    void collectDifferences()
+    {
+        std::vector<CompareDifference> found;
+        for (std::size_t index = 0; index < lines.count(); ++index) {
+            if (std::optional<CompareDifference> difference = compareDifference(lines.line(index)))
+                found.push_back(std::move(*difference));
+        }
+        compareDifferences().deliver(std::move(found));
+    }
+
     IListBox &outputList;
     const int pipe;
+    const bool comparing;
     std::vector<char> buffer;
     LineSplitter splitter;
     // The bytes go to the list box as they came: the archiver writes in the locale's encoding,
@@ -105,7 +125,7 @@ private:
 
 void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop)
 {
-    OutputReader reader(window.outputList(), pipeReadHandle);
+    OutputReader reader(window.outputList(), pipeReadHandle, settings.compare != 0);
     while (stop.waitUntilReadable(pipeReadHandle) == Wake::readable) {
         if (!reader.readBatch(stop)) {
             reader.showLastLine();
