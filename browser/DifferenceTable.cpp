@@ -4,6 +4,13 @@
 
 #include <iterator>
 
+DifferenceTable::DifferenceTable()
+{
+    // Delivered differences are taken in by the user-interface thread's event loop.
+    if (const QCoreApplication *application = QCoreApplication::instance())
+        moveToThread(application->thread());
+}
+
 void DifferenceTable::deliver(std::vector<CompareDifference> found)
 {
     if (found.empty())
@@ -12,9 +19,9 @@ void DifferenceTable::deliver(std::vector<CompareDifference> found)
         const std::lock_guard lock(inboxMutex);
         inbox.insert(inbox.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
-    // The application object lives on the user-interface thread, wherever the table was made.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { takeDelivered(); }, Qt::QueuedConnection);
+    // By name, not through a functor: the call then carries no object made on this thread, which
+    // ThreadSanitizer would see read on the other one without the event queue's order.
+    QMetaObject::invokeMethod(this, "takeDelivered", Qt::QueuedConnection);
 }
 
 void DifferenceTable::clear()

@@ -30,6 +30,8 @@ public:
         QString words;
     };
 
+    DifferenceTable();
+
     // Any thread.
     void deliver(std::vector<CompareDifference> found);
     // User-interface thread, as all that follows.
@@ -44,7 +46,7 @@ signals:
     void changed();
 
 private:
-    void takeDelivered();
+    Q_INVOKABLE void takeDelivered();
     void add(CompareDifference difference);
 
     std::vector<Entry> entries;
