@@ -74,8 +74,15 @@ std::string BrowserItem::entryPath() const
 
 QString BrowserItem::description() const
 {
-    const QString *words = compareDifferences().empty() ? nullptr : compareDifferences().wordsFor(entryPath());
-    return words == nullptr ? markWords(mark) : markWords(mark) + QLatin1Char('\n') + *words;
+    const DifferenceTable &differences = compareDifferences();
+    if (differences.empty())
+        return markWords(mark);
+    const std::string path = entryPath();
+    if (const QString *words = differences.wordsFor(path))
+        return markWords(mark) + QLatin1Char('\n') + *words;
+    if (itemKind == Kind::directory && differences.differsBelow(path))
+        return markWords(mark) + QStringLiteral("\nDifferences below");
+    return markWords(mark);
 }
 
 bool BrowserItem::emphasized() const

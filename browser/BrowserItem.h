@@ -21,7 +21,8 @@ constexpr int modifiedColumn = 2;
 // and shows the entry's size (a directory's: all files below it) and modification time.
 // Opening it (Enter or a double click) toggles the mark: it spreads to every record below a
 // directory and up to the directories above. An entry the last compare found different or
-// missing shows in italics, with the archiver's words in its tool tip.
+// missing shows in italics, with the archiver's words in its tool tip; the directories above it
+// tell of it in theirs.
 class BrowserItem : public ICnrObj
 {
 public:
@@ -37,7 +38,8 @@ public:
     const EntryDetails &details() const { return entryDetails; }
 
     void opened(ICnrCtl &container) override;
-    // The mark in words, and the words of the last compare when it found the entry different.
+    // The mark in words, and the words of the last compare when it found the entry different, or
+    // for a directory that it found a difference below.
     QString description() const override;
     // An entry the last compare found different or missing.
     bool emphasized() const override;

@@ -34,6 +34,7 @@ void DifferenceTable::clear()
         return;
     entries.clear();
     indexByPath.clear();
+    directoriesAbove.clear();
     emit changed();
 }
 
@@ -66,6 +67,13 @@ void DifferenceTable::add(CompareDifference difference)
         // A member with several differences: "Mode differs", then "Mod time differs".
         entries[place->second].words += QLatin1Char('\n') + words;
         return;
+    }
+    // The directories above, up to the first one known already: those above it are too.
+    std::string_view above = difference.path;
+    for (std::size_t slash = above.rfind('/'); slash != std::string_view::npos && slash > 0; slash = above.rfind('/')) {
+        above = above.substr(0, slash);
+        if (!directoriesAbove.emplace(above).second)
+            break;
     }
     entries.push_back({std::move(difference.path), words});
 }

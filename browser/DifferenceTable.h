@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The entries the last compare reported as different or missing, by their paths, with the
@@ -39,6 +40,8 @@ public:
     bool empty() const { return entries.empty(); }
     // The words for `path` ("src/main.c", a directory without its "/"), or nullptr.
     const QString *wordsFor(std::string_view path) const;
+    // Whether an entry below the directory `path` ("src/lib") is in the table.
+    bool differsBelow(std::string_view path) const { return directoriesAbove.contains(path); }
     // In the order the archiver reported them.
     const std::vector<Entry> &all() const { return entries; }
 
@@ -57,6 +60,7 @@ private:
         std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
     };
     std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>> indexByPath;
+    std::unordered_set<std::string, PathHash, std::equal_to<>> directoriesAbove;
 
     std::mutex inboxMutex;
     std::vector<CompareDifference> inbox;

@@ -313,8 +313,13 @@ TEST_F(RestoreThreadedTest, ACompareShowsTheChangedAndTheMissingEntriesInTheTree
             EXPECT_EQ(current.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("marked\n") + words);
             EXPECT_TRUE(current.data(Qt::FontRole).value<QFont>().italic());
         };
+        moveWithTheKeyboard(tree, {"src"});
+        EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("marked\nDifferences below"));
+        EXPECT_FALSE(tree.currentIndex().data(Qt::FontRole).isValid());
         expectShown({"src", "main.c"}, QStringLiteral("Contents differ"));
         expectShown({"src", "lib", "one.c"}, missing);
+        moveWithTheKeyboard(tree, {"docs"});
+        EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("not marked"));
         moveWithTheKeyboard(tree, {"src", "lib", "two.c"});
         EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("marked"));
         EXPECT_FALSE(tree.currentIndex().data(Qt::FontRole).isValid());
