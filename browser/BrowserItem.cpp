@@ -1,5 +1,6 @@
 #include "browser/BrowserItem.h"
 
+#include "browser/DifferenceTable.h"
 #include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
 
@@ -39,17 +40,54 @@ void BrowserItem::changeMark(MarkState state, IPointerHandle icon)
     setIcon(icon);
 }
 
-QString BrowserItem::description() const
+namespace {
+
+QString markWords(BrowserItem::MarkState mark)
 {
     switch (mark) {
-    case marked:
+    case BrowserItem::marked:
         return QStringLiteral("marked");
-    case partlyMarked:
+    case BrowserItem::partlyMarked:
         return QStringLiteral("partly marked");
-    case unmarked:
+    case BrowserItem::unmarked:
         break;
     }
     return QStringLiteral("not marked");
+}
+
+} // namespace
+
+std::string BrowserItem::entryPath() const
+{
+    if (itemKind == Kind::directory) {
+        std::string_view path = static_cast<const DirectoryItem *>(this)->path();
+        if (path.ends_with('/'))
+            path.remove_suffix(1);
+        return std::string(path);
+    }
+    std::string path;
+    if (const ICnrObj *parent = container().parentObject(this))
+        path = static_cast<const DirectoryItem *>(parent)->path();
+    path.append(text());
+    return path;
+}
+
+QString BrowserItem::description() const
+{
+    const DifferenceTable &differences = compareDifferences();
+    if (differences.empty())
+        return markWords(mark);
+    const std::string path = entryPath();
+    if (const QString *words = differences.wordsFor(path))
+        return markWords(mark) + QLatin1Char('\n') + *words;
+    if (itemKind == Kind::directory && differences.differsBelow(path))
+        return markWords(mark) + QStringLiteral("\nDifferences below");
+    return markWords(mark);
+}
+
+bool BrowserItem::emphasized() const
+{
+    return !compareDifferences().empty() && compareDifferences().wordsFor(entryPath()) != nullptr;
 }
 
 void BrowserItem::opened(ICnrCtl &container)

@@ -4,6 +4,7 @@
 #include "platform/ICnrCtl.h"
 
 #include <cstdint>
+#include <string>
 
 // The icons of the resource library that show a record's mark.
 constexpr IPointerHandle directoryIcon = 2;
@@ -19,7 +20,9 @@ constexpr int modifiedColumn = 2;
 // A line of the catalogue browser's tree, a directory or a file, which carries the user's mark
 // and shows the entry's size (a directory's: all files below it) and modification time.
 // Opening it (Enter or a double click) toggles the mark: it spreads to every record below a
-// directory and up to the directories above.
+// directory and up to the directories above. An entry the last compare found different or
+// missing shows in italics, with the archiver's words in its tool tip; the directories above it
+// tell of it in theirs.
 class BrowserItem : public ICnrObj
 {
 public:
@@ -35,7 +38,13 @@ public:
     const EntryDetails &details() const { return entryDetails; }
 
     void opened(ICnrCtl &container) override;
+    // The mark in words, and the words of the last compare when it found the entry different, or
+    // for a directory that it found a difference below.
     QString description() const override;
+    // An entry the last compare found different or missing.
+    bool emphasized() const override;
+    // The entry's path from the top of the catalogue, "src/main.c"; a directory's without its "/".
+    std::string entryPath() const;
     QString columnText(int column) const override;
     QString columnToolTip(int column) const override;
 

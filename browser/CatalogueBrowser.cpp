@@ -3,6 +3,7 @@
 #include "browser/CatalogueDrop.h"
 #include "browser/CatalogueFileBuffer.h"
 #include "browser/CatalogueFileDialog.h"
+#include "browser/DifferenceTable.h"
 #include "browser/MarkCounts.h"
 #include "browser/TopLevelFill.h"
 #include "catalogue/Catalogue.h"
@@ -57,7 +58,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       closeButton(*this, closeButtonId), loadButton(*this, loadButtonId), loadingText(*this, loadingTextId),
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
-      search(*this, container), markedText(*this, markedTextId)
+      search(*this, container), markedText(*this, markedTextId), differencesView(*this, container)
 {
     widget()->setAcceptDrops(true);
     summaryTimer.setSingleShot(true);
@@ -179,6 +180,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
     CatalogueFileBuffer file(stop);
     const int failure = file.open(fileName);
     search.suspend();
+    runOnUiThread([] { compareDifferences().clear(); });
     const CatalogueDirectory oldCatalogue = takeCatalogue();
     if (failure != 0) {
         search.resume();

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserSearch.h"
 #include "browser/CatalogueContainer.h"
+#include "browser/DifferencesView.h"
 #include "browser/MarkedSummary.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
@@ -24,7 +25,8 @@
 // the load finishes into the hidden window. A catalogue file dropped onto the browser loads as
 // one picked with the load button does. Below the tree the browser tells what the marks take in,
 // worked out anew as they change. A load suspends the search, which reads the catalogue
-// that the load rewrites; closing the browser stops a search still running.
+// that the load rewrites; closing the browser stops a search still running. A load clears the
+// differences of the last compare: they were found for the catalogue before.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -62,6 +64,7 @@ public:
     ITitle browserTitle;
     BrowserSearch search;
     IStaticText markedText;
+    DifferencesView differencesView;
 
 signals:
     // A load has ended, with its tree shown or with its file found unopenable; on the

@@ -1,6 +1,7 @@
 #include "jobs/Job.h"
 
 #include "browser/CatalogueFileDialog.h"
+#include "browser/DifferenceTable.h"
 #include "jobs/ArchiverArguments.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/JobWindow.h"
@@ -139,6 +140,8 @@ public:
     void run()
     {
         window.outputList().removeAll();
+        // What a compare before found goes with its output.
+        runOnUiThread([] { compareDifferences().clear(); });
         if (!startSession())
             return;
         const SystemResult<TerminationElement> ended = queue.read();

@@ -1,14 +1,17 @@
 #include "jobs/OutputCapture.h"
 
+#include "browser/DifferenceTable.h"
 #include "jobs/JobProgress.h"
 #include "jobs/LineSplitter.h"
 #include "jobs/OutputWindow.h"
 #include "platform/IListBox.h"
 #include "platform/system/FileIo.h"
+#include "settings/Settings.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
@@ -29,8 +32,10 @@ constexpr std::size_t batchSize = 8 * 1024 * 1024;
 class OutputReader
 {
 public:
-    OutputReader(IListBox &outputList, int pipe, JobProgress *progress)
-        : outputList(outputList), pipe(pipe), progress(progress), buffer(readSize)
+    // `comparing`: the job compares, and the lines that report differences go to the browser's
+    // table of differences as well. `progress`, when there is one, hears of every line.
+    OutputReader(IListBox &outputList, int pipe, bool comparing, JobProgress *progress)
+        : outputList(outputList), pipe(pipe), comparing(comparing), progress(progress), buffer(readSize)
     {}
 
     // Reads one batch, beginning with data that is there, and adds its lines. False when the
@@ -90,12 +95,25 @@ private:
     {
         if (lines.empty())
             return;
+        if (comparing)
+            collectDifferences();
         outputList.addAsLast(std::move(lines));
         lines.clear();
     }
 
+    void collectDifferences()
+    {
+        std::vector<CompareDifference> found;
+        for (std::size_t index = 0; index < lines.count(); ++index) {
+            if (std::optional<CompareDifference> difference = compareDifference(lines.line(index)))
+                found.push_back(std::move(*difference));
+        }
+        compareDifferences().deliver(std::move(found));
+    }
+
     IListBox &outputList;
     const int pipe;
+    const bool comparing;
     JobProgress *const progress;
     std::vector<char> buffer;
     LineSplitter splitter;
@@ -113,7 +131,7 @@ private:
 
 void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop, JobProgress *progress)
 {
-    OutputReader reader(window.outputList(), pipeReadHandle, progress);
+    OutputReader reader(window.outputList(), pipeReadHandle, settings.compare != 0, progress);
     while (stop.waitUntilReadable(pipeReadHandle) == Wake::readable) {
         if (!reader.readBatch(stop)) {
             reader.showLastLine();

@@ -1,5 +1,7 @@
 #include "jobs/OutputLineKind.h"
 
+#include "catalogue/CompareDifference.h"
+
 #include <algorithm>
 #include <array>
 
@@ -7,26 +9,12 @@ namespace {
 
 constexpr std::string_view archiverPrefix = "TAR.EXE: ";
 
-// What a compare writes after "name: " for a member that differs; "Not linked to" is followed by
-// the name of the link's target.
-constexpr std::array<std::string_view, 9> differenceEndings = {
-    ": Mode differs", ": Uid differs",     ": Gid differs",           ": Mod time differs", ": File type differs",
-    ": Size differs", ": Contents differ", ": Device number differs", ": Symlink differs",
-};
-constexpr std::string_view notLinked = ": Not linked to ";
-
 // Messages that tell of something the archiver did on its own and went on: the member is there.
 constexpr std::array<std::string_view, 2> noticeMessages = {
     "Removing leading `/' from member names",
     "Removing leading `/' from hard link targets",
 };
 constexpr std::string_view warningWord = "Warning: ";
-
-bool isDifference(std::string_view line)
-{
-    return std::ranges::any_of(differenceEndings, [line](std::string_view ending) { return line.ends_with(ending); }) ||
-           line.find(notLinked) != std::string_view::npos;
-}
 
 // `message`: the archiver's line after its prefix, "name: text" or "text".
 bool isWarning(std::string_view message)
@@ -51,5 +39,5 @@ OutputLineKind OutputLineClassifier::kind(std::string_view line) const
         return isWarning(line.substr(archiverPrefix.size())) ? OutputLineKind::warning : OutputLineKind::error;
     if (std::ranges::any_of(failureLines, [line](const std::string &failure) { return line.starts_with(failure); }))
         return OutputLineKind::error;
-    return isDifference(line) ? OutputLineKind::difference : OutputLineKind::ordinary;
+    return differenceWordsStart(line) != std::string_view::npos ? OutputLineKind::difference : OutputLineKind::ordinary;
 }

@@ -2,9 +2,18 @@
 
 #include "platform/IResourceLibrary.h"
 
+#include <QFont>
+
 namespace {
 
 const std::vector<ICnrObj *> noRecords;
+
+QFont emphasizedFont()
+{
+    QFont font;
+    font.setItalic(true);
+    return font;
+}
 
 } // namespace
 
@@ -228,6 +237,8 @@ QVariant ICnrModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         return record->description();
+    case Qt::FontRole:
+        return record->emphasized() ? QVariant(emphasizedFont()) : QVariant();
     default:
         return {};
     }

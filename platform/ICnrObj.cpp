@@ -33,6 +33,11 @@ QString ICnrObj::description() const
     return {};
 }
 
+bool ICnrObj::emphasized() const
+{
+    return false;
+}
+
 QString ICnrObj::columnText(int) const
 {
     return {};

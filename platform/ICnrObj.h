@@ -40,6 +40,8 @@ public:
     virtual void branchExpanded(ICnrCtl &container);
     // What the record's state is, in words, for its tool tip and assistive technology.
     virtual QString description() const;
+    // Whether the record's text stands out from the others: the view draws it in italics.
+    virtual bool emphasized() const;
     // The text and the tool tip of a column after the first, which shows text() and the icon;
     // made when the view asks, so that a record keeps no text of its own for them.
     virtual QString columnText(int column) const;

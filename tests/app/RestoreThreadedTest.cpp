@@ -17,6 +17,8 @@
 #include "browser/EntryText.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFont>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -186,6 +188,12 @@ protected:
     // presses Enter on it.
     static void markWithTheKeyboard(QTreeView &tree, const QStringList &path)
     {
+        moveWithTheKeyboard(tree, path);
+        QTest::keyClick(&tree, Qt::Key_Return);
+    }
+
+    static void moveWithTheKeyboard(QTreeView &tree, const QStringList &path)
+    {
         tree.setFocus();
         QTest::keyClick(&tree, Qt::Key_Home);
         for (int depth = 0; depth < path.size(); ++depth) {
@@ -194,10 +202,10 @@ protected:
             for (int step = 0; step < 100 && currentText(tree) != path[depth]; ++step)
                 QTest::keyClick(&tree, Qt::Key_Down);
             ASSERT_EQ(currentText(tree), path[depth]) << "no row for " << path.join('/').toStdString();
-            if (depth + 1 < path.size())
+            // Right on a folder already open would step into it.
+            if (depth + 1 < path.size() && !tree.isExpanded(tree.currentIndex()))
                 QTest::keyClick(&tree, Qt::Key_Right);
         }
-        QTest::keyClick(&tree, Qt::Key_Return);
     }
 
     void runJob()
@@ -206,6 +214,20 @@ protected:
         pumpEventsUntil([this] {
             return jobPhase == JobPhase::idle && !window->starterThread.isRunning() && !window->jobThread.isRunning();
         });
+    }
+
+    // Turns the options' compare check box over and confirms with OK.
+    void toggleCompare()
+    {
+        whenEventLoopRuns([] {
+            auto *dialog = qobject_cast<QWidget *>(QApplication::activeModalWidget());
+            if (dialog == nullptr || dialog->windowTitle() != QStringLiteral("Kobrant Options"))
+                return false;
+            QTest::keyClick(dialog->findChild<QWidget *>(QStringLiteral("compare")), Qt::Key_Space);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
+            return true;
+        });
+        QTest::mouseClick(window->optionsButton.widget(), Qt::LeftButton);
     }
 
     QStringList lines()
@@ -269,15 +291,7 @@ TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
     const fs::file_time_type time = fs::last_write_time(changed);
     writeFile(changed, "// MAIN.C\n");
     fs::last_write_time(changed, time);
-    whenEventLoopRuns([] {
-        auto *dialog = qobject_cast<QWidget *>(QApplication::activeModalWidget());
-        if (dialog == nullptr || dialog->windowTitle() != QStringLiteral("Kobrant Options"))
-            return false;
-        QTest::keyClick(dialog->findChild<QWidget *>(QStringLiteral("compare")), Qt::Key_Space);
-        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
-        return true;
-    });
-    QTest::mouseClick(window->optionsButton.widget(), Qt::LeftButton);
+    toggleCompare();
     ASSERT_EQ(window->startButton.text(), IResourceLibrary::loadString(412));
 
     answerer.texts.clear();
@@ -320,6 +334,69 @@ TEST_F(RestoreThreadedTest, WithOnlyErrorsListedTheProgressTellsTheTimeAlone)
     EXPECT_TRUE(fs::exists(root / "restore" / "docs" / "plain.txt"));
     EXPECT_TRUE(progressText().startsWith(QStringLiteral("Working, 0:0"))) << progressText().toStdString();
     EXPECT_EQ(progressBar().value(), progressBar().maximum());
+}
+
+// The entry whose contents changed and the one deleted since a restore show in the tree after a
+// compare, the deleted one inside a branch first opened after the compare, and in the list of
+// differences; the next job clears them.
+TEST_F(RestoreThreadedTest, ACompareShowsTheChangedAndTheMissingEntriesInTheTree)
+{
+    inBrowser([this](CatalogueBrowser &browser, QTreeView &tree) {
+        loadCatalogue(browser, catalogue());
+        markWithTheKeyboard(tree, {"src"});
+        EXPECT_FALSE(browser.differencesView.onlyDifferences.isEnabled());
+    });
+    runJob();
+    const fs::path changed = root / "restore" / "src" / "main.c";
+    const fs::file_time_type time = fs::last_write_time(changed);
+    writeFile(changed, "// MAIN.C\n");
+    fs::last_write_time(changed, time);
+    fs::remove(root / "restore" / "src" / "lib" / "one.c");
+    toggleCompare();
+    runJob();
+
+    const QString missing = QStringLiteral("Warning: Cannot stat: No such file or directory");
+    inBrowser([&](CatalogueBrowser &browser, QTreeView &tree) {
+        const auto expectShown = [&tree](const QStringList &path, const QString &words) {
+            moveWithTheKeyboard(tree, path);
+            const QModelIndex current = tree.currentIndex();
+            EXPECT_EQ(current.data(Qt::ToolTipRole).toString(), QStringLiteral("marked\n") + words);
+            EXPECT_EQ(current.data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("marked\n") + words);
+            EXPECT_TRUE(current.data(Qt::FontRole).value<QFont>().italic());
+        };
+        moveWithTheKeyboard(tree, {"src"});
+        EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("marked\nDifferences below"));
+        EXPECT_FALSE(tree.currentIndex().data(Qt::FontRole).isValid());
+        expectShown({"src", "main.c"}, QStringLiteral("Contents differ"));
+        expectShown({"src", "lib", "one.c"}, missing);
+        moveWithTheKeyboard(tree, {"docs"});
+        EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("not marked"));
+        moveWithTheKeyboard(tree, {"src", "lib", "two.c"});
+        EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("marked"));
+        EXPECT_FALSE(tree.currentIndex().data(Qt::FontRole).isValid());
+
+        QCheckBox *only = browser.differencesView.onlyDifferences.widget();
+        ASSERT_TRUE(only->isEnabled());
+        QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(5, only->height() / 2));
+        EXPECT_FALSE(tree.isVisible());
+        QStringList listed;
+        for (int index = 0; index < browser.differencesView.differences.count(); ++index)
+            listed.append(browser.differencesView.differences.itemText(index));
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("src/lib/one.c: ") + missing,
+                                       QStringLiteral("src/main.c: Contents differ")}));
+        QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(5, only->height() / 2));
+        EXPECT_TRUE(tree.isVisible());
+    });
+
+    toggleCompare();
+    runJob();
+    inBrowser([](CatalogueBrowser &browser, QTreeView &tree) {
+        EXPECT_FALSE(browser.differencesView.onlyDifferences.isEnabled());
+        moveWithTheKeyboard(tree, {"src", "main.c"});
+        EXPECT_EQ(tree.currentIndex().data(Qt::ToolTipRole).toString(), QStringLiteral("marked"));
+        EXPECT_FALSE(tree.currentIndex().data(Qt::FontRole).isValid());
+    });
 }
 
 } // namespace
