@@ -172,8 +172,9 @@ def one_start(pyatspi, work, program, catalogue, limit):
                        QT_ACCESSIBILITY='1')
     deadline = time.monotonic() + limit
     start = time.perf_counter()
-    process = subprocess.Popen([os.path.join(program, 'Kobrant'), catalogue], env=environment,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd='/')
+    log = open(os.path.join(work, 'kobrant.log'), 'w+b')
+    process = subprocess.Popen([os.path.join(program, 'Kobrant'), catalogue], env=environment, stdout=log,
+                               stderr=subprocess.STDOUT, cwd='/')
     try:
         ui = desktop.Driver.__new__(desktop.Driver)
         ui.pyatspi, ui.pid = pyatspi, process.pid
@@ -181,6 +182,12 @@ def one_start(pyatspi, work, program, catalogue, limit):
         poll(lambda: browsable(ui), 'browsable tree', deadline)
         elapsed = time.perf_counter() - start
         memory = peak_megabytes(process.pid)
+    except desktop.StepFailed:
+        log.seek(0)
+        status = process.poll()
+        print('Kobrant %s and wrote:' % ('runs' if status is None else 'ended with %d' % status), file=sys.stderr)
+        sys.stderr.write(log.read().decode(errors='replace'))
+        raise
     finally:
         desktop.end_processes([process.pid], grace=10)
         process.wait()
