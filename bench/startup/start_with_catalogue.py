@@ -159,7 +159,7 @@ def poll(probe, what, deadline):
             if value:
                 return value
         except Exception:
-            pass  # an object that went away while it was read, or an application not yet registered
+            pass  # an object that went away while it was read
         if time.monotonic() > deadline:
             raise desktop.StepFailed('no %s within the time limit' % what)
         time.sleep(POLL_SECONDS)
@@ -176,9 +176,7 @@ def one_start(pyatspi, work, program, catalogue, limit):
     process = subprocess.Popen([os.path.join(program, 'Kobrant'), catalogue], env=environment, stdout=log,
                                stderr=subprocess.STDOUT, cwd='/')
     try:
-        ui = desktop.Driver.__new__(desktop.Driver)
-        ui.pyatspi, ui.pid = pyatspi, process.pid
-        ui.application = poll(ui._find_application, 'Kobrant on the accessibility bus', deadline)
+        ui = desktop.Driver(pyatspi, process.pid)
         poll(lambda: browsable(ui), 'browsable tree', deadline)
         elapsed = time.perf_counter() - start
         memory = peak_megabytes(process.pid)
