@@ -13,8 +13,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -33,6 +35,8 @@ constexpr int outputListId = 102;
 constexpr int directoryFieldId = 103;
 constexpr int optionsButtonId = 104;
 constexpr int browseButtonId = 105;
+constexpr int progressBarId = 107;
+constexpr int progressTextId = 108;
 
 constexpr int startCommand = startButtonId;
 constexpr int stopCommand = stopButtonId;
@@ -103,7 +107,8 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      folderChooser(showFolderDialog), browser(*this)
+      folderChooser(showFolderDialog), jobProgress(catalogueMemberBytes),
+      progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
     outputLines.setPlaceholderText(firstStepText);
@@ -215,7 +220,7 @@ void MainWindow::runJob()
 
 void MainWindow::captureOutput(const IThread::StopSignal &stop)
 {
-    ::captureOutput(*this, pipeReadHandle, stop);
+    ::captureOutput(*this, pipeReadHandle, stop, &jobProgress);
 }
 
 QString MainWindow::directoryText()
@@ -225,7 +230,10 @@ QString MainWindow::directoryText()
 
 int MainWindow::writeMarkedNames()
 {
-    return writeListFile(browser);
+    const int result = writeListFile(browser);
+    if (result == listFileWritten)
+        markedWork = expectedWork(browser.container);
+    return result;
 }
 
 void MainWindow::showJobPhase()
@@ -241,6 +249,7 @@ void MainWindow::showJobPhase()
         optionsButton.enable(states.options);
         directoryField.enable(states.directoryField);
         browseButton.enable(states.browse);
+        progressView.showPhase(jobPhase);
     });
 }
 
@@ -261,6 +270,7 @@ int MainWindow::startJobThread()
 
 int MainWindow::startReaderThread()
 {
+    jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
     return startThread(readerThread, [this](const IThread::StopSignal &stop) { captureOutput(stop); });
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/JobProgressView.h"
 #include "browser/CatalogueBrowser.h"
+#include "jobs/ExpectedWork.h"
+#include "jobs/JobProgress.h"
 #include "jobs/JobWindow.h"
 #include "platform/IEntryField.h"
 #include "platform/IFrameWindow.h"
@@ -69,6 +72,10 @@ public:
     IEntryField directoryField;
     IPushButton browseButton;
     FolderChooser folderChooser;
+    // What the marks ask of the job, worked out with the list file; counted by the reader.
+    ExpectedWork markedWork;
+    JobProgress jobProgress;
+    JobProgressView progressView;
     // Made hidden with the window and kept for its whole life, with its tree and marks.
     CatalogueBrowser browser;
     // Serves the help of this window and of the windows it owns; absent when there is no help.

@@ -1,5 +1,6 @@
 #include "jobs/OutputCapture.h"
 
+#include "jobs/JobProgress.h"
 #include "jobs/LineSplitter.h"
 #include "jobs/OutputWindow.h"
 #include "platform/IListBox.h"
@@ -28,7 +29,9 @@ constexpr std::size_t batchSize = 8 * 1024 * 1024;
 class OutputReader
 {
 public:
-    OutputReader(IListBox &outputList, int pipe) : outputList(outputList), pipe(pipe), buffer(readSize) {}
+    OutputReader(IListBox &outputList, int pipe, JobProgress *progress)
+        : outputList(outputList), pipe(pipe), progress(progress), buffer(readSize)
+    {}
 
     // Reads one batch, beginning with data that is there, and adds its lines. False when the
     // output has ended: every writer is gone, or the pipe failed.
@@ -93,19 +96,24 @@ private:
 
     IListBox &outputList;
     const int pipe;
+    JobProgress *const progress;
     std::vector<char> buffer;
     LineSplitter splitter;
     // The bytes go to the list box as they came: the archiver writes in the locale's encoding,
     // which Qt takes for UTF-8 on Linux.
     TextLines lines;
-    const LineSplitter::LineSink addLine = [this](std::string_view line) { lines.add(line); };
+    const LineSplitter::LineSink addLine = [this](std::string_view line) {
+        lines.add(line);
+        if (progress != nullptr)
+            progress->lineArrived(line);
+    };
 };
 
 } // namespace
 
-void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop)
+void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop, JobProgress *progress)
 {
-    OutputReader reader(window.outputList(), pipeReadHandle);
+    OutputReader reader(window.outputList(), pipeReadHandle, progress);
     while (stop.waitUntilReadable(pipeReadHandle) == Wake::readable) {
         if (!reader.readBatch(stop)) {
             reader.showLastLine();

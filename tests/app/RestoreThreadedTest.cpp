@@ -14,8 +14,12 @@
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 
+#include "browser/EntryText.h"
+
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -212,6 +216,19 @@ protected:
         return texts;
     }
 
+    QProgressBar &progressBar() const { return *window->widget()->findChild<QProgressBar *>("progressBar"); }
+    QString progressText() const { return window->widget()->findChild<QLabel *>("progressLabel")->text(); }
+
+    // The sum of the sizes of the regular files restored.
+    std::uintmax_t restoredBytes() const
+    {
+        std::uintmax_t bytes = 0;
+        for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / "restore"))
+            if (entry.is_regular_file() && !entry.is_symlink())
+                bytes += entry.file_size();
+        return bytes;
+    }
+
     QApplication &application = ensureTestApplication();
     const PrivateFolder temporary{"kobrant-restore"};
     const fs::path root = temporary.folderPath();
@@ -269,6 +286,40 @@ TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
     EXPECT_EQ(output.filter(QStringLiteral("differ")), QStringList{QStringLiteral("src/main.c: Contents differ")});
     EXPECT_TRUE(output.contains(QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(404) + QStringLiteral("1")));
     EXPECT_FALSE(fs::exists(listFileName));
+}
+
+TEST_F(RestoreThreadedTest, ProgressReachesItsEndOnARealRestore)
+{
+    inBrowser([this](CatalogueBrowser &browser, QTreeView &tree) {
+        loadCatalogue(browser, catalogue());
+        for (const QStringList &path : markedPaths)
+            markWithTheKeyboard(tree, path);
+    });
+    EXPECT_FALSE(progressBar().isVisible());
+
+    runJob();
+    ASSERT_EQ(answerer.texts, QStringList{IResourceLibrary::loadString(402)});
+    EXPECT_TRUE(progressBar().isVisible());
+    EXPECT_EQ(progressBar().value(), progressBar().maximum());
+    EXPECT_GT(progressBar().maximum(), 0);
+    // docs/ with old/, empty folder/ and six files, README, src/lib/two.c and src/main.c; the
+    // symbolic link is no entry of the catalogue, and the folders made on the way (src/) no member.
+    const QString size = readableSize(restoredBytes());
+    EXPECT_TRUE(progressText().startsWith(QStringLiteral("12 of 12 members, %1 of %1, 0:0").arg(size)))
+        << progressText().toStdString();
+}
+
+TEST_F(RestoreThreadedTest, WithOnlyErrorsListedTheProgressTellsTheTimeAlone)
+{
+    settings.verbose = 0;
+    inBrowser([this](CatalogueBrowser &browser, QTreeView &tree) {
+        loadCatalogue(browser, catalogue());
+        markWithTheKeyboard(tree, {"docs"});
+    });
+    runJob();
+    EXPECT_TRUE(fs::exists(root / "restore" / "docs" / "plain.txt"));
+    EXPECT_TRUE(progressText().startsWith(QStringLiteral("Working, 0:0"))) << progressText().toStdString();
+    EXPECT_EQ(progressBar().value(), progressBar().maximum());
 }
 
 } // namespace
