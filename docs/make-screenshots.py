@@ -19,6 +19,7 @@ Usage: /usr/bin/python3 docs/make-screenshots.py [--build BUILD_DIR] [--out docs
 import argparse
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -80,7 +81,6 @@ class Session(restore_test.Session):
 
 def settings(program, catalogue, restore):
     """Kobrant.ini: use the catalogue, -p, verbose, extract, no rewind (the demo's tape is a file)."""
-    import struct
     with open(os.path.join(program, 'Kobrant.ini'), 'wb') as out:
         out.write(struct.pack('<9i', 1, 1, 0, 1, 0, 0, 0, 0, 0))
         for text in (catalogue.encode(), restore.encode()):
