@@ -40,6 +40,8 @@ class JobProgressLinesTest : public testing::TestWithParam<LinesCase>
 // Output of an extract and a compare with -v: only member lines of catalogue entries count.
 const LinesCase linesCases[] = {
     {{"docs/", "docs/a.txt", "docs/b.txt"}, 3, 2100},
+    // An archive holding docs/b.txt twice lists it twice; the catalogue counts it once.
+    {{"docs/", "docs/a.txt", "docs/b.txt", "docs/b.txt"}, 3, 2100},
     {{"docs/a.txt", "docs/a.txt: Contents differ", "docs/b.txt: Size differs"}, 1, 100},
     {{"TAR.EXE: docs/b.txt: Cannot open: Permission denied", "docs/b.txt"}, 1, 2000},
     {{"docs/link to a", "docs/a.txt", ""}, 1, 100},
