@@ -50,8 +50,9 @@ ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const
     const bool runs = running.load(std::memory_order_acquire);
     ProgressSnapshot progress;
     progress.expected = {expectedMembers.load(relaxed), expectedBytes.load(relaxed)};
-    // An archive may hold a member more than once, and each copy is listed as it is restored,
-    // while the catalogue counts its entry once: what is done never goes past what is expected.
+    // The archiver lists every member it restores, while the catalogue files a member held twice,
+    // or names that differ only in the case of their letters, as one entry: what is done never
+    // goes past what is expected.
     progress.doneMembers = std::min(doneMembers.load(relaxed), progress.expected.members);
     progress.doneBytes = std::min(doneBytes.load(relaxed), progress.expected.bytes);
     progress.countsMembers = countsMembers.load(relaxed);
