@@ -161,7 +161,7 @@ def main():
     if options.inner:
         return inner(options.inner[0], options.inner[1], out)
 
-    missing = restore_test.missing_tools() + [tool for tool in ('xdotool', 'import') if shutil.which(tool) is None]
+    missing = desktop.missing_tools() + [tool for tool in ('xdotool', 'import') if shutil.which(tool) is None]
     if missing:
         print('skipped: missing %s' % ', '.join(missing))
         return SKIP
@@ -175,9 +175,7 @@ def main():
     private = desktop.PrivateDesktop(uuid.uuid4().hex)
     try:
         program = os.path.join(work, 'program')
-        os.makedirs(program)
-        for name in restore_test.PROGRAM_FILES:
-            shutil.copy2(os.path.join(demo_program, name), program)
+        desktop.copy_program(demo_program, program)
         restore = os.path.join(work, 'restore')
         for folder in (restore, os.path.join(work, 'tmp'), os.path.join(work, 'home')):
             os.makedirs(folder)

@@ -10,6 +10,7 @@
 // - what is marked: the summary of the catalogue of N entries with every top-level entry marked,
 //   and with one top-level directory partly marked, its first entry marked.
 #include "bench/catalogue/ListingGenerator.h"
+#include "bench/support/StallMeter.h"
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
 #include "browser/TopLevelFill.h"
@@ -48,30 +49,6 @@ std::size_t heapInUse()
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 }
-
-// The longest gap between two turns of the event loop while it runs: how long the
-// user-interface thread was busy at a time.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start(1);
-    }
-    double longestMilliseconds() const { return static_cast<double>(longest) / 1e6; }
-
-private:
-    QTimer tick;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-};
 
 void runEventsUntil(const std::function<bool()> &done)
 {

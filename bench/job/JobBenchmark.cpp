@@ -10,6 +10,7 @@
 //   of the rounds, and checks that every line reached the output list.
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
+#include "bench/support/StallMeter.h"
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
 #include "browser/MarkCounts.h"
@@ -46,30 +47,6 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
-
-// The longest gap between two turns of the event loop while it lives: how long the
-// user-interface thread was busy at a time.
-class StallMeter
-{
-public:
-    StallMeter()
-    {
-        QObject::connect(&tick, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        clock.start();
-        tick.start(1);
-    }
-    double longestMilliseconds() const { return static_cast<double>(longest) / 1e6; }
-
-private:
-    QTimer tick;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-};
 
 // Serves the event loop until `done` holds; false when it has not after ten minutes.
 bool runEventsUntil(const std::function<bool()> &done)

@@ -45,19 +45,9 @@ TARGET_MEGABYTES = 250
 FILES_PER_FOLDER = 19      # 1 directory in 20 members
 BRANCHING = 6
 LEVELS = 6
-PROGRAM_FILES = ['Kobrant', 'Kobrant.dll', 'Kobrant.hlp', 'TAR.EXE', 'TAPE.EXE']
 POLL_SECONDS = 0.01
 
 
-def missing_tools():
-    missing = [tool for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'tar') if shutil.which(tool) is None]
-    if not os.access('/usr/libexec/at-spi-bus-launcher', os.X_OK):
-        missing.append('at-spi-bus-launcher (at-spi2-core)')
-    try:
-        import pyatspi  # noqa: F401
-    except ImportError:
-        missing.append('pyatspi (python3-pyatspi) for %s' % sys.executable)
-    return missing
 
 
 # The data.
@@ -210,11 +200,7 @@ def inner(work, program, catalogue, repeat, limit):
 
 def kobrant_starts(work, program_source, catalogue, repeat, limit):
     program = os.path.join(work, 'program')
-    shutil.rmtree(program, ignore_errors=True)
-    os.makedirs(program)
-    for name in PROGRAM_FILES:
-        if os.path.exists(os.path.join(program_source, name)):
-            shutil.copy2(os.path.join(program_source, name), program)
+    desktop.copy_program(program_source, program)
     for folder in ('tmp', 'home'):
         os.makedirs(os.path.join(work, folder), exist_ok=True)
     os.makedirs(os.path.join(work, 'runtime'), mode=0o700, exist_ok=True)
@@ -246,7 +232,7 @@ def main():
     if options.inner:
         return inner(options.inner, options.program_dir, options.catalogue, options.repeat, options.limit)
 
-    missing = missing_tools()
+    missing = desktop.missing_tools()
     if missing:
         print('skipped: missing %s' % ', '.join(missing))
         return SKIP

@@ -11,12 +11,37 @@ them through their actions, types keys through the registry's synthesised keyboa
 states, names and the rows of lists. Every wait has a limit and says what it waited for.
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
 RUN_TOKEN_VARIABLE = 'KOBRANT_E2E_RUN'
+# What a program folder holds besides Kobrant.ini; the help library may be left out.
+PROGRAM_FILES = ['Kobrant', 'Kobrant.dll', 'Kobrant.hlp', 'TAR.EXE', 'TAPE.EXE']
+
+
+def missing_tools():
+    """The tools a private desktop needs that this machine lacks, each named with its package."""
+    missing = [tool for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'tar') if shutil.which(tool) is None]
+    if not os.access('/usr/libexec/at-spi-bus-launcher', os.X_OK):
+        missing.append('at-spi-bus-launcher (at-spi2-core)')
+    try:
+        import pyatspi  # noqa: F401
+    except ImportError:
+        missing.append('pyatspi (python3-pyatspi) for %s' % sys.executable)
+    return missing
+
+
+def copy_program(program_source, program):
+    """A new program folder `program` with the program's own files of `program_source` only: other
+    tests run the build's Kobrant meanwhile, which may make and remove files of its own there."""
+    shutil.rmtree(program, ignore_errors=True)
+    os.makedirs(program)
+    for name in PROGRAM_FILES:
+        if os.path.exists(os.path.join(program_source, name)):
+            shutil.copy2(os.path.join(program_source, name), program)
 
 
 class StepFailed(Exception):

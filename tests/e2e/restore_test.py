@@ -47,19 +47,8 @@ MARKED = [('docs',), ('README.txt',), ('src', 'core', 'main.c'), ('src', 'net', 
 CHANGED_FILE = 'src/core/main.c'
 LARGE_MEMBER = 'big/huge.bin'
 LARGE_SIZE = 32 << 20
-# What a program folder holds besides Kobrant.ini; the help library may be left out.
-PROGRAM_FILES = ['Kobrant', 'Kobrant.dll', 'Kobrant.hlp', 'TAR.EXE', 'TAPE.EXE']
 
 
-def missing_tools():
-    missing = [tool for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'tar') if shutil.which(tool) is None]
-    if not os.access('/usr/libexec/at-spi-bus-launcher', os.X_OK):
-        missing.append('at-spi-bus-launcher (at-spi2-core)')
-    try:
-        import pyatspi  # noqa: F401
-    except ImportError:
-        missing.append('pyatspi (python3-pyatspi) for %s' % sys.executable)
-    return missing
 
 
 # The fixture.
@@ -98,13 +87,8 @@ def make_fixture(work, program_source):
     write_tree(tree)
     archive = os.path.join(work, 'archive.tar')
     subprocess.run(['tar', '-C', tree, '--sort=name', '-cf', archive, 'README.txt', 'big', 'docs', 'src'], check=True)
-    # The program's files only: other tests run the build's Kobrant meanwhile, which may make and
-    # remove files of its own in its folder.
     program = os.path.join(work, 'program')
-    os.makedirs(program)
-    for name in PROGRAM_FILES:
-        if os.path.exists(os.path.join(program_source, name)):
-            shutil.copy2(os.path.join(program_source, name), program)
+    desktop.copy_program(program_source, program)
     catalogue = os.path.join(work, 'archive.dir')
     with open(catalogue, 'wb') as out:
         subprocess.run([os.path.join(program, 'TAR.EXE'), '-t', '-R', '-f', archive], stdout=out, check=True)
@@ -508,7 +492,7 @@ def main():
     if options.inner:
         return inner(options.inner, program_source)
 
-    missing = missing_tools()
+    missing = desktop.missing_tools()
     if missing:
         # The README's test command installs every tool, so there a missing one is a failure.
         if os.environ.get('KOBRANT_REQUIRE_E2E') == '1':
