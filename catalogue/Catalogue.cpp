@@ -68,20 +68,29 @@ std::uint64_t addSize(std::uint64_t total, std::uint64_t size)
 
 } // namespace
 
-void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails details)
+void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails details, std::string_view linkTarget)
 {
     auto [file, isNew] = directory.files.insert(name);
     if (!isNew)
         return;
     file.details = details;
     directory.filesSize = addSize(directory.filesSize, details.size);
+    const bool isLink = details.kind == EntryKind::symbolicLink || details.kind == EntryKind::hardLink;
+    if (isLink && !linkTarget.empty())
+        directory.linkTargets.insert(name).first.target = linkTarget;
 }
 
-void addFilePath(std::string_view path, EntryDetails details)
+const std::string *linkTargetOf(const CatalogueDirectory &directory, std::string_view name)
+{
+    const CatalogueLink *link = directory.linkTargets.find(name);
+    return link != nullptr ? &link->target : nullptr;
+}
+
+void addFilePath(std::string_view path, EntryDetails details, std::string_view linkTarget)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) {
-        addFile(catalogueRoot, path, details);
+        addFile(catalogueRoot, path, details, linkTarget);
         return;
     }
     const std::string_view fileName = path.substr(slash + 1);
@@ -93,7 +102,7 @@ void addFilePath(std::string_view path, EntryDetails details)
         createDirectoryPath(directoryPath);
         directory = findDirectory(directoryPath);
     }
-    addFile(*directory, fileName, details);
+    addFile(*directory, fileName, details, linkTarget);
 }
 
 void computeDirectoryTotals()
@@ -123,6 +132,7 @@ void clearCatalogue() noexcept
 {
     catalogueRoot.subdirectories.clear();
     catalogueRoot.files.clear();
+    catalogueRoot.linkTargets.clear();
     catalogueRoot.filesSize = 0;
     catalogueRoot.details.size = 0;
     catalogueRoot.directoriesBelow = 0;

@@ -20,22 +20,42 @@ inline constexpr std::uint64_t unknownSize = std::numeric_limits<std::uint64_t>:
 // The largest size kept: a directory's total stops there rather than wrapping round.
 inline constexpr std::uint64_t largestSize = unknownSize - 1;
 
+// Modification times are kept in 56 bits, which leaves the entry's kind room beside them: a
+// million years either way, far more than a catalogue line can write.
+inline constexpr int modifiedBits = 56;
+inline constexpr std::int64_t latestModified = (std::int64_t{1} << (modifiedBits - 1)) - 1;
+
 // A modification time that the catalogue line did not give, or gave damaged.
-inline constexpr std::int64_t unknownModified = std::numeric_limits<std::int64_t>::min();
+inline constexpr std::int64_t unknownModified = -latestModified - 1;
 
 // A modification time as the catalogue line shows it: the date and time on the clock of the machine that
 // wrote the catalogue, counted in seconds from 1970-01-01 00:00 on that clock. Read back with the same
 // arithmetic it gives the date and time that the line shows, without a time zone.
 using WallClockSeconds = std::int64_t;
 
-// What a catalogue line tells of an entry besides its name.
+// What kind of member an entry other than a directory is, as the type letter of its line tells.
+enum class EntryKind : std::uint8_t {
+    regularFile,
+    symbolicLink,
+    hardLink,
+    namedPipe,
+    characterDevice,
+    blockDevice,
+    socket,
+};
+
+// What a catalogue line tells of an entry besides its name. The kind shares the time's eight bytes,
+// so that an entry of any kind costs what a regular file costs.
 struct EntryDetails
 {
     std::uint64_t size = unknownSize;
-    WallClockSeconds modified = unknownModified;
+    WallClockSeconds modified : modifiedBits = unknownModified;
+    EntryKind kind : 8 = EntryKind::regularFile;
 };
+static_assert(sizeof(EntryDetails) == 16);
 
-// A regular file: its name, one path component, and what its line gave.
+// An entry that is no directory: its name, one path component, and what its line gave. Regular
+// files, links, named pipes, devices and sockets alike; the kind tells them apart.
 struct CatalogueFile
 {
     explicit CatalogueFile(std::string_view name) : name(name) {}
@@ -56,8 +76,26 @@ struct FileName
 
 // The directories directly inside a directory, keyed by their names.
 using DirectorySet = SortedNameSet<CatalogueDirectory, DirectoryName>;
-// The regular files directly inside a directory, keyed by their names.
+// A symbolic or hard link's target, as its catalogue line names it: a symbolic link's text as it is
+// stored, a hard link's path from the top of the archive.
+struct CatalogueLink
+{
+    explicit CatalogueLink(std::string_view name) : name(name) {}
+
+    std::string name;
+    std::string target;
+};
+
+struct LinkName
+{
+    static std::string_view key(const CatalogueLink &link) noexcept { return link.name; }
+};
+
+// The entries other than directories directly inside a directory, keyed by their names.
 using FileNameSet = SortedNameSet<CatalogueFile, FileName>;
+// The targets of the links directly inside a directory, keyed by the links' names. Kept apart from
+// the files, so that only a directory that holds links pays for them.
+using LinkTargetSet = SortedNameSet<CatalogueLink, LinkName>;
 
 // One directory of the archive. Copies are deep. The tree may be as deep as a path is long, so its
 // destruction walks the subtree without recursion.
@@ -74,6 +112,7 @@ struct CatalogueDirectory
     std::string name; // one path component without "/"; empty for catalogueRoot
     DirectorySet subdirectories;
     FileNameSet files;
+    LinkTargetSet linkTargets;
     // The directory's own modification time from its line, and its size: the total of every file below
     // it, which computeDirectoryTotals sets once the catalogue is read (files of unknown size count 0).
     EntryDetails details{0, unknownModified};
@@ -108,14 +147,18 @@ CatalogueDirectory *findDirectory(std::string_view path);
 // empty name.
 void createDirectoryPath(std::string_view path);
 
-// Files a regular file's name, one path component, in `directory`, unless a file of an equal name is
-// there: that one keeps its own details.
-void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails details);
+// Files an entry's name, one path component, in `directory`, unless an entry of an equal name is
+// there: that one keeps its own details. A new link keeps `linkTarget` as its target.
+void addFile(CatalogueDirectory &directory, std::string_view name, EntryDetails details,
+             std::string_view linkTarget = {});
+
+// The target of the link `name` directly inside `directory`, or nullptr when it has none.
+const std::string *linkTargetOf(const CatalogueDirectory &directory, std::string_view name);
 
 // Files a regular file's last component under its directory, creating the directories as needed; a
 // path without "/" goes into catalogueRoot.files. A path that ends in "/" names no file and is ignored.
 // A new file takes `details`; a file filed before keeps its own.
-void addFilePath(std::string_view path, EntryDetails details = {});
+void addFilePath(std::string_view path, EntryDetails details = {}, std::string_view linkTarget = {});
 
 // Sets the size of every directory to the total size of all files below it, and its counts of the
 // directories and files below it, in one walk over the directories without recursion, however deep

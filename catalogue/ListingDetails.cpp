@@ -71,7 +71,7 @@ std::optional<WallClockSeconds> parseCalendarDate(std::string_view dateWord, std
 std::optional<WallClockSeconds> parseEpochSeconds(std::string_view dateWord, std::string_view timeWord)
 {
     const std::optional<std::int64_t> seconds = wholeNumber<std::int64_t>(dateWord);
-    if (!seconds || timeWord != "00:00" || *seconds == unknownModified)
+    if (!seconds || timeWord != "00:00" || *seconds <= unknownModified || *seconds > latestModified)
         return std::nullopt;
     const std::time_t clock = static_cast<std::time_t>(*seconds);
     std::tm local{};

@@ -24,15 +24,13 @@ std::size_t firstDifference(std::string_view left, std::string_view right) noexc
 
 } // namespace
 
-std::weak_ordering compareNames(std::string_view left, std::string_view right) noexcept
+std::strong_ordering compareNames(std::string_view left, std::string_view right) noexcept
 {
     const std::size_t at = firstDifference(left, right);
-    if (at == std::string_view::npos)
+    if (at != std::string_view::npos)
+        return foldedByte(left[at]) <=> foldedByte(right[at]);
+    if (left.size() != right.size())
         return left.size() <=> right.size();
-    return foldedByte(left[at]) <=> foldedByte(right[at]);
-}
-
-bool namesEqual(std::string_view left, std::string_view right) noexcept
-{
-    return left.size() == right.size() && firstDifference(left, right) == std::string_view::npos;
+    // Equal but for the case of letters: the bytes decide, upper case first as in the fold.
+    return left <=> right;
 }

@@ -13,7 +13,7 @@ struct OrderCase
 {
     std::string left;
     std::string right;
-    std::weak_ordering expected;
+    std::strong_ordering expected;
 };
 
 void PrintTo(const OrderCase &c, std::ostream *out)
@@ -33,36 +33,42 @@ TEST_P(CompareNamesTest, OrdersBothWays)
 }
 
 const OrderCase orderCases[] = {
-    {"readme", "README", std::weak_ordering::equivalent},
-    {"apple", "Banana", std::weak_ordering::less},
-    {"Banana", "cherry", std::weak_ordering::less},
-    {"Zeta", "_x", std::weak_ordering::less},
-    {"Zeta", "[x", std::weak_ordering::less},
-    {"zeta", "_x", std::weak_ordering::less},
-    {"abc", "abcd", std::weak_ordering::less},
-    {"ABC", "abd", std::weak_ordering::less},
-    {"", "", std::weak_ordering::equivalent},
-    {"", "a", std::weak_ordering::less},
-    {"z", "\x80", std::weak_ordering::less},
-    {"~", "\x80", std::weak_ordering::less},
-    {"\xE4", "\xC4", std::weak_ordering::greater},
-    {"a\xE4", "A\xE4", std::weak_ordering::equivalent},
-    {"src/lib/", "SRC/Lib/", std::weak_ordering::equivalent},
-    {"a/", "a0", std::weak_ordering::less},
-    {std::string("a\0b", 3), std::string("a\0c", 3), std::weak_ordering::less},
-    {std::string("a\0", 2), "a", std::weak_ordering::greater},
+    // Names that fold alike are two names: the bytes decide, upper case first.
+    {"readme", "README", std::strong_ordering::greater},
+    {"README", "readme", std::strong_ordering::less},
+    {"Budget.ods", "budget.ods", std::strong_ordering::less},
+    {"readme", "readme", std::strong_ordering::equal},
+    {"apple", "Banana", std::strong_ordering::less},
+    {"Banana", "cherry", std::strong_ordering::less},
+    {"Zeta", "_x", std::strong_ordering::less},
+    {"Zeta", "[x", std::strong_ordering::less},
+    {"zeta", "_x", std::strong_ordering::less},
+    {"abc", "abcd", std::strong_ordering::less},
+    {"ABC", "abd", std::strong_ordering::less},
+    {"", "", std::strong_ordering::equal},
+    {"", "a", std::strong_ordering::less},
+    {"z", "\x80", std::strong_ordering::less},
+    {"~", "\x80", std::strong_ordering::less},
+    {"\xE4", "\xC4", std::strong_ordering::greater},
+    {"a\xE4", "A\xE4", std::strong_ordering::greater},
+    {"src/lib/", "SRC/Lib/", std::strong_ordering::greater},
+    // Folding decides before the bytes do: "b" comes before "C" although 'C' < 'b'.
+    {"b", "C", std::strong_ordering::less},
+    {"ab", "Ac", std::strong_ordering::less},
+    {"a/", "a0", std::strong_ordering::less},
+    {std::string("a\0b", 3), std::string("a\0c", 3), std::strong_ordering::less},
+    {std::string("a\0", 2), "a", std::strong_ordering::greater},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CompareNamesTest, testing::ValuesIn(orderCases));
 
-TEST(NamesEqual, TakesNamesAndPlainTextsOnEitherSide)
+TEST(NamesEqual, IsEqualityOfTheBytes)
 {
     const std::string name = "Src/";
-    EXPECT_TRUE(namesEqual(name, std::string("sRC/")));
-    EXPECT_TRUE(namesEqual(name, "src/"));
-    EXPECT_TRUE(namesEqual("SRC/", name));
-    EXPECT_FALSE(namesEqual(name, "src"));
-    EXPECT_FALSE(namesEqual("src//", name));
+    EXPECT_TRUE(namesEqual(name, "Src/"));
+    EXPECT_FALSE(namesEqual(name, "src/"));
+    EXPECT_FALSE(namesEqual(name, "Src"));
+    EXPECT_FALSE(namesEqual(std::string("a\0", 2), "a"));
 }
 
 class CatalogueTest : public testing::Test
@@ -90,18 +96,22 @@ protected:
     using Names = std::vector<std::string>;
 };
 
-TEST_F(CatalogueTest, KeepsTheFirstSpellingOfNamesThatDifferInCase)
+TEST_F(CatalogueTest, KeepsNamesThatDifferOnlyInCaseApartAndEachOnlyOnce)
 {
     addFilePath("readme");
     addFilePath("README");
+    addFilePath("readme");
     createDirectoryPath("Src/");
     createDirectoryPath("src/");
-    addFilePath("SRC/Main.c");
+    addFilePath("Src/Main.c");
     addFilePath("src/main.C");
+    addFilePath("src/main.c");
 
-    EXPECT_EQ(namesOf(catalogueRoot.files), Names{"readme"});
-    EXPECT_EQ(namesOf(catalogueRoot.subdirectories), Names{"Src"});
-    EXPECT_EQ(namesOf(catalogueRoot.subdirectories.front().files), Names{"Main.c"});
+    EXPECT_EQ(namesOf(catalogueRoot.files), (Names{"README", "readme"}));
+    EXPECT_EQ(namesOf(catalogueRoot.subdirectories), (Names{"Src", "src"}));
+    EXPECT_EQ(namesOf(findDirectory("Src/")->files), Names{"Main.c"});
+    EXPECT_EQ(namesOf(findDirectory("src/")->files), (Names{"main.C", "main.c"}));
+    EXPECT_EQ(findDirectory("SRC/"), nullptr);
 }
 
 TEST_F(CatalogueTest, WalksEntriesInNameOrder)
@@ -125,7 +135,7 @@ TEST_F(CatalogueTest, FindsDirectoriesByEveryComponentFollowedByASlash)
     EXPECT_EQ(lib->name, "lib");
 
     EXPECT_EQ(findDirectory("src/lib/x"), lib);
-    EXPECT_EQ(findDirectory("SRC/Lib/"), lib);
+    EXPECT_EQ(findDirectory("SRC/Lib/"), nullptr);
     EXPECT_EQ(findDirectory("src"), &catalogueRoot);
     EXPECT_EQ(findDirectory(""), &catalogueRoot);
     EXPECT_EQ(findDirectory("x/lib/"), nullptr);
@@ -181,7 +191,7 @@ TEST_F(CatalogueTest, FilesRegularFilesUnderTheirDirectories)
 {
     addFilePath("notes.txt");
     addFilePath("x/y/z.c");
-    addFilePath("X/a.c");
+    addFilePath("x/a.c");
     addFilePath("x/y/");
 
     EXPECT_EQ(namesOf(catalogueRoot.files), Names{"notes.txt"});
@@ -229,7 +239,7 @@ TEST_F(CatalogueTest, CopiesAreDeep)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(namesOf(b->files), Names{"c.txt"});
     EXPECT_TRUE(findDirectory("a/")->files.empty());
-    EXPECT_EQ(namesOf(copy.subdirectories.find("B")->files), (Names{"c.txt", "d.txt"}));
+    EXPECT_EQ(namesOf(copy.subdirectories.find("b")->files), (Names{"c.txt", "d.txt"}));
 }
 
 // A single catalogue line of slashes makes a chain of directories as deep as the line is long; taking

@@ -117,8 +117,8 @@ TEST(EntryDetails, DirectoryTakesTheTimeOfItsOwnLineAndFilesKeepTheirFirstLine)
 {
     parse("-rw-r--r-- 1 user group 10 2020-05-05 05:05 src/a.c\r\n"
           "drwxr-xr-x 1 user group 0 2021-06-06 06:06 src/\r\n"
-          "drwxr-xr-x 1 user group 0 2022-07-07 07:07 SRC/\r\n"
-          "-rw-r--r-- 1 user group 99 2023-08-08 08:08 src/A.C\r\n");
+          "drwxr-xr-x 1 user group 0 2022-07-07 07:07 src/\r\n"
+          "-rw-r--r-- 1 user group 99 2023-08-08 08:08 src/a.c\r\n");
     const CatalogueDirectory *src = findDirectory("src/");
     ASSERT_NE(src, nullptr);
     EXPECT_EQ(src->details.modified, secondsOf({2021, 6, 6, 6, 6, 0}));

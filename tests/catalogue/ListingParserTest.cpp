@@ -42,7 +42,7 @@ TEST_P(ListingParserFileTest, ReadsBothLayouts)
     clearCatalogue();
     parseCatalogue(input);
     EXPECT_EQ(catalogueListing(), (Paths{"./", "./tmp/", "doc/", "doc/a b\\c.txt", "doc/guide.txt", "src/", "src/lib/",
-                                         "src/lib/util.c", "src/main.c", "src/my notes.txt ", "README"}));
+                                         "src/lib/util.c", "src/Main.C", "src/main.c", "src/my notes.txt ", "README"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ListingParserFileTest, testing::Values("block.dir", "plain.dir"));
@@ -116,7 +116,7 @@ const ParseCase parseCases[] = {
     {"NamesThatDifferOnlyInCase",
      plainDirectory + "Src/\r\n" + plainFile + "src/Main.c\r\n" + plainFile + "SRC/main.C\r\n" + plainDirectory +
          "src/\r\n" + plainFile + "README\r\n" + plainFile + "readme\r\n",
-     {"Src/", "Src/Main.c", "README"}},
+     {"SRC/", "SRC/main.C", "Src/", "src/", "src/Main.c", "README", "readme"}},
     {"DirectoryLineWithoutSlashIsTopLevel", plainDirectory + "bin\r\n" + plainFile + "bin/ls\r\n", {"bin/", "bin/ls"}},
     {"OtherTypesIgnored",
      "lrwxrwxrwx 1 user group 0 2024-01-01 12:00 l -> x\r\nhrw-r--r-- 1 user group 0 2024-01-01 12:00 h\r\n"

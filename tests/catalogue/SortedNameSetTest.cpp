@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,7 +78,8 @@ void arrange(std::vector<std::string> &names, Arrival arrival, std::mt19937 &ran
 class SortedNameSetTest : public testing::TestWithParam<Arrival>
 {};
 
-// The set must agree with a reference map keyed by the case-folded name that keeps the first spelling.
+// The set must agree with a reference set in the same order: case-folded first, then the bytes, so
+// that names differing only in case are two elements, each inserted once.
 TEST_P(SortedNameSetTest, AgreesWithAReferenceSet)
 {
     std::mt19937 random(4711);
@@ -85,12 +87,12 @@ TEST_P(SortedNameSetTest, AgreesWithAReferenceSet)
     arrange(names, GetParam(), random);
 
     NameSet set;
-    std::map<std::string, std::string> reference;
+    std::map<std::pair<std::string, std::string>, std::string> reference;
     for (const std::string &name : names) {
-        const bool isNew = reference.emplace(folded(name), name).second;
+        const bool isNew = reference.emplace(std::pair(folded(name), name), name).second;
         const auto [element, inserted] = set.insert(name);
         ASSERT_EQ(inserted, isNew) << name;
-        ASSERT_EQ(element, reference.at(folded(name)));
+        ASSERT_EQ(element, name);
     }
 
     ASSERT_EQ(set.size(), reference.size());
@@ -100,9 +102,12 @@ TEST_P(SortedNameSetTest, AgreesWithAReferenceSet)
     EXPECT_EQ(std::vector<std::string>(set.begin(), set.end()), expected);
     EXPECT_EQ(set.front(), expected.front());
     for (const std::string &name : names) {
-        const std::string *found = set.find(folded(name));
+        const std::string *found = set.find(name);
         ASSERT_NE(found, nullptr) << name;
-        EXPECT_EQ(*found, reference.at(folded(name)));
+        EXPECT_EQ(*found, name);
+        if (folded(name) != name) {
+            EXPECT_EQ(set.contains(folded(name)), reference.contains(std::pair(folded(name), folded(name))));
+        }
     }
     EXPECT_FALSE(set.contains("never inserted"));
 }
