@@ -114,12 +114,15 @@ private:
 
 } // namespace
 
-void parseCatalogue(std::istream &input)
+CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling)
 {
     LineReader reader(input, maxListingLineLength);
     CatalogueFiler filer(reader.startsWith(blockNumberedPrefix) ? blockNumberedLayout : plainLayout);
+    if (beforeFiling)
+        beforeFiling();
     std::string_view line;
     while (reader.nextLine(line))
         filer.fileLine(line);
     computeDirectoryTotals();
+    return {true, 0};
 }

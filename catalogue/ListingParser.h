@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <istream>
 
 // Reads a catalogue file, the archiver's listing of an archive, into catalogueRoot, adding to what it
@@ -20,4 +22,16 @@
 // backslash is decoded with unquoteName; when the decoding fails, the name is filed as it stands in the
 // file, undecoded: an escape that the decoder does not know shows that the name was not written with
 // these escapes, so its backslashes are most likely its own. A zero byte is an ordinary byte of a name.
-void parseCatalogue(std::istream &input);
+//
+// What a read gives its caller. A file whose first lines fit no layout is no catalogue: it is not read
+// further, and catalogueRoot stays as it was.
+struct CatalogueReading
+{
+    bool isCatalogue = false;
+    // Lines of a catalogue that fit its layout nowhere and were read past.
+    std::size_t skippedLines = 0;
+};
+
+// `beforeFiling`, when given, runs once the input is known to be a catalogue and before its first
+// line is filed: the caller empties the catalogue there, or keeps it when the file is none.
+CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling = {});
