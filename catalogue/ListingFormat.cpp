@@ -53,15 +53,16 @@ constexpr LayoutShape shapeOf(CatalogueLayout layout)
 constexpr std::string_view gnuTarBlockWord = "block";
 constexpr std::string_view gnuTarRecordWord = "**"; // "** Block of NULs **", "** End of File **"
 
-bool isMemberType(char type)
-{
-    return std::string_view("-dlhpcbs").find(type) != std::string_view::npos;
-}
-
-bool isRecordType(char type)
-{
-    return std::string_view("VMNLK").find(type) != std::string_view::npos;
-}
+// What each type letter makes of a line; a table, as it is asked for every line.
+constexpr std::array<LineFit, 256> fitOfType = [] {
+    std::array<LineFit, 256> fits{};
+    fits.fill(LineFit::none);
+    for (const char type : std::string_view("-dlhpcbs"))
+        fits[static_cast<unsigned char>(type)] = LineFit::member;
+    for (const char type : std::string_view("VMNLK"))
+        fits[static_cast<unsigned char>(type)] = LineFit::record;
+    return fits;
+}();
 
 // Ten characters, or eleven where GNU tar or bsdtar mark extended attributes or access lists.
 bool hasModeLength(std::string_view word)
@@ -134,6 +135,16 @@ bool isLineOfLayout(std::string_view line, CatalogueLayout layout)
     return listingEntryDetails(split, layout, 0).modified != unknownModified;
 }
 
+// Word i of the line, which is not the last word found: it ends where the separators before the next
+// one begin, found from there backwards in a step or two rather than over the whole word.
+std::string_view innerWord(std::string_view text, std::span<const std::size_t> starts, std::size_t i)
+{
+    std::size_t end = starts[i + 1];
+    while (isListingSeparator(text[end - 1]))
+        --end;
+    return text.substr(starts[i], end - starts[i]);
+}
+
 } // namespace
 
 ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noexcept
@@ -154,11 +165,11 @@ ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noex
     }
     if (found < wanted)
         return line;
-    const std::string_view mode = wordAt(text, starts[shape.modeWord()]);
+    const std::string_view mode = innerWord(text, starts, shape.modeWord());
     const char type = mode.front();
-    if (!hasModeLength(mode) || (!isMemberType(type) && !isRecordType(type)))
+    const LineFit fit = fitOfType[static_cast<unsigned char>(type)];
+    if (fit == LineFit::none || !hasModeLength(mode))
         return line;
-    line.type = type;
     if (shape.nameIsAWord) {
         line.leading = text.substr(0, starts[0]);
         line.nameText = text.substr(starts[wordsBeforeName]);
@@ -168,11 +179,18 @@ ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noex
             return line;
         line.nameText = text.substr(timeEnd + 1);
     }
-    line.fit = isMemberType(type) ? LineFit::member : LineFit::record;
-    line.sizeWord = wordAt(text, starts[shape.sizeWord]);
-    for (std::size_t i = 0; i < shape.dateWordCount; ++i)
-        line.dateWords[i] = wordAt(text, starts[shape.sizeWord + 1 + i]);
-    splitLink(line);
+    line.fit = fit;
+    line.type = type;
+    line.sizeWord = innerWord(text, starts, shape.sizeWord);
+    for (std::size_t i = 0; i + 1 < shape.dateWordCount; ++i)
+        line.dateWords[i] = innerWord(text, starts, shape.sizeWord + 1 + i);
+    const std::size_t lastDateWord = shape.lastDateWord();
+    line.dateWords[shape.dateWordCount - 1] =
+        shape.nameIsAWord ? innerWord(text, starts, lastDateWord) : wordAt(text, starts[lastDateWord]);
+    if (type == 'l' || type == 'h')
+        splitLink(line);
+    else
+        line.name = line.nameText;
     return line;
 }
 

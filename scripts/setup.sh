@@ -15,7 +15,7 @@ program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6ope
 # package test needs dpkg-shlibdeps from dpkg-dev for cpack's dependencies, and lintian.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev time gzip bzip2 xz-utils zstd
                desktop-file-utils clang-format acl xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-               dpkg-dev lintian)
+               dpkg-dev lintian libarchive-tools)
 
 if [ "${1:-}" = "--program" ]; then
   shift
