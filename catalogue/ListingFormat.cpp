@@ -91,17 +91,19 @@ bool readBlockWords(std::string_view line, std::span<const std::size_t> starts, 
     return wholeBlockNumber(number, block);
 }
 
-void splitLink(ListingLine &line)
+struct NameAndTarget
 {
-    const std::string_view separator = line.type == 'l' ? " -> " : line.type == 'h' ? " link to " : "";
-    line.name = line.nameText;
-    if (separator.empty())
-        return;
-    const std::size_t at = line.nameText.find(separator);
+    std::string_view name;
+    std::string_view linkTarget;
+};
+
+NameAndTarget splitLink(char type, std::string_view nameText)
+{
+    const std::string_view separator = type == 'l' ? " -> " : type == 'h' ? " link to " : "";
+    const std::size_t at = separator.empty() ? std::string_view::npos : nameText.find(separator);
     if (at == std::string_view::npos)
-        return;
-    line.name = line.nameText.substr(0, at);
-    line.linkTarget = line.nameText.substr(at + separator.size());
+        return {nameText, {}};
+    return {nameText.substr(0, at), nameText.substr(at + separator.size())};
 }
 
 bool isPermissionCharacter(char c)
@@ -145,53 +147,83 @@ std::string_view innerWord(std::string_view text, std::span<const std::size_t> s
     return text.substr(starts[i], end - starts[i]);
 }
 
-} // namespace
-
-ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noexcept
+// The split of one layout, made for each layout so that its word numbers are constants.
+template <CatalogueLayout layout>
+ListingLine splitLineOf(std::string_view text) noexcept
 {
-    const LayoutShape shape = shapeOf(layout);
-    const std::size_t wordsBeforeName = shape.lastDateWord() + 1;
-    const std::size_t wanted = wordsBeforeName + (shape.nameIsAWord ? 1 : 0);
-    std::array<std::size_t, mostWords> starts;
-    const std::size_t found = findWordStarts(text, std::span(starts).first(wanted));
-    ListingLine line;
-    if (shape.blockWords > 0) {
-        if (found < shape.blockWords + 1 || !readBlockWords(text, starts, layout, line.block))
-            return line;
+    constexpr LayoutShape shape = shapeOf(layout);
+    constexpr std::size_t wordsBeforeName = shape.lastDateWord() + 1;
+    constexpr std::size_t wanted = wordsBeforeName + (shape.nameIsAWord ? 1 : 0);
+    std::array<std::size_t, wanted> starts;
+    const std::size_t found = findWordStarts(text, starts);
+    std::uint64_t block = 0;
+    if constexpr (shape.blockWords > 0) {
+        if (found < shape.blockWords + 1 || !readBlockWords(text, starts, layout, block))
+            return {};
         if (layout == CatalogueLayout::gnuTarBlockNumbered && wordAt(text, starts[2]) == gnuTarRecordWord) {
-            line.fit = LineFit::record;
-            return line;
+            ListingLine record;
+            record.fit = LineFit::record;
+            record.block = block;
+            return record;
         }
     }
     if (found < wanted)
-        return line;
+        return {};
     const std::string_view mode = innerWord(text, starts, shape.modeWord());
     const char type = mode.front();
     const LineFit fit = fitOfType[static_cast<unsigned char>(type)];
     if (fit == LineFit::none || !hasModeLength(mode))
-        return line;
-    if (shape.nameIsAWord) {
-        line.leading = text.substr(0, starts[0]);
-        line.nameText = text.substr(starts[wordsBeforeName]);
+        return {};
+    std::string_view leading;
+    std::string_view nameText;
+    if constexpr (shape.nameIsAWord) {
+        leading = text.substr(0, starts[0]);
+        nameText = text.substr(starts[wordsBeforeName]);
     } else {
         const std::size_t timeEnd = skipListingWord(text, starts[wordsBeforeName - 1]);
         if (timeEnd + 1 >= text.size())
-            return line;
-        line.nameText = text.substr(timeEnd + 1);
+            return {};
+        nameText = text.substr(timeEnd + 1);
     }
-    line.fit = fit;
-    line.type = type;
-    line.sizeWord = innerWord(text, starts, shape.sizeWord);
-    for (std::size_t i = 0; i + 1 < shape.dateWordCount; ++i)
-        line.dateWords[i] = innerWord(text, starts, shape.sizeWord + 1 + i);
-    const std::size_t lastDateWord = shape.lastDateWord();
-    line.dateWords[shape.dateWordCount - 1] =
+    // The line is built whole at the end, so that no field is cleared first only to be set. The time
+    // (or bsdtar's year) is the last date word.
+    static_assert(shape.dateWordCount == 2 || shape.dateWordCount == 3);
+    constexpr std::size_t lastDateWord = shape.lastDateWord();
+    const std::string_view lastDate =
         shape.nameIsAWord ? innerWord(text, starts, lastDateWord) : wordAt(text, starts[lastDateWord]);
-    if (type == 'l' || type == 'h')
-        splitLink(line);
-    else
-        line.name = line.nameText;
-    return line;
+    const std::string_view firstDate = innerWord(text, starts, shape.sizeWord + 1);
+    const std::string_view secondDate =
+        shape.dateWordCount == 3 ? innerWord(text, starts, shape.sizeWord + 2) : lastDate;
+    const std::string_view thirdDate = shape.dateWordCount == 3 ? lastDate : std::string_view();
+    const NameAndTarget split = type == 'l' || type == 'h' ? splitLink(type, nameText) : NameAndTarget{nameText, {}};
+    return {fit,
+            type,
+            block,
+            leading,
+            nameText,
+            split.name,
+            split.linkTarget,
+            innerWord(text, starts, shape.sizeWord),
+            {firstDate, secondDate, thirdDate}};
+}
+
+} // namespace
+
+ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noexcept
+{
+    switch (layout) {
+    case CatalogueLayout::archiverPlain:
+        return splitLineOf<CatalogueLayout::archiverPlain>(text);
+    case CatalogueLayout::archiverBlockNumbered:
+        return splitLineOf<CatalogueLayout::archiverBlockNumbered>(text);
+    case CatalogueLayout::gnuTar:
+        return splitLineOf<CatalogueLayout::gnuTar>(text);
+    case CatalogueLayout::gnuTarBlockNumbered:
+        return splitLineOf<CatalogueLayout::gnuTarBlockNumbered>(text);
+    case CatalogueLayout::bsdtar:
+        break;
+    }
+    return splitLineOf<CatalogueLayout::bsdtar>(text);
 }
 
 std::optional<CatalogueLayout> layoutOfLine(std::string_view line) noexcept
