@@ -226,8 +226,22 @@ ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noex
     return splitLineOf<CatalogueLayout::bsdtar>(text);
 }
 
+// GNU tar's "block N: ** Block of NULs **" or "block N: ** End of File **", whole: the listing of an
+// empty archive is nothing else.
+bool isGnuTarEndLine(std::string_view line)
+{
+    std::array<std::size_t, 3> starts{};
+    if (splitListingLine(line, CatalogueLayout::gnuTarBlockNumbered).fit != LineFit::record ||
+        findWordStarts(line, starts) < starts.size())
+        return false;
+    const std::string_view rest = line.substr(starts[2]);
+    return rest == "** Block of NULs **" || rest == "** End of File **";
+}
+
 std::optional<CatalogueLayout> layoutOfLine(std::string_view line) noexcept
 {
+    if (isGnuTarEndLine(line))
+        return CatalogueLayout::gnuTarBlockNumbered;
     for (const CatalogueLayout layout :
          {CatalogueLayout::archiverBlockNumbered, CatalogueLayout::gnuTarBlockNumbered, CatalogueLayout::gnuTar,
           CatalogueLayout::archiverPlain, CatalogueLayout::bsdtar})

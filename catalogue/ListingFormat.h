@@ -60,7 +60,9 @@ inline constexpr std::size_t layoutDetectionLines = 8;
 // The layout that one line is a member line of, or nothing. Stricter than splitListingLine: the mode
 // word must be a type and nine permission characters ("-rwxsStT"), the word after it GNU tar's
 // "owner/group" or bsdtar's count of links, and the date words must read as a date and a time of that
-// layout. A contrived line may read as two layouts (a GNU tar line whose name begins with a date and a
+// layout. GNU tar's "block N: ** Block of NULs **" and "block N: ** End of File **" tell its
+// block-numbered layout too, so that the listing of an empty archive is an empty catalogue. A contrived
+// line may read as two layouts (a GNU tar line whose name begins with a date and a
 // time reads as the archiver's plain one too); it takes the first of: the block-numbered layouts, GNU
 // tar's, the archiver's plain one, bsdtar's. A reader takes the layout of the first line, among the first
 // layoutDetectionLines non-empty ones, that has one, and keeps it for the whole file; a file where none

@@ -252,7 +252,10 @@ const DetectionCase detectionCases[] = {
     {"drwxr-xr-x 1 root root 0 2024-01-01 12:00", std::nullopt},
     {"drwxr-xr-x  0 root   root        0 Jam  1  2024 ./", std::nullopt},
     {"drwxr-xr-x  x root   root        0 Jan  1  2024 ./", std::nullopt},
-    {"block 63: ** Block of NULs **", std::nullopt},
+    {"block 63: ** Block of NULs **", Layout::gnuTarBlockNumbered},
+    {"block 0: ** End of File **", Layout::gnuTarBlockNumbered},
+    {"block 0: ** End of File ** and more", std::nullopt},
+    {"block 0 ** End of File **", std::nullopt},
     {"ftp\t\t21/tcp", std::nullopt},
     {"", std::nullopt},
     {"\x7f"

@@ -177,6 +177,7 @@ TEST(ListingParserDetection, LinesBeforeTheFirstMemberAreSkipped)
          CatalogueLayout::gnuTar,
          0,
          {"a -"}},
+        {"an empty archive's", "block 0: ** Block of NULs **\n", CatalogueLayout::gnuTarBlockNumbered, 0, {}},
         {"a damaged first member",
          "-rw-r--r-- root/root 5 2024-01-99 12:00 bad\n" + gnuFile + "a\n",
          CatalogueLayout::gnuTar,
