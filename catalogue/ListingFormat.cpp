@@ -59,7 +59,7 @@ constexpr std::array<LineFit, 256> fitOfType = [] {
     fits.fill(LineFit::none);
     for (const char type : std::string_view("-dlhpcbs"))
         fits[static_cast<unsigned char>(type)] = LineFit::member;
-    for (const char type : std::string_view("VMNLK"))
+    for (const char type : std::string_view("VMNLK?"))
         fits[static_cast<unsigned char>(type)] = LineFit::record;
     return fits;
 }();

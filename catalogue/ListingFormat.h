@@ -72,8 +72,9 @@ std::optional<CatalogueLayout> layoutOfLine(std::string_view line) noexcept;
 // What a line of a given layout is.
 enum class LineFit : std::uint8_t {
     member, // a member of the archive: one of the eight types above
-    record, // a line of the layout that is no member: GNU tar's volume label ('V'), continuation of a
-            // multi-volume member ('M'), old name list ('N'), long-name records ('L', 'K'), and its
+    record, // a line of the layout that is no member to file: a member of a type that TAR.EXE and GNU
+            // tar do not know ('?'), GNU tar's volume label ('V'), continuation of a multi-volume
+            // member ('M'), old name list ('N'), long-name records ('L', 'K'), and its
             // "block N: ** Block of NULs **" and "block N: ** End of File **"
     none,   // the line fits the layout nowhere: too few words, a mode word of another length or an
             // unknown type, no block number where the layout wants one
