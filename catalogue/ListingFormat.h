@@ -107,8 +107,9 @@ struct ListingLine
 };
 
 // Splits a line of `layout`. A line with fit none has every other field empty; a record line has its
-// block number and, where it has a mode word, its type and words; a member line has all. Runs for every line of a
-// catalogue: one pass over the words before the name, and a search for the link separator on link lines only.
+// block number, and where it has a mode word ('V' and the like) its type and words as a member has.
+// Runs for every line of a catalogue: one pass over the words before the name, and a search for the
+// link separator on link lines only.
 ListingLine splitListingLine(std::string_view line, CatalogueLayout layout) noexcept;
 
 // The kind of a member's type letter, nothing for 'd' (a directory is no file) and for other letters.
