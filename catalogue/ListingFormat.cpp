@@ -4,7 +4,6 @@
 #include "catalogue/NameEscape.h"
 
 #include <array>
-#include <charconv>
 #include <span>
 
 namespace {
@@ -71,10 +70,20 @@ bool hasModeLength(std::string_view word)
            (word.size() == 11 && std::string_view("+.*@").find(word[10]) != std::string_view::npos);
 }
 
+// Digits only, and no more than a block number can have.
 bool wholeBlockNumber(std::string_view word, std::uint64_t &block)
 {
-    const auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), block);
-    return !word.empty() && failure == std::errc() && end == word.data() + word.size();
+    if (word.empty() || word.size() > 19)
+        return false;
+    std::uint64_t value = 0;
+    for (const char c : word) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    block = value;
+    return true;
 }
 
 // The block words of a block-numbered layout: "blk N" or "block N:".
@@ -139,7 +148,8 @@ bool isLineOfLayout(std::string_view line, CatalogueLayout layout)
 
 // Word i of the line, which is not the last word found: it ends where the separators before the next
 // one begin, found from there backwards in a step or two rather than over the whole word.
-std::string_view innerWord(std::string_view text, std::span<const std::size_t> starts, std::size_t i)
+template <std::size_t count>
+std::string_view innerWord(std::string_view text, const std::array<std::size_t, count> &starts, std::size_t i)
 {
     std::size_t end = starts[i + 1];
     while (isListingSeparator(text[end - 1]))
