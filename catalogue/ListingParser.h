@@ -14,7 +14,8 @@
 // The layout is that of the first line, among the first layoutDetectionLines that are not blank, which
 // is a member line of a layout; it holds for the whole file. A file where none is, an empty file among
 // them, is no catalogue: it is not read further, catalogueRoot stays as it was and beforeFiling does
-// not run.
+// not run. Nor is a file with a zero byte in a line before that first member line: a binary file, an
+// archive or a program, even one that holds a listing further on.
 //
 // Every member line is filed: a directory ('d') as a directory, every other kind (regular file, symbolic
 // and hard link, named pipe, device, socket) as an entry of its directory with its kind, size and time,

@@ -131,6 +131,7 @@ TEST(ListingParserDetection, RefusesWhatIsNoCatalogue)
         {"binary", "\x7f"
                    "ELF\x02\x01\x01\0\0\0\0\0\n\0\0\x3e\0\x01\n\0\0\0\x10\x61\0\0\0\0\0\n"s},
         {"a tar archive", tarHeader},
+        {"a tar archive of a catalogue", tarHeader + "\n" + plainDirectory + "src/\n" + plainFile + "src/a.c\n"},
         {"services", "# Network services\ntcpmux\t\t1/tcp\nftp\t\t21/tcp\nssh\t\t22/tcp\n"},
         {"a catalogue line too late", nineOddLines},
         {"a line too long", std::string(2 * 1024 * 1024, 'x')},
