@@ -167,7 +167,8 @@ ListingLine splitLineOf(std::string_view text) noexcept
     std::array<std::size_t, wanted> starts;
     const std::size_t found = findWordStarts(text, starts);
     std::uint64_t block = 0;
-    if constexpr (shape.blockWords > 0) {
+    static_assert(hasBlockNumbers(layout) == (shape.blockWords > 0));
+    if constexpr (hasBlockNumbers(layout)) {
         if (found < shape.blockWords + 1 || !readBlockWords(text, starts, layout, block))
             return {};
         if (layout == CatalogueLayout::gnuTarBlockNumbered && wordAt(text, starts[2]) == gnuTarRecordWord) {
