@@ -70,8 +70,8 @@ bool hasModeLength(std::string_view word)
            (word.size() == 11 && std::string_view("+.*@").find(word[10]) != std::string_view::npos);
 }
 
-// Digits only, and no more than a block number can have.
-bool wholeBlockNumber(std::string_view word, std::uint64_t &block)
+// Digits only, no more than 19 of them: a block number or a count of links.
+bool wholeDecimal(std::string_view word, std::uint64_t &block)
 {
     if (word.empty() || word.size() > 19)
         return false;
@@ -93,11 +93,11 @@ bool readBlockWords(std::string_view line, std::span<const std::size_t> starts, 
     const std::string_view first = wordAt(line, starts[0]);
     std::string_view number = wordAt(line, starts[1]);
     if (layout == CatalogueLayout::archiverBlockNumbered)
-        return first == blockNumberedWord && wholeBlockNumber(number, block);
+        return first == blockNumberedWord && wholeDecimal(number, block);
     if (first != gnuTarBlockWord || !number.ends_with(':'))
         return false;
     number.remove_suffix(1);
-    return wholeBlockNumber(number, block);
+    return wholeDecimal(number, block);
 }
 
 struct NameAndTarget
@@ -135,7 +135,7 @@ bool hasPermissions(std::string_view line, CatalogueLayout layout)
     if (layout == CatalogueLayout::gnuTar || layout == CatalogueLayout::gnuTarBlockNumbered)
         return wordAt(line, starts[modeWord + 1]).find('/') != std::string_view::npos; // owner/group
     std::uint64_t links = 0;
-    return layout != CatalogueLayout::bsdtar || wholeBlockNumber(wordAt(line, starts[modeWord + 1]), links);
+    return layout != CatalogueLayout::bsdtar || wholeDecimal(wordAt(line, starts[modeWord + 1]), links);
 }
 
 bool isLineOfLayout(std::string_view line, CatalogueLayout layout)
