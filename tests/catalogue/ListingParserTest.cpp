@@ -120,7 +120,7 @@ TEST(ListingParserDetection, RefusesWhatIsNoCatalogue)
     tarHeader.replace(0, 14, "./dir/file.txt");
     tarHeader.replace(100, 8, "0000644");
     tarHeader.replace(257, 8, "ustar  ");
-    const std::string nineOddLines = "title\n1\n2\n3\n4\n5\n6\n7\n" + plainFile + "late\n";
+    const std::string eightOddLines = "title\n1\n2\n3\n4\n5\n6\n7\n" + plainFile + "late\n";
     const struct
     {
         const char *label;
@@ -133,7 +133,7 @@ TEST(ListingParserDetection, RefusesWhatIsNoCatalogue)
         {"a tar archive", tarHeader},
         {"a tar archive of a catalogue", tarHeader + "\n" + plainDirectory + "src/\n" + plainFile + "src/a.c\n"},
         {"services", "# Network services\ntcpmux\t\t1/tcp\nftp\t\t21/tcp\nssh\t\t22/tcp\n"},
-        {"a catalogue line too late", nineOddLines},
+        {"a catalogue line too late", eightOddLines},
         {"a line too long", std::string(2 * 1024 * 1024, 'x')},
     };
     for (const auto &c : cases) {
