@@ -38,9 +38,16 @@ protected:
             GTEST_SKIP() << "making devices takes root";
         const fs::path source = scratch.make("source");
         shell(treeCommands, source);
-        archive = scratch / "a.tar";
         // In name order, so that top/file is the one that holds the data and the others link to it.
-        shell(std::string("tar --sort=name --format=") + GetParam() + " -cf '" + archive.string() + "' top", source);
+        shell(std::string("tar --sort=name --format=") + GetParam() + " -cf '" + (scratch / "a.tar").string() + "' top",
+              source);
+        useArchive(scratch / "a.tar");
+    }
+
+    // Makes the archive the one that the runs read, with its catalogue.
+    void useArchive(const fs::path &path)
+    {
+        archive = path;
         const RunResult listing = tarExe({"-t", "-R", "-f", archive.string()});
         ASSERT_EQ(listing.code, 0) << listing.err;
         writeFile(scratch / "a.dir", listing.out);
@@ -81,21 +88,33 @@ protected:
         return run(arguments, runOptions);
     }
 
-    // Extracts the list with GNU tar and with TAR.EXE in every way; every tree must be GNU tar's.
-    void expectTreesOfGnuTar(const std::string &label, const std::string &list,
-                             const std::set<std::string> &madeOnTheWay)
+    // Extracts the list with GNU tar and with TAR.EXE in every way, each in a directory that `prepare`
+    // has filled first; every tree must be GNU tar's. Returns TAR.EXE's first run and GNU tar's.
+    std::pair<RunResult, RunResult> extractLikeGnuTar(const std::string &label, const std::string &list,
+                                                      const std::set<std::string> &madeOnTheWay,
+                                                      const std::string &prepare = "true")
     {
         const fs::path gnu = scratch.make(label + "/gnu");
+        shell(prepare, gnu);
+        for (const Way &way : ways)
+            shell(prepare, scratch.make(label + "/" + way.label));
         const RunResult gnuRun = gnuTar({"-x", "-p", "--same-owner"}, list, gnu);
-        ASSERT_EQ(gnuRun.code, 0) << gnuRun.err;
         const RunResult ours = runEveryWay(label, {"-p", "-pp", "-E", "-x"}, list);
-        EXPECT_EQ(ours.code, 0) << ours.err;
-        EXPECT_EQ(ours.out + ours.err, "");
         for (const Way &way : ways) {
             SCOPED_TRACE(way.label);
             EXPECT_EQ(differences(snapshot(gnu, madeOnTheWay), snapshot(scratch / label / way.label, madeOnTheWay)),
                       "");
         }
+        return {ours, gnuRun};
+    }
+
+    void expectTreesOfGnuTar(const std::string &label, const std::string &list,
+                             const std::set<std::string> &madeOnTheWay)
+    {
+        const auto [ours, gnu] = extractLikeGnuTar(label, list, madeOnTheWay);
+        EXPECT_EQ(gnu.code, 0) << gnu.err;
+        EXPECT_EQ(ours.code, 0) << ours.err;
+        EXPECT_EQ(ours.out + ours.err, "");
     }
 
     ScratchDirectory scratch;
@@ -148,6 +167,51 @@ TEST_P(Kinds, ComparedAsGnuTarComparesThem)
     EXPECT_EQ(ours.code, 1) << ours.err;
     EXPECT_EQ(lines(ours.out), lines(gnu.out));
     EXPECT_EQ(lines(ours.err), gnuMessages(gnu.err));
+}
+
+// A hard link whose target is neither extracted nor on disk is told of, as GNU tar tells of it, and
+// the rest is extracted. It is a member that could not be made, as one is that meets a file where
+// its directory belongs: the result is 1, where GNU tar ends with 2.
+TEST_P(Kinds, HardLinkWithoutItsTargetIsReported)
+{
+    const auto [ours, gnu] = extractLikeGnuTar("alone", "top/hard\ntop/sym\n", {"top"});
+    EXPECT_EQ(gnu.code, 2);
+    EXPECT_EQ(gnuMessages(gnu.err),
+              std::vector<std::string>{"TAR.EXE: top/hard: Cannot hard link to 'top/file': No such file or directory"});
+    EXPECT_EQ(ours.code, 1);
+    EXPECT_EQ(lines(ours.err), gnuMessages(gnu.err));
+    EXPECT_TRUE(fs::is_symlink(scratch / "alone" / "scanned" / "top" / "sym"));
+}
+
+TEST_P(Kinds, HardLinkToATargetOnDiskLinksToIt)
+{
+    const auto [ours, gnu] =
+        extractLikeGnuTar("on disk", "top/hard\n", {"top"},
+                          "mkdir top && printf 'from before' > top/file && touch -d @1500000000 top/file");
+    EXPECT_EQ(gnu.code, 0) << gnu.err;
+    EXPECT_EQ(ours.code, 0) << ours.err;
+    EXPECT_EQ(ours.out + ours.err, "");
+    EXPECT_EQ(readFile(scratch / "on disk" / "scanned" / "top" / "hard"), "from before");
+}
+
+// A link that the archive holds before its target: the target comes too late for it.
+TEST_P(Kinds, HardLinkBeforeItsTargetIsReported)
+{
+    python(R"PY(
+with tarfile.open(sys.argv[1], 'w', format=FORMATS[sys.argv[2]]) as t:
+    member(t, 'b', kind=tarfile.LNKTYPE, link='a')
+    member(t, 'a', b'target')
+    member(t, 'c', b'after')
+)PY",
+           {(scratch / "early.tar").string(), GetParam()});
+    useArchive(scratch / "early.tar");
+    const auto [ours, gnu] = extractLikeGnuTar("early", "b\na\nc\n", {});
+    EXPECT_EQ(gnu.code, 2);
+    EXPECT_EQ(ours.code, 1);
+    EXPECT_EQ(lines(ours.err),
+              std::vector<std::string>{"TAR.EXE: b: Cannot hard link to 'a': No such file or directory"});
+    EXPECT_EQ(lines(ours.err), gnuMessages(gnu.err));
+    EXPECT_EQ(readFile(scratch / "early" / "scanned" / "c"), "after");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Kinds, testing::Values("gnu", "ustar", "pax"));
