@@ -22,7 +22,7 @@ const char *const treeCommands =
     " find top -depth -exec touch -h -d @1577840523.5 {} +";
 
 // Which way TAR.EXE finds the members in the archive file: by scanning the headers, reading it
-// through, or seeking with its catalogue.
+// through, or seeking with its own catalogue or GNU tar's block-numbered listing.
 struct Way
 {
     const char *label;
@@ -51,9 +51,11 @@ protected:
         const RunResult listing = tarExe({"-t", "-R", "-f", archive.string()});
         ASSERT_EQ(listing.code, 0) << listing.err;
         writeFile(scratch / "a.dir", listing.out);
+        shell("LC_ALL=C tar -tvR -f '" + archive.string() + "' > gnu.dir", scratch.path());
         ways = {{"scanned", {}},
                 {"read through", {"--buffered"}},
-                {"seeking with the catalogue", {"-D" + (scratch / "a.dir").string()}}};
+                {"seeking with the catalogue", {"-D" + (scratch / "a.dir").string()}},
+                {"seeking with GNU tar's listing", {"-D" + (scratch / "gnu.dir").string()}}};
     }
 
     // Runs TAR.EXE in each way with the options and the list, in a fresh directory of its own (or in
