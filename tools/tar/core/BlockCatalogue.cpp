@@ -45,16 +45,17 @@ public:
     {
         BlockCatalogueResult result;
         LineReader lines(in, maxListingLineLength);
-        const bool numberedStart = lines.startsWith(blockNumberedPrefix) || lines.startsWith(gnuTarBlockNumberedPrefix);
-        const std::optional<CatalogueLayout> layout = findLayout(lines);
-        result.blockNumbered = layout ? hasBlockNumbers(*layout) : numberedStart;
+        const std::optional<CatalogueLayout> numberedStart = layoutOfStart(lines);
+        std::optional<CatalogueLayout> layout = findLayout(lines);
+        if (numberedStart) {
+            // A file that begins as a block-numbered one is one, and has no title: every line must
+            // fit, the first ones too, also where their dates read as none.
+            layout = numberedStart;
+            layoutLine = 0;
+        }
+        result.blockNumbered = layout && hasBlockNumbers(*layout);
         if (!result.blockNumbered)
             return result;
-        if (!layout) {
-            const Held &first = firstLines.front(); // a numbered start has a first line
-            result.problem = problemOf(first.number, first.overlong);
-            return result;
-        }
         BlockCatalogue catalogue;
         catalogue.layout = *layout;
         for (std::size_t index = 0; index < firstLines.size(); ++index) {
@@ -90,6 +91,16 @@ private:
         std::string text;
         bool overlong = false;
     };
+
+    // The block-numbered layout whose first word starts the file, if one does.
+    static std::optional<CatalogueLayout> layoutOfStart(LineReader &lines)
+    {
+        if (lines.startsWith(blockNumberedPrefix))
+            return CatalogueLayout::archiverBlockNumbered;
+        if (lines.startsWith(gnuTarBlockNumberedPrefix))
+            return CatalogueLayout::gnuTarBlockNumbered;
+        return std::nullopt;
+    }
 
     // Reads the first non-empty lines up to the first that has a layout, and holds them.
     std::optional<CatalogueLayout> findLayout(LineReader &lines)

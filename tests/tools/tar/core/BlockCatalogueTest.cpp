@@ -61,6 +61,15 @@ TEST(BlockCatalogue, ReadsLinesAsTheListingParserDoes)
     }
 }
 
+// TAR.EXE writes a time outside the calendar's four-digit years as its seconds.
+TEST(BlockCatalogue, TimesOutsideTheCalendarServe)
+{
+    const auto result = readText("blk 0 -rw-r--r-- 1 u g 5 -9223372036854775808 00:00 a\r\n"
+                                 "blk 2 -rw-r--r-- 1 u g 5 1099511627776 00:00 b\r\n");
+    ASSERT_TRUE(result.catalogue) << result.problem;
+    EXPECT_EQ(result.catalogue->members.size(), 2u);
+}
+
 TEST(BlockCatalogue, LinkLinesGiveEveryPossibleSplit)
 {
     const auto result = readText("blk 4 lrwxrwxrwx 1 u g 0 2024-01-01 12:00 a -> b -> c\n"
