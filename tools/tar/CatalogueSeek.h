@@ -45,7 +45,8 @@ private:
     bool runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, Check &check,
                  std::vector<std::int64_t> &offsets);
     // Reads the headers from the byte offset `start` on and checks that they are those of the lines,
-    // in order and at their blocks, and with `thenEnd` that the archive ends after them.
+    // in order and at their blocks, and with `thenEnd` that the archive ends after them; appends the
+    // offsets of the members' first headers to check.firstHeaders.
     bool linesFit(CatalogueLayout layout, std::int64_t start, const std::vector<const CatalogueMember *> &lines,
                   bool thenEnd, Check &check);
     // The byte offset where reading the line's member starts: its block, or in GNU tar's listing the
