@@ -4,7 +4,6 @@
 #include "catalogue/NameEscape.h"
 
 #include <array>
-#include <charconv>
 #include <span>
 
 namespace {
@@ -53,15 +52,16 @@ constexpr LayoutShape shapeOf(CatalogueLayout layout)
 constexpr std::string_view gnuTarBlockWord = "block";
 constexpr std::string_view gnuTarRecordWord = "**"; // "** Block of NULs **", "** End of File **"
 
-bool isMemberType(char type)
-{
-    return std::string_view("-dlhpcbs").find(type) != std::string_view::npos;
-}
-
-bool isRecordType(char type)
-{
-    return std::string_view("VMNLK").find(type) != std::string_view::npos;
-}
+// What each type letter makes of a line; a table, as it is asked for every line.
+constexpr std::array<LineFit, 256> fitOfType = [] {
+    std::array<LineFit, 256> fits{};
+    fits.fill(LineFit::none);
+    for (const char type : std::string_view("-dlhpcbs"))
+        fits[static_cast<unsigned char>(type)] = LineFit::member;
+    for (const char type : std::string_view("VMNLK?"))
+        fits[static_cast<unsigned char>(type)] = LineFit::record;
+    return fits;
+}();
 
 // Ten characters, or eleven where GNU tar or bsdtar mark extended attributes or access lists.
 bool hasModeLength(std::string_view word)
@@ -70,10 +70,20 @@ bool hasModeLength(std::string_view word)
            (word.size() == 11 && std::string_view("+.*@").find(word[10]) != std::string_view::npos);
 }
 
+// Digits only, and no more than a block number can have.
 bool wholeBlockNumber(std::string_view word, std::uint64_t &block)
 {
-    const auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), block);
-    return !word.empty() && failure == std::errc() && end == word.data() + word.size();
+    if (word.empty() || word.size() > 19)
+        return false;
+    std::uint64_t value = 0;
+    for (const char c : word) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    block = value;
+    return true;
 }
 
 // The block words of a block-numbered layout: "blk N" or "block N:".
@@ -90,17 +100,19 @@ bool readBlockWords(std::string_view line, std::span<const std::size_t> starts, 
     return wholeBlockNumber(number, block);
 }
 
-void splitLink(ListingLine &line)
+struct NameAndTarget
 {
-    const std::string_view separator = line.type == 'l' ? " -> " : line.type == 'h' ? " link to " : "";
-    line.name = line.nameText;
-    if (separator.empty())
-        return;
-    const std::size_t at = line.nameText.find(separator);
+    std::string_view name;
+    std::string_view linkTarget;
+};
+
+NameAndTarget splitLink(char type, std::string_view nameText)
+{
+    const std::string_view separator = type == 'l' ? " -> " : type == 'h' ? " link to " : "";
+    const std::size_t at = separator.empty() ? std::string_view::npos : nameText.find(separator);
     if (at == std::string_view::npos)
-        return;
-    line.name = line.nameText.substr(0, at);
-    line.linkTarget = line.nameText.substr(at + separator.size());
+        return {nameText, {}};
+    return {nameText.substr(0, at), nameText.substr(at + separator.size())};
 }
 
 bool isPermissionCharacter(char c)
@@ -134,50 +146,112 @@ bool isLineOfLayout(std::string_view line, CatalogueLayout layout)
     return listingEntryDetails(split, layout, 0).modified != unknownModified;
 }
 
+// Word i of the line, which is not the last word found: it ends where the separators before the next
+// one begin, found from there backwards in a step or two rather than over the whole word.
+template <std::size_t count>
+std::string_view innerWord(std::string_view text, const std::array<std::size_t, count> &starts, std::size_t i)
+{
+    std::size_t end = starts[i + 1];
+    while (isListingSeparator(text[end - 1]))
+        --end;
+    return text.substr(starts[i], end - starts[i]);
+}
+
+// The split of one layout, made for each layout so that its word numbers are constants.
+template <CatalogueLayout layout>
+ListingLine splitLineOf(std::string_view text) noexcept
+{
+    constexpr LayoutShape shape = shapeOf(layout);
+    constexpr std::size_t wordsBeforeName = shape.lastDateWord() + 1;
+    constexpr std::size_t wanted = wordsBeforeName + (shape.nameIsAWord ? 1 : 0);
+    std::array<std::size_t, wanted> starts;
+    const std::size_t found = findWordStarts(text, starts);
+    std::uint64_t block = 0;
+    if constexpr (shape.blockWords > 0) {
+        if (found < shape.blockWords + 1 || !readBlockWords(text, starts, layout, block))
+            return {};
+        if (layout == CatalogueLayout::gnuTarBlockNumbered && wordAt(text, starts[2]) == gnuTarRecordWord) {
+            ListingLine record;
+            record.fit = LineFit::record;
+            record.block = block;
+            return record;
+        }
+    }
+    if (found < wanted)
+        return {};
+    const std::string_view mode = innerWord(text, starts, shape.modeWord());
+    const char type = mode.front();
+    const LineFit fit = fitOfType[static_cast<unsigned char>(type)];
+    if (fit == LineFit::none || !hasModeLength(mode))
+        return {};
+    std::string_view leading;
+    std::string_view nameText;
+    if constexpr (shape.nameIsAWord) {
+        leading = text.substr(0, starts[0]);
+        nameText = text.substr(starts[wordsBeforeName]);
+    } else {
+        const std::size_t timeEnd = skipListingWord(text, starts[wordsBeforeName - 1]);
+        if (timeEnd + 1 >= text.size())
+            return {};
+        nameText = text.substr(timeEnd + 1);
+    }
+    // The line is built whole at the end, so that no field is cleared first only to be set. The time
+    // (or bsdtar's year) is the last date word.
+    static_assert(shape.dateWordCount == 2 || shape.dateWordCount == 3);
+    constexpr std::size_t lastDateWord = shape.lastDateWord();
+    const std::string_view lastDate =
+        shape.nameIsAWord ? innerWord(text, starts, lastDateWord) : wordAt(text, starts[lastDateWord]);
+    const std::string_view firstDate = innerWord(text, starts, shape.sizeWord + 1);
+    const std::string_view secondDate =
+        shape.dateWordCount == 3 ? innerWord(text, starts, shape.sizeWord + 2) : lastDate;
+    const std::string_view thirdDate = shape.dateWordCount == 3 ? lastDate : std::string_view();
+    const NameAndTarget split = type == 'l' || type == 'h' ? splitLink(type, nameText) : NameAndTarget{nameText, {}};
+    return {fit,
+            type,
+            block,
+            leading,
+            nameText,
+            split.name,
+            split.linkTarget,
+            innerWord(text, starts, shape.sizeWord),
+            {firstDate, secondDate, thirdDate}};
+}
+
 } // namespace
 
 ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noexcept
 {
-    const LayoutShape shape = shapeOf(layout);
-    const std::size_t wordsBeforeName = shape.lastDateWord() + 1;
-    const std::size_t wanted = wordsBeforeName + (shape.nameIsAWord ? 1 : 0);
-    std::array<std::size_t, mostWords> starts;
-    const std::size_t found = findWordStarts(text, std::span(starts).first(wanted));
-    ListingLine line;
-    if (shape.blockWords > 0) {
-        if (found < shape.blockWords + 1 || !readBlockWords(text, starts, layout, line.block))
-            return line;
-        if (layout == CatalogueLayout::gnuTarBlockNumbered && wordAt(text, starts[2]) == gnuTarRecordWord) {
-            line.fit = LineFit::record;
-            return line;
-        }
+    switch (layout) {
+    case CatalogueLayout::archiverPlain:
+        return splitLineOf<CatalogueLayout::archiverPlain>(text);
+    case CatalogueLayout::archiverBlockNumbered:
+        return splitLineOf<CatalogueLayout::archiverBlockNumbered>(text);
+    case CatalogueLayout::gnuTar:
+        return splitLineOf<CatalogueLayout::gnuTar>(text);
+    case CatalogueLayout::gnuTarBlockNumbered:
+        return splitLineOf<CatalogueLayout::gnuTarBlockNumbered>(text);
+    case CatalogueLayout::bsdtar:
+        break;
     }
-    if (found < wanted)
-        return line;
-    const std::string_view mode = wordAt(text, starts[shape.modeWord()]);
-    const char type = mode.front();
-    if (!hasModeLength(mode) || (!isMemberType(type) && !isRecordType(type)))
-        return line;
-    line.type = type;
-    if (shape.nameIsAWord) {
-        line.leading = text.substr(0, starts[0]);
-        line.nameText = text.substr(starts[wordsBeforeName]);
-    } else {
-        const std::size_t timeEnd = skipListingWord(text, starts[wordsBeforeName - 1]);
-        if (timeEnd + 1 >= text.size())
-            return line;
-        line.nameText = text.substr(timeEnd + 1);
-    }
-    line.fit = isMemberType(type) ? LineFit::member : LineFit::record;
-    line.sizeWord = wordAt(text, starts[shape.sizeWord]);
-    for (std::size_t i = 0; i < shape.dateWordCount; ++i)
-        line.dateWords[i] = wordAt(text, starts[shape.sizeWord + 1 + i]);
-    splitLink(line);
-    return line;
+    return splitLineOf<CatalogueLayout::bsdtar>(text);
+}
+
+// GNU tar's "block N: ** Block of NULs **" or "block N: ** End of File **", whole: the listing of an
+// empty archive is nothing else.
+bool isGnuTarEndLine(std::string_view line)
+{
+    std::array<std::size_t, 3> starts{};
+    if (splitListingLine(line, CatalogueLayout::gnuTarBlockNumbered).fit != LineFit::record ||
+        findWordStarts(line, starts) < starts.size())
+        return false;
+    const std::string_view rest = line.substr(starts[2]);
+    return rest == "** Block of NULs **" || rest == "** End of File **";
 }
 
 std::optional<CatalogueLayout> layoutOfLine(std::string_view line) noexcept
 {
+    if (isGnuTarEndLine(line))
+        return CatalogueLayout::gnuTarBlockNumbered;
     for (const CatalogueLayout layout :
          {CatalogueLayout::archiverBlockNumbered, CatalogueLayout::gnuTarBlockNumbered, CatalogueLayout::gnuTar,
           CatalogueLayout::archiverPlain, CatalogueLayout::bsdtar})
