@@ -229,14 +229,23 @@ TEST_F(BrowserItemTest, AnUnexpandedDirectoryCountsItselfAndItsPlaceholder)
     EXPECT_EQ(markCounts(), Counts(3, 1)) << "files and its placeholder a";
 }
 
-TEST_F(BrowserItemTest, FindersTakeCaseTwinsAsTheSame)
+// Names that differ only in case are two entries: each has a record of its own, which the
+// finders tell apart by their bytes.
+TEST_F(BrowserItemTest, FindersTellCaseTwinsApart)
 {
-    load({"Src/lib/", "Src/README"});
+    load({"Src/lib/", "Src/LIB/", "Src/README", "Src/readme", "src/"});
     expand("Src");
+    EXPECT_EQ(recordLines(container),
+              (Lines{"Src/ (0)", "  LIB/ (0)", "  lib/ (0)", "  README (0)", "  readme (0)", "src/ (0)"}));
     const ICnrObj *src = at("Src");
-    EXPECT_EQ(findDirectoryItem("SRC/", nullptr, container), src);
-    EXPECT_EQ(findDirectoryItem("src/LIB/", src, container), at("Src/lib"));
-    EXPECT_EQ(findFileItem("readme", src, container), at("Src/README"));
+    EXPECT_EQ(findDirectoryItem("Src/", nullptr, container), src);
+    EXPECT_EQ(findDirectoryItem("src/", nullptr, container), at("src"));
+    EXPECT_EQ(findDirectoryItem("SRC/", nullptr, container), nullptr);
+    EXPECT_EQ(findDirectoryItem("Src/lib/", src, container), at("Src/lib"));
+    EXPECT_EQ(findDirectoryItem("Src/LIB/", src, container), at("Src/LIB"));
+    EXPECT_EQ(findFileItem("readme", src, container), at("Src/readme"));
+    EXPECT_EQ(findFileItem("README", src, container), at("Src/README"));
+    EXPECT_EQ(findFileItem("ReadMe", src, container), nullptr);
     EXPECT_EQ(findFileItem("lib", src, container), nullptr) << "a directory is no file";
     EXPECT_EQ(findDirectoryItem("Src/lib/", nullptr, container), nullptr) << "only the records directly below";
 }
