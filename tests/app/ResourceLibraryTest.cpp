@@ -21,7 +21,7 @@ protected:
 
 TEST_F(ResourceLibraryTest, HoldsEveryStringOfTheTable)
 {
-    for (int id = 400; id <= 417; ++id)
+    for (int id = 400; id <= 422; ++id)
         EXPECT_FALSE(IResourceLibrary::loadString(id).trimmed().isEmpty()) << "string " << id;
     EXPECT_TRUE(IResourceLibrary::loadString(399).isEmpty());
     // A number follows these directly, so they end in a blank.
