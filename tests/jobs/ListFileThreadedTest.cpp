@@ -178,6 +178,34 @@ TEST_F(ListFileTest, CaseTwinsAreShownMarkedCountedAndWrittenEachAlone)
     }
 }
 
+// Links, pipes, devices and sockets are marked and written as files are: a line of their own
+// names each, the link itself and not its target.
+TEST_F(ListFileTest, EveryKindOfFileIsWrittenAsAFileIs)
+{
+    clearCatalogue();
+    const auto add = [](const char *path, EntryKind kind, const char *target = "") {
+        EntryDetails details;
+        details.kind = kind;
+        addFilePath(path, details, target);
+    };
+    add("dev/console", EntryKind::characterDevice);
+    add("dev/initctl", EntryKind::namedPipe);
+    add("dev/log", EntryKind::socket);
+    add("dev/sda", EntryKind::blockDevice);
+    add("etc/hosts", EntryKind::regularFile);
+    add("etc/hosts.bak", EntryKind::hardLink, "etc/hosts");
+    add("latest", EntryKind::symbolicLink, "backups/2024");
+    computeDirectoryTotals();
+    fillTopLevel(browser.container);
+    for (const char *chain : {"dev", "etc"})
+        at(chain)->branchExpanded(browser.container);
+    for (const char *chain : {"dev/initctl", "dev/log", "dev/sda", "etc/hosts.bak", "latest"})
+        at(chain)->opened(browser.container);
+    ASSERT_EQ(write(), listFileWritten);
+    EXPECT_EQ(fileBytes(listFileName), "dev/initctl\r\ndev/log\r\ndev/sda\r\netc/hosts.bak\r\nlatest\r\n");
+    EXPECT_EQ(markCounts(), std::make_pair(2, 5));
+}
+
 TEST_F(ListFileTest, NamesWithLineEndsOrBackslashesAreEscapedAndDecodeToTheirPaths)
 {
     const Lines names = {"dir\\with\\backslash/f",
