@@ -51,10 +51,12 @@ private:
         NewEntry made;
     };
 
-    // The member that first took each FAT-safe path in this run, and whether it is a directory.
+    // The member that first took each FAT-safe path in this run, the path as it took it, and whether
+    // it is a directory.
     struct FatClaim
     {
         std::string memberName;
+        std::string path;
         bool directory = false;
     };
 
@@ -105,7 +107,7 @@ private:
     TargetTree tree;
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
     bool fatNames;
-    std::unordered_map<std::string, FatClaim> fatClaims; // by the path's components joined with "/"
+    std::unordered_map<std::string, FatClaim> fatClaims; // by fatMeetingKey of the components joined with "/"
     long processId;
     unsigned long temporaryCount = 0;
     bool unnamedFiles = true; // O_TMPFILE files can be linked into place through /proc
