@@ -206,6 +206,49 @@ TEST_F(CatalogueBrowserTest, ShowsSizesAndTimesInColumns)
     EXPECT_TRUE(view->uniformRowHeights());
 }
 
+// GNU tar's listing of every kind of member it archives, loaded and opened as the user does: each
+// entry with the icon of its kind and its kind in words, a link with its target.
+TEST_F(CatalogueBrowserTest, ShowsEveryKindOfMemberOfAGnuTarListing)
+{
+    load(write("gnu.dir", "drwxr-xr-x root/root         0 2024-01-01 12:00 etc/\n"
+                          "-rw-r--r-- root/root       220 2024-01-01 12:00 etc/hosts\n"
+                          "hrw-r--r-- root/root         0 2024-01-01 12:00 etc/hosts.bak link to etc/hosts\n"
+                          "lrwxrwxrwx root/root         0 2024-01-01 12:00 etc/localtime -> ../usr/share/zoneinfo/UTC\n"
+                          "prw-r--r-- root/root         0 2024-01-01 12:00 etc/initctl\n"
+                          "crw-rw-rw- root/root       1,3 2024-01-01 12:00 etc/null\n"
+                          "brw-rw---- root/disk       8,0 2024-01-01 12:00 etc/sda\n"
+                          "lrwxrwxrwx root/root         0 2024-01-01 12:00 latest -> backups/2024\n"));
+    QTreeView &view = *browser.container.widget();
+    view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "etc")));
+    QTest::keyClick(&view, Qt::Key_Right);
+    const struct
+    {
+        std::string chain;
+        IPointerHandle icon;
+        QString words;
+    } rows[] = {
+        {"etc/hosts", fileIcon, "not marked"},
+        {"etc/hosts.bak", hardLinkIcon, "hard link to etc/hosts\nnot marked"},
+        {"etc/initctl", namedPipeIcon, "named pipe\nnot marked"},
+        {"etc/localtime", symbolicLinkIcon, "symbolic link to ../usr/share/zoneinfo/UTC\nnot marked"},
+        {"etc/null", characterDeviceIcon, "character device\nnot marked"},
+        {"etc/sda", blockDeviceIcon, "block device\nnot marked"},
+        {"latest", symbolicLinkIcon, "symbolic link to backups/2024\nnot marked"},
+    };
+    for (const auto &row : rows) {
+        const BrowserItem *record = recordAt(browser.container, row.chain);
+        ASSERT_NE(record, nullptr) << row.chain;
+        EXPECT_EQ(record->icon(), row.icon) << row.chain;
+        const QModelIndex index = viewIndexOf(view, record);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString().toStdString(), row.words.toStdString());
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString().toStdString(), row.words.toStdString());
+    }
+    view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "etc/localtime")));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(recordAt(browser.container, "etc/localtime")->icon(), markedSymbolicLinkIcon);
+    EXPECT_EQ(browser.markedSummary(), (MarkedSummary{0, 1, 0}));
+}
+
 TEST_F(CatalogueBrowserTest, TheDialogStartsFromTheMaskAndCancelChangesNothing)
 {
     load(write("archive.dir", plainLayout));
