@@ -236,16 +236,15 @@ void CatalogueBrowser::announceLoad(const std::string *shown)
 
 void CatalogueBrowser::showSkippedLines(const std::string &fileName, std::size_t skipped)
 {
-    const QString file = QString::fromLocal8Bit(fileName);
-    if (skipped == 0)
+    if (skipped == 0) {
         skippedText.hide();
-    else if (skipped == 1)
-        skippedText.setText(IResourceLibrary::loadString(oneLineSkippedString).arg(file));
-    else
-        skippedText.setText(
-            IResourceLibrary::loadString(linesSkippedString).arg(withThousandsSeparators(skipped), file));
-    if (skipped != 0)
-        skippedText.show();
+        return;
+    }
+    const QString file = QString::fromLocal8Bit(fileName);
+    skippedText.setText(
+        skipped == 1 ? IResourceLibrary::loadString(oneLineSkippedString).arg(file)
+                     : IResourceLibrary::loadString(linesSkippedString).arg(withThousandsSeparators(skipped), file));
+    skippedText.show();
 }
 
 void CatalogueBrowser::leaveLoadingState()
