@@ -34,6 +34,12 @@ int digitsAt(std::string_view text, std::size_t position, std::size_t width)
     return value;
 }
 
+std::uint64_t parseSize(std::string_view word)
+{
+    const std::optional<std::uint64_t> size = wholeNumber<std::uint64_t>(word);
+    return size && *size != unknownSize ? *size : unknownSize;
+}
+
 // "HH:MM" or "HH:MM:SS" into `time`.
 bool parseTimeOfDay(std::string_view word, WallClockTime &time)
 {
@@ -102,8 +108,7 @@ std::optional<WallClockSeconds> nearestYear(WallClockTime time, WallClockSeconds
 
 std::uint64_t parseSizeWord(std::string_view word)
 {
-    const std::optional<std::uint64_t> size = wholeNumber<std::uint64_t>(word);
-    return size && *size != unknownSize ? *size : unknownSize;
+    return parseSize(word);
 }
 
 WallClockSeconds parseMonthDayTime(std::string_view monthWord, std::string_view dayWord,
@@ -128,7 +133,7 @@ WallClockSeconds parseMonthDayTime(std::string_view monthWord, std::string_view 
 EntryDetails parseEntryDetails(std::string_view sizeWord, std::string_view dateWord, std::string_view timeWord)
 {
     EntryDetails details;
-    details.size = parseSizeWord(sizeWord);
+    details.size = parseSize(sizeWord);
     std::optional<WallClockSeconds> modified = parseCalendarDate(dateWord, timeWord);
     if (!modified)
         modified = parseEpochSeconds(dateWord, timeWord);

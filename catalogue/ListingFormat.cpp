@@ -4,7 +4,6 @@
 #include "catalogue/NameEscape.h"
 
 #include <array>
-#include <charconv>
 #include <span>
 
 namespace {
@@ -59,7 +58,7 @@ constexpr std::array<LineFit, 256> fitOfType = [] {
     fits.fill(LineFit::none);
     for (const char type : std::string_view("-dlhpcbs"))
         fits[static_cast<unsigned char>(type)] = LineFit::member;
-    for (const char type : std::string_view("VMNLK"))
+    for (const char type : std::string_view("VMNLK?"))
         fits[static_cast<unsigned char>(type)] = LineFit::record;
     return fits;
 }();
@@ -71,10 +70,20 @@ bool hasModeLength(std::string_view word)
            (word.size() == 11 && std::string_view("+.*@").find(word[10]) != std::string_view::npos);
 }
 
-bool wholeBlockNumber(std::string_view word, std::uint64_t &block)
+// Digits only, no more than 19 of them: a block number or a count of links.
+bool wholeDecimal(std::string_view word, std::uint64_t &block)
 {
-    const auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), block);
-    return !word.empty() && failure == std::errc() && end == word.data() + word.size();
+    if (word.empty() || word.size() > 19)
+        return false;
+    std::uint64_t value = 0;
+    for (const char c : word) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        value = value * 10 + digit;
+    }
+    block = value;
+    return true;
 }
 
 // The block words of a block-numbered layout: "blk N" or "block N:".
@@ -84,11 +93,11 @@ bool readBlockWords(std::string_view line, std::span<const std::size_t> starts, 
     const std::string_view first = wordAt(line, starts[0]);
     std::string_view number = wordAt(line, starts[1]);
     if (layout == CatalogueLayout::archiverBlockNumbered)
-        return first == blockNumberedWord && wholeBlockNumber(number, block);
+        return first == blockNumberedWord && wholeDecimal(number, block);
     if (first != gnuTarBlockWord || !number.ends_with(':'))
         return false;
     number.remove_suffix(1);
-    return wholeBlockNumber(number, block);
+    return wholeDecimal(number, block);
 }
 
 struct NameAndTarget
@@ -126,7 +135,7 @@ bool hasPermissions(std::string_view line, CatalogueLayout layout)
     if (layout == CatalogueLayout::gnuTar || layout == CatalogueLayout::gnuTarBlockNumbered)
         return wordAt(line, starts[modeWord + 1]).find('/') != std::string_view::npos; // owner/group
     std::uint64_t links = 0;
-    return layout != CatalogueLayout::bsdtar || wholeBlockNumber(wordAt(line, starts[modeWord + 1]), links);
+    return layout != CatalogueLayout::bsdtar || wholeDecimal(wordAt(line, starts[modeWord + 1]), links);
 }
 
 bool isLineOfLayout(std::string_view line, CatalogueLayout layout)
@@ -139,7 +148,8 @@ bool isLineOfLayout(std::string_view line, CatalogueLayout layout)
 
 // Word i of the line, which is not the last word found: it ends where the separators before the next
 // one begin, found from there backwards in a step or two rather than over the whole word.
-std::string_view innerWord(std::string_view text, std::span<const std::size_t> starts, std::size_t i)
+template <std::size_t count>
+std::string_view innerWord(std::string_view text, const std::array<std::size_t, count> &starts, std::size_t i)
 {
     std::size_t end = starts[i + 1];
     while (isListingSeparator(text[end - 1]))
@@ -157,7 +167,8 @@ ListingLine splitLineOf(std::string_view text) noexcept
     std::array<std::size_t, wanted> starts;
     const std::size_t found = findWordStarts(text, starts);
     std::uint64_t block = 0;
-    if constexpr (shape.blockWords > 0) {
+    static_assert(hasBlockNumbers(layout) == (shape.blockWords > 0));
+    if constexpr (hasBlockNumbers(layout)) {
         if (found < shape.blockWords + 1 || !readBlockWords(text, starts, layout, block))
             return {};
         if (layout == CatalogueLayout::gnuTarBlockNumbered && wordAt(text, starts[2]) == gnuTarRecordWord) {
@@ -226,8 +237,22 @@ ListingLine splitListingLine(std::string_view text, CatalogueLayout layout) noex
     return splitLineOf<CatalogueLayout::bsdtar>(text);
 }
 
+// GNU tar's "block N: ** Block of NULs **" or "block N: ** End of File **", whole: the listing of an
+// empty archive is nothing else.
+bool isGnuTarEndLine(std::string_view line)
+{
+    std::array<std::size_t, 3> starts{};
+    if (splitListingLine(line, CatalogueLayout::gnuTarBlockNumbered).fit != LineFit::record ||
+        findWordStarts(line, starts) < starts.size())
+        return false;
+    const std::string_view rest = line.substr(starts[2]);
+    return rest == "** Block of NULs **" || rest == "** End of File **";
+}
+
 std::optional<CatalogueLayout> layoutOfLine(std::string_view line) noexcept
 {
+    if (isGnuTarEndLine(line))
+        return CatalogueLayout::gnuTarBlockNumbered;
     for (const CatalogueLayout layout :
          {CatalogueLayout::archiverBlockNumbered, CatalogueLayout::gnuTarBlockNumbered, CatalogueLayout::gnuTar,
           CatalogueLayout::archiverPlain, CatalogueLayout::bsdtar})

@@ -60,7 +60,9 @@ inline constexpr std::size_t layoutDetectionLines = 8;
 // The layout that one line is a member line of, or nothing. Stricter than splitListingLine: the mode
 // word must be a type and nine permission characters ("-rwxsStT"), the word after it GNU tar's
 // "owner/group" or bsdtar's count of links, and the date words must read as a date and a time of that
-// layout. A contrived line may read as two layouts (a GNU tar line whose name begins with a date and a
+// layout. GNU tar's "block N: ** Block of NULs **" and "block N: ** End of File **" tell its
+// block-numbered layout too, so that the listing of an empty archive is an empty catalogue. A contrived
+// line may read as two layouts (a GNU tar line whose name begins with a date and a
 // time reads as the archiver's plain one too); it takes the first of: the block-numbered layouts, GNU
 // tar's, the archiver's plain one, bsdtar's. A reader takes the layout of the first line, among the first
 // layoutDetectionLines non-empty ones, that has one, and keeps it for the whole file; a file where none
@@ -70,8 +72,9 @@ std::optional<CatalogueLayout> layoutOfLine(std::string_view line) noexcept;
 // What a line of a given layout is.
 enum class LineFit : std::uint8_t {
     member, // a member of the archive: one of the eight types above
-    record, // a line of the layout that is no member: GNU tar's volume label ('V'), continuation of a
-            // multi-volume member ('M'), old name list ('N'), long-name records ('L', 'K'), and its
+    record, // a line of the layout that is no member to file: a member of a type that TAR.EXE and GNU
+            // tar do not know ('?'), GNU tar's volume label ('V'), continuation of a multi-volume
+            // member ('M'), old name list ('N'), long-name records ('L', 'K'), and its
             // "block N: ** Block of NULs **" and "block N: ** End of File **"
     none,   // the line fits the layout nowhere: too few words, a mode word of another length or an
             // unknown type, no block number where the layout wants one
@@ -104,8 +107,9 @@ struct ListingLine
 };
 
 // Splits a line of `layout`. A line with fit none has every other field empty; a record line has its
-// block number and, where it has a mode word, its type and words; a member line has all. Runs for every line of a
-// catalogue: one pass over the words before the name, and a search for the link separator on link lines only.
+// block number, and where it has a mode word ('V' and the like) its type and words as a member has.
+// Runs for every line of a catalogue: one pass over the words before the name, and a search for the
+// link separator on link lines only.
 ListingLine splitListingLine(std::string_view line, CatalogueLayout layout) noexcept;
 
 // The kind of a member's type letter, nothing for 'd' (a directory is no file) and for other letters.

@@ -125,7 +125,10 @@ CatalogueReading parseCatalogue(std::istream &input, const std::function<void()>
             const std::optional<CatalogueLayout> layout =
                 read == LineReader::Read::line ? layoutOfLine(line) : std::nullopt;
             if (!layout) {
-                if (++linesLooked == layoutDetectionLines)
+                // A zero byte before the first member line shows a binary file, such as a tar archive
+                // that holds a catalogue file: no catalogue, though listing lines follow.
+                const bool binary = read == LineReader::Read::line && line.find('\0') != std::string_view::npos;
+                if (++linesLooked == layoutDetectionLines || binary)
                     return {};
                 ++reading.skippedLines;
                 continue;

@@ -14,19 +14,22 @@
 // The layout is that of the first line, among the first layoutDetectionLines that are not blank, which
 // is a member line of a layout; it holds for the whole file. A file where none is, an empty file among
 // them, is no catalogue: it is not read further, catalogueRoot stays as it was and beforeFiling does
-// not run.
+// not run. Nor is a file with a zero byte in a line before that first member line: a binary file, an
+// archive or a program, even one that holds a listing further on.
 //
 // Every member line is filed: a directory ('d') as a directory, every other kind (regular file, symbolic
 // and hard link, named pipe, device, socket) as an entry of its directory with its kind, size and time,
 // a link with its target. A directory keeps the time of its line (catalogue/ListingDetails.h). A line of
-// the layout that is no member (a volume label, GNU tar's "** Block of NULs **") is read past; a line
-// that fits the layout nowhere, one over 1 MiB among them, is read past and counted in skippedLines.
-// Blank lines are neither. A non-directory whose name ends in "/" is ignored. Names and link targets
-// are decoded with their layout's escapes; when the decoding fails, the text is filed as it stands in
-// the file, undecoded: an escape that the layout does not write shows that the name was not written
-// with these escapes, so its backslashes are most likely its own. In the archiver's layouts, whatever
-// separators stood before the line's first word stay in front of the name, as they always have. A zero
-// byte is an ordinary byte of a name.
+// the layout that is no member to file (a member of an unknown type '?', a volume label, GNU tar's
+// "** Block of NULs **") is read past; a line that fits the layout nowhere, one over 1 MiB among them,
+// is read past and counted in skippedLines. Blank lines are neither. A non-directory whose name ends in
+// "/" is ignored.
+//
+// Names and link targets are decoded with their layout's escapes; when the decoding fails, the text is
+// filed as it stands in the file, undecoded: an escape that the layout does not write shows that the
+// name was not written with these escapes, so its backslashes are most likely its own. In the
+// archiver's layouts, whatever separators stood before the line's first word stay in front of the
+// name, as they always have. A zero byte is an ordinary byte of a name.
 //
 // What a read gives its caller.
 struct CatalogueReading

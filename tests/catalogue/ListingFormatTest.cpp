@@ -131,6 +131,7 @@ const SplitCase splitCases[] = {
     {Layout::gnuTarBlockNumbered, "block 43: -rw-r--r-- root/root         1 2024-01-01 12:00 ./dir/new\\nline",
      LineFit::member, '-', 43, "./dir/new\\nline", "", "1", archiverDate},
     {Layout::gnuTarBlockNumbered, "block 63: ** Block of NULs **", LineFit::record, ' ', 63, "", "", "", {}},
+    {Layout::archiverPlain, "?rw-r--r-- 1 root root 1 2024-01-01 12:00 door", LineFit::record, '?', 0, "", "", "", {}},
     {Layout::gnuTarBlockNumbered, "block 70: ** End of File **", LineFit::record, ' ', 70, "", "", "", {}},
     {Layout::bsdtar, "drwxr-xr-x  0 root   root        0 Jan  1  2024 ./dir/", LineFit::member, 'd', 0, "./dir/", "",
      "0", bsdtarYear},
@@ -154,8 +155,9 @@ const SplitCase splitCases[] = {
     // Lines that fit their layout nowhere.
     {Layout::gnuTar, "-rw-r--r-- root/root 1 2024-01-01 12:00", LineFit::none, ' ', 0, "", "", "", {}},
     {Layout::gnuTar, "-rw-r--r-- root/root 1 2024-01-01 12:00 ", LineFit::none, ' ', 0, "", "", "", {}},
-    {Layout::gnuTar, "?rw-r--r-- root/root 1 2024-01-01 12:00 x", LineFit::none, ' ', 0, "", "", "", {}},
+
     {Layout::gnuTar, "-rw-r--r--x root/root 1 2024-01-01 12:00 x", LineFit::none, ' ', 0, "", "", "", {}},
+    {Layout::gnuTar, "xrw-r--r-- root/root 1 2024-01-01 12:00 x", LineFit::none, ' ', 0, "", "", "", {}},
     {Layout::archiverPlain,
      "blk 1 -rw-r--r-- 1 user group 1234 2024-01-01 12:00 b",
      LineFit::none,
@@ -252,7 +254,10 @@ const DetectionCase detectionCases[] = {
     {"drwxr-xr-x 1 root root 0 2024-01-01 12:00", std::nullopt},
     {"drwxr-xr-x  0 root   root        0 Jam  1  2024 ./", std::nullopt},
     {"drwxr-xr-x  x root   root        0 Jan  1  2024 ./", std::nullopt},
-    {"block 63: ** Block of NULs **", std::nullopt},
+    {"block 63: ** Block of NULs **", Layout::gnuTarBlockNumbered},
+    {"block 0: ** End of File **", Layout::gnuTarBlockNumbered},
+    {"block 0: ** End of File ** and more", std::nullopt},
+    {"block 0 ** End of File **", std::nullopt},
     {"ftp\t\t21/tcp", std::nullopt},
     {"", std::nullopt},
     {"\x7f"

@@ -120,7 +120,7 @@ TEST(ListingParserDetection, RefusesWhatIsNoCatalogue)
     tarHeader.replace(0, 14, "./dir/file.txt");
     tarHeader.replace(100, 8, "0000644");
     tarHeader.replace(257, 8, "ustar  ");
-    const std::string nineOddLines = "title\n1\n2\n3\n4\n5\n6\n7\n" + plainFile + "late\n";
+    const std::string eightOddLines = "title\n1\n2\n3\n4\n5\n6\n7\n" + plainFile + "late\n";
     const struct
     {
         const char *label;
@@ -131,8 +131,9 @@ TEST(ListingParserDetection, RefusesWhatIsNoCatalogue)
         {"binary", "\x7f"
                    "ELF\x02\x01\x01\0\0\0\0\0\n\0\0\x3e\0\x01\n\0\0\0\x10\x61\0\0\0\0\0\n"s},
         {"a tar archive", tarHeader},
+        {"a tar archive of a catalogue", tarHeader + "\n" + plainDirectory + "src/\n" + plainFile + "src/a.c\n"},
         {"services", "# Network services\ntcpmux\t\t1/tcp\nftp\t\t21/tcp\nssh\t\t22/tcp\n"},
-        {"a catalogue line too late", nineOddLines},
+        {"a catalogue line too late", eightOddLines},
         {"a line too long", std::string(2 * 1024 * 1024, 'x')},
     };
     for (const auto &c : cases) {
@@ -177,6 +178,7 @@ TEST(ListingParserDetection, LinesBeforeTheFirstMemberAreSkipped)
          CatalogueLayout::gnuTar,
          0,
          {"a -"}},
+        {"an empty archive's", "block 0: ** Block of NULs **\n", CatalogueLayout::gnuTarBlockNumbered, 0, {}},
         {"a damaged first member",
          "-rw-r--r-- root/root 5 2024-01-99 12:00 bad\n" + gnuFile + "a\n",
          CatalogueLayout::gnuTar,
