@@ -61,16 +61,6 @@ std::int64_t offsetOf(const CatalogueMember &line)
     return static_cast<std::int64_t>(line.block * 512);
 }
 
-// Whether the line's block numbers the member whose headers begin at `first` and whose data begins
-// at `data`: its first header in TAR.EXE's listing, any of its headers in GNU tar's.
-bool numbersMember(CatalogueLayout layout, const CatalogueMember &line, std::int64_t first, std::int64_t data)
-{
-    const std::int64_t numbered = offsetOf(line);
-    if (layout == CatalogueLayout::archiverBlockNumbered)
-        return numbered == first;
-    return numbered >= first && numbered < data;
-}
-
 } // namespace
 
 std::string catalogueName(const char *storedName, bool directory)
@@ -102,6 +92,22 @@ std::int64_t CatalogueSeek::memberStart(CatalogueLayout layout, const CatalogueM
     if (!readFullyAt(archiveFd, before.data(), reach, numbered - static_cast<std::int64_t>(reach)))
         return numbered;
     return numbered - static_cast<std::int64_t>(extensionHeadersBefore(std::string_view(before.data(), reach)));
+}
+
+bool CatalogueSeek::numbersMember(CatalogueLayout layout, const CatalogueMember &line, std::int64_t first,
+                                  std::int64_t data)
+{
+    const std::int64_t numbered = offsetOf(line);
+    if (numbered == first)
+        return true;
+    if (layout == CatalogueLayout::archiverBlockNumbered || numbered < first || numbered >= data ||
+        numbered - first > static_cast<std::int64_t>(extensionReach))
+        return false;
+    // A later header of the member: what lies before it from the first one on is extension headers.
+    std::array<char, extensionReach> headers;
+    const auto length = static_cast<std::size_t>(numbered - first);
+    return readFullyAt(archiveFd, headers.data(), length, first) &&
+           extensionHeadersBefore(std::string_view(headers.data(), length)) == length;
 }
 
 bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,

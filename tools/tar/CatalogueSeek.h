@@ -45,9 +45,14 @@ private:
     bool runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, Check &check,
                  std::vector<std::int64_t> &offsets);
     // Reads the headers from the byte offset `start` on and checks that they are those of the lines,
-    // in order and at their blocks, and with `thenEnd` that the archive ends after them.
+    // in order and at their blocks, and with `thenEnd` that the archive ends after them; appends the
+    // offsets of the members' first headers to check.firstHeaders.
     bool linesFit(CatalogueLayout layout, std::int64_t start, const std::vector<const CatalogueMember *> &lines,
                   bool thenEnd, Check &check);
+    // Whether the line's block numbers the member whose headers begin at the byte offset `first` and
+    // whose data begins at `data`: its first header in TAR.EXE's listing, any of its headers in GNU
+    // tar's (not an extension header's body).
+    bool numbersMember(CatalogueLayout layout, const CatalogueMember &line, std::int64_t first, std::int64_t data);
     // The byte offset where reading the line's member starts: its block, or in GNU tar's listing the
     // first of the extension headers that end there.
     std::int64_t memberStart(CatalogueLayout layout, const CatalogueMember &line);

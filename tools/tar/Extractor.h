@@ -22,9 +22,10 @@
 // member is read and written; every other change to the target tree, and every change of the kept
 // directories, first waits until the worker is done, so that the changes come in archive order.
 //
-// With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b"): the
-// first keeps it, and the later one is reported and not extracted, so that nothing this run
-// extracted is lost to another member. A later member of the same name still replaces the earlier.
+// With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b", and
+// "Budget.ods" and "budget.ods", which FAT takes as one): the first keeps it, and the later one is
+// reported and not extracted, so that nothing this run extracted is lost to another member. A later
+// member of the same name still replaces the earlier.
 class Extractor : public MemberHandler
 {
 public:

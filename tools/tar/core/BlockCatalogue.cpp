@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint64_t maxBlock = (std::uint64_t(1) << 54) - 1; // block * 512 fits a signed 64-bit offset
 constexpr std::string_view gnuTarBlockNumberedPrefix = "block ";
+constexpr char unknownType = '?';
 
 // The candidate names of a line's name text: the whole text, or for links each piece before the
 // link's separator; a directory's with its "/", which GNU tar shows as the archive holds the name.
@@ -137,7 +138,8 @@ private:
     bool readMember(std::string_view line, BlockCatalogue &catalogue)
     {
         const ListingLine split = splitListingLine(line, catalogue.layout);
-        if (split.fit == LineFit::record)
+        // A member of a type that TAR.EXE does not know ('?') has its header at the block all the same.
+        if (split.fit == LineFit::record && split.type != unknownType)
             return true;
         if (split.fit == LineFit::none)
             return fail("not a block-numbered catalogue line");

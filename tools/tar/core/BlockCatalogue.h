@@ -51,8 +51,9 @@ struct BlockCatalogueResult
 // Reads a catalogue for seeking, keeping the members for which keep returns true (all without it) and
 // the runs they form. The layout is found and every line split as in the listing parser
 // (catalogue/ListingFormat.h, catalogue/LineReader.h): TAR.EXE's "blk N" lines and GNU tar's
-// "block N:" lines serve, with lines of no layout before the first one skipped as a title, and GNU
-// tar's lines that are no member ("** Block of NULs **", a volume label) passed over. A file of a
+// "block N:" lines serve, with lines of no layout before the first one skipped as a title (a file
+// that begins with "blk " or "block " has none: its first word gives the layout), and GNU tar's lines
+// that are no member ("** Block of NULs **", a volume label) passed over. A file of a
 // layout without block numbers gives no catalogue and no problem. Lines longer than
 // maxListingLineLength, a line that does not fit the layout, a block number beyond what an offset
 // holds, blocks out of ascending order or a link line without its target make the whole file

@@ -20,10 +20,11 @@ TEST(BlockCatalogue, ReadsBlocksTypesAndNames)
                                  "blk 1 -rw-r--r-- 1 u g 5 2024-01-01 12:00 src/my  file.c \r\n"
                                  "blk 3 -rw-r--r-- 1 u g 5 2024-01-01 12:00 src/new\\nline\r\n"
                                  "\r\n"
-                                 "blk 9 -rw-r--r-- 1 u g 5 2024-01-01 12:00 \\040lead\\q\r\n");
+                                 "blk 9 -rw-r--r-- 1 u g 5 2024-01-01 12:00 \\040lead\\q\r\n"
+                                 "blk 11 ?rw-r--r-- 1 u g 0 2024-01-01 12:00 of a type unknown\r\n");
     ASSERT_TRUE(result.catalogue) << result.problem;
     const auto &members = result.catalogue->members;
-    ASSERT_EQ(members.size(), 4u);
+    ASSERT_EQ(members.size(), 5u);
     EXPECT_EQ(members[0].block, 0u);
     EXPECT_EQ(members[0].type, 'd');
     EXPECT_EQ(members[0].names, (std::vector<std::string>{"src/"}));
@@ -31,6 +32,8 @@ TEST(BlockCatalogue, ReadsBlocksTypesAndNames)
     EXPECT_EQ(members[2].names, (std::vector<std::string>{"src/new\nline"}));
     EXPECT_EQ(members[3].block, 9u);
     EXPECT_EQ(members[3].names, (std::vector<std::string>{"\\040lead\\q"})); // undecodable: as it stands
+    EXPECT_EQ(members[4].type, '?');
+    EXPECT_EQ(members[4].names, (std::vector<std::string>{"of a type unknown"}));
 }
 
 // Line ends, zero bytes and the longest line as the listing parser reads them, so that the names found

@@ -178,6 +178,23 @@ TEST_P(GnuListing, StaleListingIsNotTrusted)
     expectSameAsReadingThrough("stale", {"-v", "-x"}, "The catalogue does not fit the archive at block");
 }
 
+TEST_P(GnuListing, NumberBesideTheMembersHeadersIsNotTrusted)
+{
+    // The selected member's block one on, where its data begins or, numbered by its pax header, that
+    // header's body: the name is right and the member follows the line before, but the number does not
+    // lead to one of its headers.
+    for (const fs::path &listing : listingPaths) {
+        std::string text = readFile(listing);
+        const std::size_t line = text.find(" top/back\\\\slash\n");
+        ASSERT_NE(line, std::string::npos) << text;
+        const std::size_t number = text.rfind("block ", line) + 6;
+        const std::size_t end = text.find(':', number);
+        text.replace(number, end - number, std::to_string(std::stoull(text.substr(number, end - number)) + 1));
+        writeFile(listing, text);
+    }
+    expectSameAsReadingThrough("within", {"-v", "-x"}, "The catalogue does not fit the archive at block");
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, GnuListing, testing::Values("gnu", "ustar", "pax"));
 
 } // namespace
