@@ -72,17 +72,35 @@ std::string BrowserItem::entryPath() const
     return path;
 }
 
+QString BrowserItem::kindWords() const
+{
+    if (itemKind == Kind::directory || entryDetails.kind == EntryKind::regularFile)
+        return {};
+    // The target is looked up in the catalogue when it is asked for: the record keeps no copy.
+    const std::string *target = nullptr;
+    const ICnrObj *parent = container().parentObject(this);
+    const std::string_view parentPath =
+        parent != nullptr ? static_cast<const DirectoryItem *>(parent)->path() : std::string_view();
+    if (const CatalogueDirectory *directory = findDirectory(parentPath))
+        target = linkTargetOf(*directory, text());
+    return entryKindText(entryDetails.kind, target);
+}
+
 QString BrowserItem::description() const
 {
+    QString words = kindWords();
+    if (!words.isEmpty())
+        words += QLatin1Char('\n');
+    words += markWords(mark);
     const DifferenceTable &differences = compareDifferences();
     if (differences.empty())
-        return markWords(mark);
+        return words;
     const std::string path = entryPath();
-    if (const QString *words = differences.wordsFor(path))
-        return markWords(mark) + QLatin1Char('\n') + *words;
+    if (const QString *found = differences.wordsFor(path))
+        return words + QLatin1Char('\n') + *found;
     if (itemKind == Kind::directory && differences.differsBelow(path))
-        return markWords(mark) + QStringLiteral("\nDifferences below");
-    return markWords(mark);
+        return words + QStringLiteral("\nDifferences below");
+    return words;
 }
 
 bool BrowserItem::emphasized() const

@@ -4,6 +4,7 @@
 #include "browser/CatalogueFileBuffer.h"
 #include "browser/CatalogueFileDialog.h"
 #include "browser/DifferenceTable.h"
+#include "browser/EntryText.h"
 #include "browser/MarkCounts.h"
 #include "browser/TopLevelFill.h"
 #include "catalogue/Catalogue.h"
@@ -32,6 +33,7 @@ constexpr int containerId = 301;
 constexpr int loadButtonId = 302;
 constexpr int loadingTextId = 303;
 constexpr int markedTextId = 308;
+constexpr int skippedTextId = 311;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
@@ -40,6 +42,9 @@ constexpr int markFoundCommand = 306;
 constexpr int noCatalogueString = 406;
 constexpr int cannotOpenString = 409;
 constexpr int browserTitleString = 417;
+constexpr int notACatalogueString = 420;
+constexpr int oneLineSkippedString = 421;
+constexpr int linesSkippedString = 422;
 
 // Empties the catalogue and gives its old tree to the caller. The tree is handed over on the
 // user-interface thread, which reads it while the user opens branches; the caller frees it,
@@ -58,7 +63,8 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       closeButton(*this, closeButtonId), loadButton(*this, loadButtonId), loadingText(*this, loadingTextId),
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
-      search(*this, container), markedText(*this, markedTextId), differencesView(*this, container)
+      search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
+      differencesView(*this, container)
 {
     widget()->setAcceptDrops(true);
     summaryTimer.setSingleShot(true);
@@ -69,6 +75,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
     connect(model, &QAbstractItemModel::dataChanged, &summaryTimer, qOverload<>(&QTimer::start));
     connect(model, &QAbstractItemModel::modelReset, &summaryTimer, qOverload<>(&QTimer::start));
     loadingText.hide();
+    skippedText.hide();
     markedFileCount = 0;
     markedDirectoryCount = 0;
 }
@@ -160,12 +167,6 @@ void CatalogueBrowser::chooseAndLoad()
 
 void CatalogueBrowser::load(const std::string &fileName)
 {
-    catalogueFileName = fileName;
-    startLoad(catalogueFileName);
-}
-
-void CatalogueBrowser::startLoad(const std::string &fileName)
-{
     auto run = [this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); };
     // The run of the load before may not have returned yet, and may still call a control: the
     // stop serves those calls while it waits.
@@ -178,23 +179,34 @@ void CatalogueBrowser::startLoad(const std::string &fileName)
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
 {
     CatalogueFileBuffer file(stop);
-    const int failure = file.open(fileName);
-    search.suspend();
-    runOnUiThread([] { compareDifferences().clear(); });
-    const CatalogueDirectory oldCatalogue = takeCatalogue();
-    if (failure != 0) {
-        search.resume();
-        announceLoad({});
+    if (const int failure = file.open(fileName); failure != 0) {
+        announceLoad(nullptr);
         reportUnopenable(fileName, failure);
         return;
     }
-    enterLoadingState(fileName);
+    // The catalogue and the tree shown stay until the parser knows the file for a catalogue: a
+    // file that is none leaves them as they were. The old tree is freed once the new one is shown.
+    CatalogueDirectory oldCatalogue;
+    CatalogueReading reading;
     {
         std::istream input(&file);
-        parseCatalogue(input);
+        reading = parseCatalogue(input, [&] {
+            search.suspend();
+            runOnUiThread([] { compareDifferences().clear(); });
+            oldCatalogue = takeCatalogue();
+            enterLoadingState(fileName);
+        });
+    }
+    if (!reading.isCatalogue) {
+        announceLoad(nullptr);
+        // A load stopped before its file was known was replaced or ended by the user: nothing to say.
+        if (!stop.isRequested())
+            reportNoCatalogue(fileName);
+        return;
     }
     fillTopLevel(container);
-    announceLoad(fileName);
+    showSkippedLines(fileName, reading.skippedLines);
+    announceLoad(&fileName);
     leaveLoadingState();
 }
 
@@ -211,12 +223,28 @@ void CatalogueBrowser::enterLoadingState(const std::string &fileName)
     markedDirectoryCount = 0;
 }
 
-void CatalogueBrowser::announceLoad(const std::string &shown)
+void CatalogueBrowser::announceLoad(const std::string *shown)
 {
-    runOnUiThread([this, &shown] {
-        shownFile = shown;
+    runOnUiThread([this, shown] {
+        if (shown != nullptr) {
+            shownFile = *shown;
+            catalogueFileName = *shown;
+        }
         emit loadFinished();
     });
+}
+
+void CatalogueBrowser::showSkippedLines(const std::string &fileName, std::size_t skipped)
+{
+    if (skipped == 0) {
+        skippedText.hide();
+        return;
+    }
+    const QString file = QString::fromLocal8Bit(fileName);
+    skippedText.setText(
+        skipped == 1 ? IResourceLibrary::loadString(oneLineSkippedString).arg(file)
+                     : IResourceLibrary::loadString(linesSkippedString).arg(withThousandsSeparators(skipped), file));
+    skippedText.show();
 }
 
 void CatalogueBrowser::leaveLoadingState()
@@ -232,7 +260,12 @@ void CatalogueBrowser::leaveLoadingState()
 
 void CatalogueBrowser::reportUnopenable(const std::string &fileName, int failure)
 {
-    browserTitle.setViewText(IResourceLibrary::loadString(noCatalogueString));
     IMessageBox(widget()).show(IResourceLibrary::loadFailureString(cannotOpenString, fileName, failure),
+                               IMessageBox::Style::error);
+}
+
+void CatalogueBrowser::reportNoCatalogue(const std::string &fileName)
+{
+    IMessageBox(widget()).show(IResourceLibrary::loadString(notACatalogueString).arg(QString::fromLocal8Bit(fileName)),
                                IMessageBox::Style::error);
 }

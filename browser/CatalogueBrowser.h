@@ -20,13 +20,15 @@
 // directories and files to restore. Made hidden with the main window, shown modally by it; a
 // close hides it and keeps the tree, its open branches and its marks for the next showing.
 //
-// The load button picks a catalogue file and loads it on loaderThread. While a load runs, both
-// buttons are disabled and the tree is hidden; the close request still hides the browser, and
-// the load finishes into the hidden window. A catalogue file dropped onto the browser loads as
-// one picked with the load button does. Below the tree the browser tells what the marks take in,
-// worked out anew as they change. A load suspends the search, which reads the catalogue
-// that the load rewrites; closing the browser stops a search still running. A load clears the
-// differences of the last compare: they were found for the catalogue before.
+// The load button picks a catalogue file and loads it on loaderThread. Once the file is known to
+// be a catalogue, and until its tree is shown, both buttons are disabled and the tree is hidden;
+// the close request still hides the browser, and the load finishes into the hidden window. A
+// file that cannot be opened or is no catalogue changes nothing but for its message box. A
+// catalogue file dropped onto the browser loads as one picked with the load button does. Below
+// the tree the browser tells what the marks take in, worked out anew as they change, and how
+// many lines of the catalogue shown were read past. A load suspends the search, which reads the
+// catalogue that the load rewrites; closing the browser stops a search still running. A load
+// clears the differences of the last compare: they were found for the catalogue before.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -39,14 +41,17 @@ public:
     explicit CatalogueBrowser(IFrameWindow &owner);
     ~CatalogueBrowser() override;
 
-    // Makes `fileName` the catalogue file and loads it on loaderThread.
+    // Loads `fileName` on loaderThread; once its tree is shown it is the catalogue file
+    // (catalogueFileName), which jobs hand to the archiver. A file that cannot be opened or is
+    // no catalogue is reported in a message box and changes nothing.
     void load(const std::string &fileName);
     // The catalogue file whose tree the browser shows; empty when none is loaded. Read on the
     // user-interface thread.
     const std::string &shownCatalogue() const { return shownFile; }
 
     // Reads `fileName` into the catalogue and puts the top level into the container. Runs on
-    // loaderThread; a stop ends the read early, as the end of the file would.
+    // loaderThread; a stop ends the read early, as the end of the file would. The old catalogue
+    // and tree go only once the parser knows the file for a catalogue.
     void loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop);
     bool isLoading() const { return loaderThread.isRunning(); }
 
@@ -64,11 +69,14 @@ public:
     ITitle browserTitle;
     BrowserSearch search;
     IStaticText markedText;
+    // Below the tree when the catalogue shown had lines that fit its layout nowhere: how many.
+    IStaticText skippedText;
     DifferencesView differencesView;
 
 signals:
-    // A load has ended, with its tree shown or with its file found unopenable; on the
-    // user-interface thread, once shownCatalogue() tells which.
+    // A load has ended, with its tree shown or with its file refused (unopenable, or no
+    // catalogue) and the tree before kept; on the user-interface thread, once shownCatalogue()
+    // tells which.
     void loadFinished();
 
 protected:
@@ -78,12 +86,15 @@ protected:
 
 private:
     void chooseAndLoad();
-    void startLoad(const std::string &fileName);
     void enterLoadingState(const std::string &fileName);
     void leaveLoadingState();
     void reportUnopenable(const std::string &fileName, int failure);
+    void reportNoCatalogue(const std::string &fileName);
+    void showSkippedLines(const std::string &fileName, std::size_t skipped);
     void stopLoad();
-    void announceLoad(const std::string &shown);
+    // The load has ended: with the tree of `shown`, which becomes the catalogue file, or, when
+    // nullptr, with the tree, the marks and the catalogue file as they were.
+    void announceLoad(const std::string *shown);
 
     std::string shownFile;
     // Every change of a record's mark restarts it: the summary is worked out once the toggles of

@@ -49,6 +49,33 @@ QString readableSize(std::uint64_t size)
     return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1StringView(units[unit]));
 }
 
+QString entryKindText(EntryKind kind, const std::string *linkTarget)
+{
+    const auto withTarget = [linkTarget](QString words) {
+        if (linkTarget != nullptr)
+            words += QStringLiteral(" to ") +
+                     QString::fromUtf8(linkTarget->data(), static_cast<qsizetype>(linkTarget->size()));
+        return words;
+    };
+    switch (kind) {
+    case EntryKind::regularFile:
+        break;
+    case EntryKind::symbolicLink:
+        return withTarget(QStringLiteral("symbolic link"));
+    case EntryKind::hardLink:
+        return withTarget(QStringLiteral("hard link"));
+    case EntryKind::namedPipe:
+        return QStringLiteral("named pipe");
+    case EntryKind::characterDevice:
+        return QStringLiteral("character device");
+    case EntryKind::blockDevice:
+        return QStringLiteral("block device");
+    case EntryKind::socket:
+        return QStringLiteral("socket");
+    }
+    return {};
+}
+
 QString exactSize(std::uint64_t size)
 {
     if (size == unknownSize)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 // How the catalogue browser writes an entry's size and modification time.
 
@@ -14,6 +15,11 @@ QString readableSize(std::uint64_t size);
 
 // A count with thousands separators, "1,204".
 QString withThousandsSeparators(std::uint64_t value);
+
+// The kind of an entry that is no directory, in words: "symbolic link to ../x" and "hard link to
+// etc/a" with the link's target when the catalogue gives one, "named pipe", "character device",
+// "block device", "socket"; empty for a regular file.
+QString entryKindText(EntryKind kind, const std::string *linkTarget);
 
 // The exact size with thousands separators, "1,234,567 bytes" ("1 byte"); "Size unknown".
 QString exactSize(std::uint64_t size);

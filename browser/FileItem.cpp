@@ -2,17 +2,38 @@
 
 #include "browser/MarkCounts.h"
 
+IPointerHandle fileIconOf(EntryKind kind, bool marked)
+{
+    switch (kind) {
+    case EntryKind::regularFile:
+        break;
+    case EntryKind::symbolicLink:
+        return marked ? markedSymbolicLinkIcon : symbolicLinkIcon;
+    case EntryKind::hardLink:
+        return marked ? markedHardLinkIcon : hardLinkIcon;
+    case EntryKind::namedPipe:
+        return marked ? markedNamedPipeIcon : namedPipeIcon;
+    case EntryKind::characterDevice:
+        return marked ? markedCharacterDeviceIcon : characterDeviceIcon;
+    case EntryKind::blockDevice:
+        return marked ? markedBlockDeviceIcon : blockDeviceIcon;
+    case EntryKind::socket:
+        return marked ? markedSocketIcon : socketIcon;
+    }
+    return marked ? markedFileIcon : fileIcon;
+}
+
 FileItem::FileItem(std::string_view name, ICnrCtl &container, EntryDetails details)
-    : BrowserItem(container, name, fileIcon, Kind::file, details)
+    : BrowserItem(container, name, fileIconOf(details.kind, false), Kind::file, details)
 {}
 
 void FileItem::setMarkState(int state)
 {
     if (state == unmarked && markState() == marked) {
         --markedFileCount;
-        changeMark(unmarked, fileIcon);
+        changeMark(unmarked, fileIconOf(details().kind, false));
     } else if (state == marked && markState() == unmarked) {
         ++markedFileCount;
-        changeMark(marked, markedFileIcon);
+        changeMark(marked, fileIconOf(details().kind, true));
     }
 }

@@ -2,7 +2,11 @@
 
 #include "browser/BrowserItem.h"
 
-// The record of a regular file of the catalogue: marked or not.
+// The icon of a file record of `kind`, marked or not.
+IPointerHandle fileIconOf(EntryKind kind, bool marked);
+
+// The record of an entry of the catalogue that is no directory, of any kind (details().kind):
+// marked or not, with the icon of its kind.
 class FileItem : public BrowserItem
 {
 public:

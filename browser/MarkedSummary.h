@@ -8,9 +8,9 @@
 class ICnrCtl;
 
 // What the marks of the browser's tree take in: the directories marked whole, each one below a
-// marked directory too, the regular files marked, and the total size of those files (files of
-// unknown size count 0). Below a marked directory everything the catalogue holds counts, whether
-// or not it has records yet.
+// marked directory too, the files of every kind marked (links, pipes, devices and sockets count as
+// files), and the total size of those files as the catalogue gives it (unknown sizes count 0). Below a marked directory
+// everything the catalogue holds counts, whether or not it has records yet.
 struct MarkedSummary
 {
     std::size_t directories = 0;

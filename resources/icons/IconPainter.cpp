@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 #include <QStringList>
 
@@ -28,6 +29,13 @@ const QColor paper(252, 252, 252);
 const QColor paperFold(205, 205, 205);
 const QColor markGreen(40, 150, 60);
 const QColor partialBlue(50, 110, 200);
+const QColor linkBlue(30, 90, 180);
+const QColor pipeGrey(150, 170, 190);
+const QColor pipeDark(100, 120, 145);
+const QColor caseGrey(200, 200, 205);
+const QColor screenDark(40, 45, 55);
+const QColor promptGreen(110, 220, 120);
+const QColor driveFront(160, 160, 170);
 
 // A folder filling the 25-unit square, leaving the lower right corner for a badge.
 void drawFolder(QPainter &painter)
@@ -50,6 +58,107 @@ void drawPage(QPainter &painter)
     painter.setPen(QPen(paperFold, 1.0));
     for (double y = 11.5; y < 20; y += 3)
         painter.drawLine(QPointF(8, y), QPointF(17, y));
+}
+
+// A small white tile in the lower left corner that carries the sign of a kind of file, as file
+// managers mark links; the mark's badge keeps the lower right.
+void drawEmblemTile(QPainter &painter)
+{
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(1.5, 12.5, 10.0, 10.0), 1.5, 1.5);
+}
+
+// A symbolic link: the page, and on its tile an arrow that bends up to the right.
+void drawSymbolicLink(QPainter &painter)
+{
+    drawPage(painter);
+    drawEmblemTile(painter);
+    painter.setPen(QPen(linkBlue, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath bend(QPointF(4.0, 20.5));
+    bend.cubicTo(QPointF(4.0, 16.5), QPointF(5.5, 15.5), QPointF(9.0, 15.5));
+    painter.drawPath(bend);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(linkBlue);
+    painter.drawPolygon(QPolygonF({{10.5, 15.5}, {7.5, 13.2}, {7.5, 17.8}}));
+}
+
+// A hard link: a second page behind the first, the same contents under another name, and on the
+// tile two links of a chain.
+void drawHardLink(QPainter &painter)
+{
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(paperFold);
+    painter.drawRect(QRectF(8.5, 1.5, 13.0, 17.0));
+    drawPage(painter);
+    drawEmblemTile(painter);
+    painter.setPen(QPen(linkBlue, 1.4));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(3.0, 15.0, 4.6, 3.0), 1.5, 1.5);
+    painter.drawRoundedRect(QRectF(5.4, 17.0, 4.6, 3.0), 1.5, 1.5);
+}
+
+// A named pipe: a length of pipe with a flange at either end and the flow through it.
+void drawNamedPipe(QPainter &painter)
+{
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(pipeGrey);
+    painter.drawRect(QRectF(4.5, 8.5, 16.0, 8.0));
+    painter.setBrush(pipeDark);
+    painter.drawRoundedRect(QRectF(1.5, 6.5, 3.0, 12.0), 1.0, 1.0);
+    painter.drawRoundedRect(QRectF(20.5, 6.5, 3.0, 12.0), 1.0, 1.0);
+    painter.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(7.0, 12.5), QPointF(16.0, 12.5));
+    painter.drawPolyline(QPolygonF({{14.0, 10.3}, {17.0, 12.5}, {14.0, 14.7}}));
+}
+
+// A character device: a terminal, a screen with a prompt on a stand.
+void drawCharacterDevice(QPainter &painter)
+{
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(caseGrey);
+    painter.drawRoundedRect(QRectF(1.5, 2.5, 21.0, 15.0), 1.5, 1.5);
+    painter.setBrush(screenDark);
+    painter.drawRect(QRectF(3.5, 4.5, 17.0, 11.0));
+    painter.setBrush(caseGrey);
+    painter.drawRect(QRectF(9.5, 17.5, 5.0, 2.0));
+    painter.drawRoundedRect(QRectF(5.5, 19.5, 13.0, 2.0), 1.0, 1.0);
+    painter.setPen(QPen(promptGreen, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({{5.5, 7.0}, {8.0, 9.0}, {5.5, 11.0}}));
+    painter.drawLine(QPointF(9.5, 12.0), QPointF(13.0, 12.0));
+}
+
+// A block device: a drive, its front with the slots of its vents and a light.
+void drawBlockDevice(QPainter &painter)
+{
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(caseGrey);
+    painter.drawPolygon(QPolygonF({{1.5, 10.5}, {5.5, 5.5}, {23.5, 5.5}, {19.5, 10.5}}));
+    painter.setBrush(driveFront);
+    painter.drawRect(QRectF(1.5, 10.5, 18.0, 8.0));
+    painter.setBrush(caseGrey);
+    painter.drawPolygon(QPolygonF({{19.5, 10.5}, {23.5, 5.5}, {23.5, 13.5}, {19.5, 18.5}}));
+    painter.setPen(QPen(outline, 1.0));
+    for (double x = 4.5; x < 12; x += 2.5)
+        painter.drawLine(QPointF(x, 12.5), QPointF(x, 16.5));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(markGreen);
+    painter.drawEllipse(QPointF(16.0, 14.5), 1.5, 1.5);
+}
+
+// A socket: the round face of a wall socket with its two holes.
+void drawSocket(QPainter &painter)
+{
+    painter.setPen(QPen(outline, 1.0));
+    painter.setBrush(caseGrey);
+    painter.drawRoundedRect(QRectF(1.5, 1.5, 19.0, 19.0), 4.0, 4.0);
+    painter.setBrush(paper);
+    painter.drawEllipse(QPointF(11.0, 11.0), 7.0, 7.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(outline);
+    painter.drawEllipse(QPointF(8.2, 11.0), 1.5, 1.5);
+    painter.drawEllipse(QPointF(13.8, 11.0), 1.5, 1.5);
 }
 
 // A round badge in the lower right corner, left with a white pen for its sign.
@@ -254,10 +363,23 @@ int main(int argc, char *argv[])
              drawCheckBadge(p);
          }},
     };
+    // The other kinds of files from 7 on, each kind unmarked and then marked.
+    const Drawing kinds[] = {drawSymbolicLink,    drawHardLink,    drawNamedPipe,
+                             drawCharacterDevice, drawBlockDevice, drawSocket};
     bool saved = true;
-    for (const auto &icon : recordIcons) {
-        saved = paint(folder.filePath(QStringLiteral("%1.png").arg(icon.id)), 25, 25, icon.drawing) && saved;
-        saved = paint(folder.filePath(QStringLiteral("%1@2x.png").arg(icon.id)), 50, 25, icon.drawing) && saved;
+    const auto paintRecordIcon = [&folder, &saved](int id, const Drawing &drawing) {
+        saved = paint(folder.filePath(QStringLiteral("%1.png").arg(id)), 25, 25, drawing) && saved;
+        saved = paint(folder.filePath(QStringLiteral("%1@2x.png").arg(id)), 50, 25, drawing) && saved;
+    };
+    for (const auto &icon : recordIcons)
+        paintRecordIcon(icon.id, icon.drawing);
+    int id = 7;
+    for (const Drawing &kind : kinds) {
+        paintRecordIcon(id++, kind);
+        paintRecordIcon(id++, [&kind](QPainter &p) {
+            kind(p);
+            drawCheckBadge(p);
+        });
     }
     saved = paintDesktopIcons(folder, application.arguments().mid(2)) && saved;
     if (!saved)

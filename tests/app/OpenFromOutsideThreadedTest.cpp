@@ -135,7 +135,7 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
     EXPECT_EQ(browser.widget()->windowTitle(), QString::fromStdString("Catalogue - " + catalogue.string()));
 
-    // A file that cannot be opened is reported, and the title names no catalogue any more.
+    // A file that cannot be opened is reported, and the catalogue shown stays the one named.
     whenEventLoopRuns([] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (box == nullptr)
@@ -146,7 +146,9 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     const std::unique_ptr<QMimeData> missing(filesData({QUrl::fromLocalFile(QStringLiteral("/nonexistent/x.dir"))}));
     EXPECT_TRUE(dropOnto(browser, *missing));
     pumpEventsUntil([&browser] { return !browser.isLoading(); });
-    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("Kobrant"));
+    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+    EXPECT_EQ(catalogueFileName, catalogue.string());
+    EXPECT_EQ(tree.model()->rowCount(), 2);
 }
 
 TEST_F(OpenFromOutsideTest, EnterInTheDirectoryFieldStartsOnlyWhenStartIsEnabled)

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(ResourceLibraryTest, HoldsEveryStringOfTheTable)
 {
-    for (int id = 400; id <= 417; ++id)
+    for (int id = 400; id <= 422; ++id)
         EXPECT_FALSE(IResourceLibrary::loadString(id).trimmed().isEmpty()) << "string " << id;
     EXPECT_TRUE(IResourceLibrary::loadString(399).isEmpty());
     // A number follows these directly, so they end in a blank.
@@ -31,11 +31,11 @@ TEST_F(ResourceLibraryTest, HoldsEveryStringOfTheTable)
 
 TEST_F(ResourceLibraryTest, HoldsTheRecordIconsAtTheirSize)
 {
-    for (int id = 2; id <= 6; ++id) {
+    for (int id = 2; id <= 18; ++id) {
         const QIcon icon = IResourceLibrary::loadIcon(id);
         EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{25, 25}, {50, 50}})) << "icon " << id;
     }
-    EXPECT_TRUE(IResourceLibrary::loadIcon(7).isNull());
+    EXPECT_TRUE(IResourceLibrary::loadIcon(19).isNull());
 }
 
 TEST_F(ResourceLibraryTest, HoldsTheMainWindowTemplate)

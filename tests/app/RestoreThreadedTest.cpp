@@ -151,9 +151,11 @@ protected:
         for (const char *name : {"main.c", "util.c", "lib/one.c", "lib/two.c"})
             writeFile(tree / "src" / name, std::string("// ") + name + "\n");
         writeFile(tree / "README", "read me\n");
+        for (const char *twin : {"Budget.ods", "budget.ods"})
+            writeFile(tree / "twins" / twin, std::string("the ") + twin + " of the twins\n");
         ASSERT_EQ(
-            std::system(
-                ("tar -C " + quoted(tree) + " --sort=name -cf " + quoted(archive()) + " README docs src").c_str()),
+            std::system(("tar -C " + quoted(tree) + " --sort=name -cf " + quoted(archive()) + " README docs src twins")
+                            .c_str()),
             0);
         ASSERT_EQ(
             std::system(
@@ -300,6 +302,37 @@ TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
     EXPECT_EQ(output.filter(QStringLiteral("differ")), QStringList{QStringLiteral("src/main.c: Contents differ")});
     EXPECT_TRUE(output.contains(QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(404) + QStringLiteral("1")));
     EXPECT_FALSE(fs::exists(listFileName));
+}
+
+// Names that differ only in case are two members: marking one of the twins restores that one file
+// alone, as GNU tar extracts that one name.
+TEST_F(RestoreThreadedTest, MarkingOneOfTwoCaseTwinsRestoresThatOneAlone)
+{
+    for (const char *twin : {"budget.ods", "Budget.ods"}) {
+        SCOPED_TRACE(twin);
+        const fs::path restore = root / "restore";
+        fs::remove_all(restore);
+        fs::create_directory(restore);
+        inBrowser([&](CatalogueBrowser &browser, QTreeView &tree) {
+            loadCatalogue(browser, catalogue());
+            markWithTheKeyboard(tree, {QStringLiteral("twins"), QString::fromUtf8(twin)});
+        });
+        answerer.texts.clear();
+        runJob();
+        EXPECT_EQ(answerer.texts, QStringList{IResourceLibrary::loadString(402)});
+
+        const fs::path gnu = root / "gnu";
+        fs::remove_all(gnu);
+        fs::create_directory(gnu);
+        writeFile(root / "names", std::string("twins/") + twin + '\n');
+        ASSERT_EQ(
+            std::system(
+                ("tar -C " + quoted(gnu) + " -x -p -f " + quoted(archive()) + " -T " + quoted(root / "names")).c_str()),
+            0);
+        EXPECT_EQ(snapshot(restore), snapshot(gnu));
+        EXPECT_EQ(readFile(restore / "twins" / twin), std::string("the ") + twin + " of the twins\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(restore / "twins"), fs::directory_iterator()), 1);
+    }
 }
 
 TEST_F(RestoreThreadedTest, ProgressReachesItsEndOnARealRestore)

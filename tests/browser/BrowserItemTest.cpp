@@ -136,6 +136,62 @@ TEST_F(BrowserItemTest, FileMarkStatesFollowTheirTable)
     }
 }
 
+// Every kind of file is a record of its own kind: its icon, marked and not, and its kind in the
+// words of its tool tip and accessible description, a link with its target from the catalogue.
+TEST_F(BrowserItemTest, EveryKindOfFileShowsItsKindAndIsMarkedAsAFileIs)
+{
+    const struct
+    {
+        EntryKind kind;
+        std::string target;
+        IPointerHandle icon;
+        IPointerHandle markedIcon;
+        QString words;
+    } cases[] = {
+        {EntryKind::regularFile, "", fileIcon, markedFileIcon, ""},
+        {EntryKind::symbolicLink, "../x", symbolicLinkIcon, markedSymbolicLinkIcon, "symbolic link to ../x\n"},
+        {EntryKind::symbolicLink, "", symbolicLinkIcon, markedSymbolicLinkIcon, "symbolic link\n"},
+        {EntryKind::hardLink, "etc/a", hardLinkIcon, markedHardLinkIcon, "hard link to etc/a\n"},
+        {EntryKind::namedPipe, "", namedPipeIcon, markedNamedPipeIcon, "named pipe\n"},
+        {EntryKind::characterDevice, "", characterDeviceIcon, markedCharacterDeviceIcon, "character device\n"},
+        {EntryKind::blockDevice, "", blockDeviceIcon, markedBlockDeviceIcon, "block device\n"},
+        {EntryKind::socket, "", socketIcon, markedSocketIcon, "socket\n"},
+    };
+    const QAbstractItemModel &model = *view.model();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words.toStdString());
+        container.deleteAllObjects();
+        markedDirectoryCount = 0;
+        markedFileCount = 0;
+        clearCatalogue();
+        EntryDetails details;
+        details.kind = c.kind;
+        for (const char *path : {"d/entry", "top"})
+            addFilePath(path, details, c.target);
+        addFilePath("d/other");
+        computeDirectoryTotals();
+        fillTopLevel(container);
+        expand("d");
+        for (const char *chain : {"d/entry", "top"}) {
+            const auto words = [&] {
+                const QModelIndex index = viewIndexOf(view, at(chain));
+                EXPECT_EQ(model.data(index, Qt::ToolTipRole), model.data(index, Qt::AccessibleDescriptionRole));
+                return model.data(index, Qt::AccessibleDescriptionRole).toString();
+            };
+            EXPECT_EQ(at(chain)->icon(), c.icon) << chain;
+            EXPECT_EQ(words(), c.words + "not marked") << chain;
+            open(chain);
+            EXPECT_EQ(at(chain)->icon(), c.markedIcon) << chain;
+            EXPECT_EQ(words(), c.words + "marked") << chain;
+        }
+        EXPECT_EQ(recordLines(container), (Lines{"d/ (2)", "  entry (1)", "  other (0)", "top (1)"}));
+        EXPECT_EQ(markCounts(), Counts(1, 2));
+        open("d/entry");
+        EXPECT_EQ(at("d/entry")->icon(), c.icon);
+        EXPECT_EQ(markCounts(), Counts(0, 1));
+    }
+}
+
 TEST_F(BrowserItemTest, RecordsSayTheirMarkInWords)
 {
     load({"d/a/x", "d/b"});
@@ -229,14 +285,23 @@ TEST_F(BrowserItemTest, AnUnexpandedDirectoryCountsItselfAndItsPlaceholder)
     EXPECT_EQ(markCounts(), Counts(3, 1)) << "files and its placeholder a";
 }
 
-TEST_F(BrowserItemTest, FindersTakeCaseTwinsAsTheSame)
+// Names that differ only in case are two entries: each has a record of its own, which the
+// finders tell apart by their bytes.
+TEST_F(BrowserItemTest, FindersTellCaseTwinsApart)
 {
-    load({"Src/lib/", "Src/README"});
+    load({"Src/lib/", "Src/LIB/", "Src/README", "Src/readme", "src/"});
     expand("Src");
+    EXPECT_EQ(recordLines(container),
+              (Lines{"Src/ (0)", "  LIB/ (0)", "  lib/ (0)", "  README (0)", "  readme (0)", "src/ (0)"}));
     const ICnrObj *src = at("Src");
-    EXPECT_EQ(findDirectoryItem("SRC/", nullptr, container), src);
-    EXPECT_EQ(findDirectoryItem("src/LIB/", src, container), at("Src/lib"));
-    EXPECT_EQ(findFileItem("readme", src, container), at("Src/README"));
+    EXPECT_EQ(findDirectoryItem("Src/", nullptr, container), src);
+    EXPECT_EQ(findDirectoryItem("src/", nullptr, container), at("src"));
+    EXPECT_EQ(findDirectoryItem("SRC/", nullptr, container), nullptr);
+    EXPECT_EQ(findDirectoryItem("Src/lib/", src, container), at("Src/lib"));
+    EXPECT_EQ(findDirectoryItem("Src/LIB/", src, container), at("Src/LIB"));
+    EXPECT_EQ(findFileItem("readme", src, container), at("Src/readme"));
+    EXPECT_EQ(findFileItem("README", src, container), at("Src/README"));
+    EXPECT_EQ(findFileItem("ReadMe", src, container), nullptr);
     EXPECT_EQ(findFileItem("lib", src, container), nullptr) << "a directory is no file";
     EXPECT_EQ(findDirectoryItem("Src/lib/", nullptr, container), nullptr) << "only the records directly below";
 }

@@ -62,7 +62,14 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(browser.widget()));
         QTest::keyClick(browser.container.widget(), Qt::Key_F, Qt::ControlModifier);
         EXPECT_EQ(QApplication::focusWidget(), &field());
-        QTest::keyClicks(&field(), text);
+        // Qt Test types ASCII alone by its keys; other letters come as the text of a key event,
+        // as an input method gives them.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(&field(), c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, &field(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         QTest::keyClick(&field(), Qt::Key_Return);
         waitForTheSearch();
     }
@@ -127,6 +134,28 @@ TEST_F(BrowserSearchTest, FindsPiecesAndPatternsInBranchesNeverOpened)
     searchFor("nowhere");
     EXPECT_EQ(results(), Lines{});
     EXPECT_EQ(browser.search.countText.text(), QStringLiteral("Nothing found"));
+}
+
+// The search ignores the case of every letter, the tree does not: both case twins are found, and
+// picking one puts the cursor on that one.
+TEST_F(BrowserSearchTest, FindsAnyLetterInEitherCaseAndPicksTheTwinFound)
+{
+    browser.container.deleteAllObjects();
+    makeCatalogue({"Été 2023/plan.txt", "photos/été/", "Projects/Budget.ods", "Projects/budget.ods", "ETE.txt"});
+    fillTopLevel(browser.container);
+
+    searchFor(QStringLiteral("été"));
+    EXPECT_EQ(results(), (Lines{"photos/été/", "Été 2023/"}));
+
+    field().clear();
+    searchFor(QStringLiteral("BUDGET"));
+    ASSERT_EQ(results(), (Lines{"Projects/Budget.ods", "Projects/budget.ods"}));
+    pick(1);
+    QTreeView &tree = *browser.container.widget();
+    EXPECT_EQ(tree.currentIndex(), viewIndexOf(tree, recordAt(browser.container, "Projects/budget.ods")));
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(recordAt(browser.container, "Projects/budget.ods")->markState(), BrowserItem::marked);
+    EXPECT_EQ(recordAt(browser.container, "Projects/Budget.ods")->markState(), BrowserItem::unmarked);
 }
 
 TEST_F(BrowserSearchTest, PickingAResultLeavesTheTreeAsTheUsersExpansionsWould)

@@ -2,6 +2,7 @@
 
 #include "browser/CatalogueFileDialog.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/system/FileIo.h"
 #include "settings/Settings.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/TestApplication.h"
@@ -205,6 +206,49 @@ TEST_F(CatalogueBrowserTest, ShowsSizesAndTimesInColumns)
     EXPECT_TRUE(view->uniformRowHeights());
 }
 
+// GNU tar's listing of every kind of member it archives, loaded and opened as the user does: each
+// entry with the icon of its kind and its kind in words, a link with its target.
+TEST_F(CatalogueBrowserTest, ShowsEveryKindOfMemberOfAGnuTarListing)
+{
+    load(write("gnu.dir", "drwxr-xr-x root/root         0 2024-01-01 12:00 etc/\n"
+                          "-rw-r--r-- root/root       220 2024-01-01 12:00 etc/hosts\n"
+                          "hrw-r--r-- root/root         0 2024-01-01 12:00 etc/hosts.bak link to etc/hosts\n"
+                          "lrwxrwxrwx root/root         0 2024-01-01 12:00 etc/localtime -> ../usr/share/zoneinfo/UTC\n"
+                          "prw-r--r-- root/root         0 2024-01-01 12:00 etc/initctl\n"
+                          "crw-rw-rw- root/root       1,3 2024-01-01 12:00 etc/null\n"
+                          "brw-rw---- root/disk       8,0 2024-01-01 12:00 etc/sda\n"
+                          "lrwxrwxrwx root/root         0 2024-01-01 12:00 latest -> backups/2024\n"));
+    QTreeView &view = *browser.container.widget();
+    view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "etc")));
+    QTest::keyClick(&view, Qt::Key_Right);
+    const struct
+    {
+        std::string chain;
+        IPointerHandle icon;
+        QString words;
+    } rows[] = {
+        {"etc/hosts", fileIcon, "not marked"},
+        {"etc/hosts.bak", hardLinkIcon, "hard link to etc/hosts\nnot marked"},
+        {"etc/initctl", namedPipeIcon, "named pipe\nnot marked"},
+        {"etc/localtime", symbolicLinkIcon, "symbolic link to ../usr/share/zoneinfo/UTC\nnot marked"},
+        {"etc/null", characterDeviceIcon, "character device\nnot marked"},
+        {"etc/sda", blockDeviceIcon, "block device\nnot marked"},
+        {"latest", symbolicLinkIcon, "symbolic link to backups/2024\nnot marked"},
+    };
+    for (const auto &row : rows) {
+        const BrowserItem *record = recordAt(browser.container, row.chain);
+        ASSERT_NE(record, nullptr) << row.chain;
+        EXPECT_EQ(record->icon(), row.icon) << row.chain;
+        const QModelIndex index = viewIndexOf(view, record);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString().toStdString(), row.words.toStdString());
+        EXPECT_EQ(index.data(Qt::AccessibleDescriptionRole).toString().toStdString(), row.words.toStdString());
+    }
+    view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "etc/localtime")));
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(recordAt(browser.container, "etc/localtime")->icon(), markedSymbolicLinkIcon);
+    EXPECT_EQ(browser.markedSummary(), (MarkedSummary{0, 1, 0}));
+}
+
 TEST_F(CatalogueBrowserTest, TheDialogStartsFromTheMaskAndCancelChangesNothing)
 {
     load(write("archive.dir", plainLayout));
@@ -236,66 +280,103 @@ TEST_F(CatalogueBrowserTest, PickingTheSameFileAgainReloadsItWithoutMarks)
     EXPECT_EQ(markCounts(), std::make_pair(0, 0));
 }
 
-TEST_F(CatalogueBrowserTest, AnEmptyFileGivesAnEmptyTree)
-{
-    load(write("archive.dir", plainLayout));
-    load(write("empty.dir", ""));
-    EXPECT_EQ(recordLines(browser.container), Lines{});
-    EXPECT_TRUE(isIdle());
-}
-
-TEST_F(CatalogueBrowserTest, AFileThatCannotBeOpenedKeepsTheOldRecordsAndSaysSo)
-{
-    load(write("archive.dir", plainLayout));
-    const std::string missing = (folder / "missing.dir").string();
-    answerTheMessageBox();
-    load(missing);
-    EXPECT_EQ(title(), QStringLiteral("Catalogue - no catalogue loaded"));
-    EXPECT_TRUE(messageText.startsWith(IResourceLibrary::loadString(409))) << messageText.toStdString();
-    EXPECT_TRUE(messageText.contains(QString::fromStdString(missing)));
-    EXPECT_EQ(messageIcon, QMessageBox::Critical);
-    EXPECT_EQ(messageButtons, QMessageBox::Cancel);
-    EXPECT_EQ(catalogueFileName, missing);
-    EXPECT_EQ(recordLines(browser.container), loadedTree);
-    EXPECT_TRUE(isIdle());
-
-    // The catalogue is gone: opening a branch of an old record adds nothing.
-    QTreeView &view = *browser.container.widget();
-    view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "src")));
-    QTest::keyClick(&view, Qt::Key_Right);
-    EXPECT_EQ(recordLines(browser.container), loadedTree);
-}
-
-TEST_F(CatalogueBrowserTest, BadInputLeavesAUsableBrowser)
+// A file the browser refuses, because it cannot be opened or is no catalogue, is named in an
+// error box; the tree with its marks, the title, the file that jobs name after -D and the
+// catalogue behind the tree stay as they were, so closed folders still open.
+TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
 {
     std::mt19937 random(7);
     std::string binary(100000, '\0');
     for (char &byte : binary)
         byte = static_cast<char>(random());
-    const std::string good = write("good.dir", plainLayout);
-    struct Case
+    constexpr int cannotOpen = 409;
+    constexpr int noCatalogue = 420;
+    const struct
     {
         const char *what;
         std::string path;
-        bool opens;
+        int message;
+    } cases[] = {
+        {"a missing file", (folder / "missing.dir").string(), cannotOpen},
+        {"a directory", folder.string(), cannotOpen},
+        {"binary bytes", write("binary.dir", binary), noCatalogue},
+        {"zero bytes", write("zeros.dir", std::string(50000, '\0')), noCatalogue},
+        {"an empty file", write("empty.dir", ""), noCatalogue},
+        {"one line of 100 MB", write("long.dir", std::string(100 * 1024 * 1024, 'x')), noCatalogue},
+        {"another text file",
+         write("notes.txt", "Notes for the restore of the file server on Monday morning at nine\n"
+                            "- ask the users which folders they miss and write them down here\n"
+                            "- the tape of last Friday is in the safe, the one before in the drawer\n"),
+         noCatalogue},
     };
-    const Case cases[] = {
-        {"binary bytes", write("binary.dir", binary), true},
-        {"zero bytes", write("zeros.dir", std::string(50000, '\0')), true},
-        {"one line of 100 MB", write("long.dir", std::string(100 * 1024 * 1024, 'x')), true},
-        {"a directory", folder.string(), false},
-    };
-    for (const Case &c : cases) {
-        if (!c.opens)
-            answerTheMessageBox();
-        load(c.path);
-        EXPECT_TRUE(isIdle()) << c.what;
-        EXPECT_EQ(title(), c.opens ? QStringLiteral("Catalogue - ") + QString::fromStdString(c.path)
-                                   : QStringLiteral("Catalogue - no catalogue loaded"))
-            << c.what;
+    const std::string good = write("archive.dir", plainLayout);
+    QTreeView &view = *browser.container.widget();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         load(good);
-        EXPECT_EQ(recordLines(browser.container), loadedTree) << "after " << c.what;
+        view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "src")));
+        QTest::keyClick(&view, Qt::Key_Return);
+        const Lines marked = recordLines(browser.container);
+        const auto counts = markCounts();
+        ASSERT_EQ(counts, std::make_pair(2, 0));
+
+        answerTheMessageBox();
+        load(c.path);
+        const QString path = QString::fromStdString(c.path);
+        if (c.message == cannotOpen)
+            EXPECT_TRUE(messageText.startsWith(IResourceLibrary::loadString(cannotOpen))) << messageText.toStdString();
+        else
+            EXPECT_EQ(messageText.toStdString(), IResourceLibrary::loadString(noCatalogue).arg(path).toStdString());
+        EXPECT_TRUE(messageText.contains(path)) << messageText.toStdString();
+        EXPECT_EQ(messageIcon, QMessageBox::Critical);
+        EXPECT_EQ(messageButtons, QMessageBox::Cancel);
+        EXPECT_EQ(recordLines(browser.container), marked);
+        EXPECT_EQ(markCounts(), counts);
+        EXPECT_EQ(title().toStdString(), "Catalogue - " + good);
+        EXPECT_EQ(browser.shownCatalogue(), good);
+        EXPECT_EQ(catalogueFileName, good);
+        EXPECT_TRUE(isIdle());
+
+        QTest::keyClick(&view, Qt::Key_Right);
+        EXPECT_EQ(recordLines(browser.container),
+                  (Lines{"docs/ (0)", "  guide.txt (0)", "empty/ (0)", "src/ (1)", "  lib/ (1)", "    a.c (1)",
+                         "  main.c (1)", "AUTHORS (0)", "README (0)"}))
+            << "the catalogue behind the tree is still there";
+        messageText.clear();
     }
+}
+
+// Lines of a catalogue that fit its layout nowhere are counted under the tree; the next catalogue
+// without such lines takes the note away, a refused file leaves it with the tree it belongs to.
+TEST_F(CatalogueBrowserTest, SaysHowManyLinesOfTheCatalogueWereReadPast)
+{
+    const std::string_view good(plainLayout);
+    const std::string_view head = good.substr(0, good.find("-rw-r--r-- 1 user group 5 2024-01-01 12:00 README"));
+    const std::string_view tail = good.substr(head.size());
+    const std::string oneBad = write("one.dir", std::string(head) + "garbage\n" + std::string(tail));
+    const std::string threeBad = write("three.dir", std::string(head) +
+                                                        "-rw-r--r-- 1 user group\n"
+                                                        "these words are no line of a listing at all, only words\n" +
+                                                        std::string(tail) + "garbage\n");
+    const auto note = [this] {
+        const auto *label = browser.widget()->findChild<QLabel *>(QStringLiteral("skippedText"));
+        return label != nullptr && label->isVisible() ? label->text() : QString();
+    };
+
+    load(oneBad);
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+    EXPECT_EQ(note(), IResourceLibrary::loadString(421).arg(QString::fromStdString(oneBad)));
+    load(threeBad);
+    EXPECT_EQ(recordLines(browser.container), loadedTree);
+    const QString three = QStringLiteral("3 lines of %1 are no catalogue lines and were read past.")
+                              .arg(QString::fromStdString(threeBad));
+    EXPECT_EQ(note(), three);
+
+    answerTheMessageBox();
+    load(write("empty.dir", ""));
+    EXPECT_EQ(note(), three) << "the tree it tells of is still shown";
+    load(write("archive.dir", plainLayout));
+    EXPECT_EQ(note(), QString());
 }
 
 TEST_F(CatalogueBrowserTest, AFileThatShrinksWhileItIsReadLoadsWhatWasThere)
@@ -324,9 +405,14 @@ TEST_F(CatalogueBrowserTest, TheCloseRequestDuringALoadHidesTheBrowserAndTheLoad
     ASSERT_GE(feed, 0);
     answer = path;
     clickLoad();
+    // The first part is long enough for the parser to know the file for a catalogue, which is
+    // when the load hides the tree; its directory lines repeat one of the catalogue.
     const std::string_view text(plainLayout);
-    const std::string_view firstHalf = text.substr(0, text.size() / 2);
-    ASSERT_EQ(::write(feed, firstHalf.data(), firstHalf.size()), static_cast<ssize_t>(firstHalf.size()));
+    const std::string_view firstLine = text.substr(0, text.find('\n') + 1);
+    std::string firstPart(firstLine);
+    while (firstPart.size() < 256 * 1024)
+        firstPart += firstLine;
+    runOffUiThread([&] { writeAll(feed, firstPart.data(), firstPart.size()); });
     pumpEventsUntil([this] { return !browser.container.isVisible(); });
     EXPECT_FALSE(browser.loadButton.isEnabled());
     EXPECT_FALSE(browser.closeButton.isEnabled());
@@ -336,7 +422,7 @@ TEST_F(CatalogueBrowserTest, TheCloseRequestDuringALoadHidesTheBrowserAndTheLoad
     EXPECT_FALSE(browser.widget()->isVisible());
     EXPECT_TRUE(browser.isLoading());
 
-    const std::string_view rest = text.substr(firstHalf.size());
+    const std::string_view rest = text.substr(firstLine.size());
     ASSERT_EQ(::write(feed, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
     ::close(feed);
     pumpEventsUntil([this] { return !browser.isLoading(); });
@@ -355,7 +441,7 @@ TEST_F(CatalogueBrowserTest, DestroyingTheBrowserDuringALoadStopsIt)
         CatalogueBrowser doomed(owner);
         doomed.fileChooser = [&path](QWidget *, const std::string &) { return std::optional<std::string>(path); };
         QTest::mouseClick(doomed.loadButton.widget(), Qt::LeftButton);
-        pumpEventsUntil([&doomed] { return !doomed.closeButton.isEnabled(); });
+        pumpEventsUntil([&doomed] { return doomed.isLoading(); });
     }
     ::close(feed);
     SUCCEED() << "the browser went without waiting for the pipe's writer";

@@ -6,6 +6,9 @@
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/TestApplication.h"
 
+#include <QTest>
+#include <QTreeView>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -122,6 +125,85 @@ TEST_F(ListFileTest, WritesOneLineForEachMarkedFileAndFullyMarkedDirectory)
         EXPECT_EQ(fileBytes(listFileName), each.expected);
         browser.container.deleteAllObjects();
     }
+}
+
+// Names that differ only in case are two entries from the catalogue file to the list file: the
+// real browser loads them, shows each, and the user's Enter on one marks that one alone.
+TEST_F(ListFileTest, CaseTwinsAreShownMarkedCountedAndWrittenEachAlone)
+{
+    const fs::path catalogue = folder / "twins.dir";
+    std::ofstream(catalogue, std::ios::binary) << "drwxr-xr-x 1 u g 0 2024-01-01 12:00 Projects/\n"
+                                                  "-rw-r--r-- 1 u g 100 2024-01-01 12:00 Projects/Budget.ods\n"
+                                                  "-rw-r--r-- 1 u g 20 2024-01-01 12:00 Projects/budget.ods\n"
+                                                  "drwxr-xr-x 1 u g 0 2024-01-01 12:00 projects/\n"
+                                                  "-rw-r--r-- 1 u g 3 2024-01-01 12:00 projects/Budget.ods\n";
+    QTreeView &view = *browser.container.widget();
+    browser.show();
+    const struct
+    {
+        std::string marked;
+        Lines tree;
+        MarkedSummary summary;
+        std::string listed;
+    } cases[] = {
+        {"Projects/budget.ods",
+         {"Projects/ (2)", "  Budget.ods (0)", "  budget.ods (1)", "projects/ (0)", "  Budget.ods (0)"},
+         {0, 1, 20},
+         "Projects/budget.ods\r\n"},
+        {"Projects/Budget.ods",
+         {"Projects/ (2)", "  Budget.ods (1)", "  budget.ods (0)", "projects/ (0)", "  Budget.ods (0)"},
+         {0, 1, 100},
+         "Projects/Budget.ods\r\n"},
+        {"projects",
+         {"Projects/ (0)", "  Budget.ods (0)", "  budget.ods (0)", "projects/ (1)", "  Budget.ods (1)"},
+         {1, 1, 3},
+         "projects\r\n"},
+        {"Projects",
+         {"Projects/ (1)", "  Budget.ods (1)", "  budget.ods (1)", "projects/ (0)", "  Budget.ods (0)"},
+         {1, 2, 120},
+         "Projects\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.marked);
+        browser.load(catalogue.string());
+        pumpEventsUntil([this] { return !browser.isLoading(); });
+        view.setCurrentIndex(viewIndexOf(view, at("Projects")));
+        QTest::keyClick(&view, Qt::Key_Right);
+        view.setCurrentIndex(viewIndexOf(view, at(c.marked)));
+        QTest::keyClick(&view, Qt::Key_Return);
+        EXPECT_EQ(recordLines(browser.container), c.tree);
+        EXPECT_EQ(browser.markedSummary(), c.summary);
+        ASSERT_EQ(write(), listFileWritten);
+        EXPECT_EQ(fileBytes(listFileName), c.listed);
+    }
+}
+
+// Links, pipes, devices and sockets are marked and written as files are: a line of their own
+// names each, the link itself and not its target.
+TEST_F(ListFileTest, EveryKindOfFileIsWrittenAsAFileIs)
+{
+    clearCatalogue();
+    const auto add = [](const char *path, EntryKind kind, const char *target = "") {
+        EntryDetails details;
+        details.kind = kind;
+        addFilePath(path, details, target);
+    };
+    add("dev/console", EntryKind::characterDevice);
+    add("dev/initctl", EntryKind::namedPipe);
+    add("dev/log", EntryKind::socket);
+    add("dev/sda", EntryKind::blockDevice);
+    add("etc/hosts", EntryKind::regularFile);
+    add("etc/hosts.bak", EntryKind::hardLink, "etc/hosts");
+    add("latest", EntryKind::symbolicLink, "backups/2024");
+    computeDirectoryTotals();
+    fillTopLevel(browser.container);
+    for (const char *chain : {"dev", "etc"})
+        at(chain)->branchExpanded(browser.container);
+    for (const char *chain : {"dev/initctl", "dev/log", "dev/sda", "etc/hosts.bak", "latest"})
+        at(chain)->opened(browser.container);
+    ASSERT_EQ(write(), listFileWritten);
+    EXPECT_EQ(fileBytes(listFileName), "dev/initctl\r\ndev/log\r\ndev/sda\r\netc/hosts.bak\r\nlatest\r\n");
+    EXPECT_EQ(markCounts(), std::make_pair(2, 5));
 }
 
 TEST_F(ListFileTest, NamesWithLineEndsOrBackslashesAreEscapedAndDecodeToTheirPaths)
