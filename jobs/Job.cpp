@@ -20,6 +20,7 @@
 #include "settings/Settings.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -122,6 +123,15 @@ bool roomForExtraction(JobWindow &window, const std::string &directory)
     return needed <= *free || window.confirmLowSpace(lowSpaceQuestion(needed, directory, *free));
 }
 
+// Whether a session that ended with `result` was ended by a stop that had been asked for: by the
+// signal the stop sends, by the one that forces it after the grace period, or by the archiver's
+// own clean end on the first. A session that ended with any other result ended on its own before
+// the stop reached it.
+bool endedByStop(int result)
+{
+    return stopRequested != 0 && (result == 0 || result == 128 + SIGTERM || result == 128 + SIGKILL);
+}
+
 SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
 {
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
@@ -148,10 +158,13 @@ public:
         enterPhase(window, JobPhase::finishing);
         window.stopReaderThread();
         pipe.reset();
-        if (ended.succeeded())
+        if (ended.succeeded()) {
             reportResult(resultCodeOf(ended.value.resultCode));
-        else
+        } else {
+            // How the session ended is not known: a stop asked for is taken to have ended it.
+            stopped = stopRequested != 0;
             window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
+        }
         finish();
     }
 
@@ -209,9 +222,11 @@ private:
 
     void reportResult(int result)
     {
+        if (endedByStop(result)) {
+            stopped = true;
+            return;
+        }
         if (result == 0) {
-            if (stopRequested != 0)
-                return;
             rewindTapeIfSet();
             window.outputList().addAsLast(progressLine(finishedString));
             window.showMessage(IResourceLibrary::loadString(finishedString), IMessageBox::Style::information);
@@ -227,7 +242,7 @@ private:
     void finish()
     {
         queue.close();
-        if (stopRequested != 0) {
+        if (stopped) {
             window.outputList().addAsLast(progressLine(stoppedString));
             if (settings.rewindTape != 0 && !rewound) {
                 rewindTapeIfSet();
@@ -249,6 +264,8 @@ private:
     TerminationQueue queue;
     std::optional<OutputPipe> pipe;
     bool rewound = false;
+    // The session was ended by a stop: the job says so in place of a result.
+    bool stopped = false;
 };
 
 } // namespace

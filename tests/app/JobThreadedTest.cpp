@@ -481,6 +481,9 @@ class JobStopThreadedTest : public JobThreadedTest, public testing::WithParamInt
 constexpr char waitsAndEndsWell[] =
     "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
 constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
+// Ended only by the SIGKILL that follows the grace period.
+constexpr char ignoresTheStop[] =
+    "trap '' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
 
 TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
 {
@@ -512,11 +515,44 @@ TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JobStopThreadedTest,
-    testing::Values(
-        StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
-        StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
-        StopCase{"ResultNotZeroWithRewind", waitsAndDies, true, {{404, 128 + SIGTERM}, {414}, {402}, {405}}, true}),
+    testing::Values(StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
+                    StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
+                    StopCase{"EndedBySignalWithRewind", waitsAndDies, true, {{405}, {414}, {402}}, false},
+                    StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
     [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+// The archiver fails on its own, and the Stop click comes after its end but before the job has
+// heard of it: the user-interface thread is held until the stand-in is gone, so that the job
+// thread cannot leave the running phase meanwhile.
+TEST_F(JobThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
+{
+    const fs::path gone = root / "gone";
+    placeArchiver("exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile [ ! -e '" + (root / "fail").string() +
+                  "' ]; do sleep 0.02; done\necho $$ > '" + gone.string() + "'\nexit 2");
+    placeTapeUtility();
+    settings.rewindTape = 1;
+    clickStart();
+    waitForRunningArchiver();
+
+    std::ofstream(root / "fail").close();
+    // The stand-in writes its process id and ends; its entry in /proc goes once it is reaped.
+    const auto reaped = [&gone] {
+        const std::string pid = readFile(gone);
+        return pid.ends_with('\n') && !fs::exists("/proc/" + pid.substr(0, pid.size() - 1));
+    };
+    while (!reaped())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(jobPhase, JobPhase::running);
+    clickStop();
+    waitForJobEnd();
+
+    EXPECT_EQ(lines(),
+              (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414), kobrantLine(402)}));
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
+    EXPECT_EQ(rewindCount(), 1);
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+}
 
 // Takes every free descriptor but `spare`, and gives them back when it goes.
 class DescriptorHog
@@ -808,9 +844,8 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
 
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 128 + SIGTERM), kobrantLine(402),
-                                    kobrantLine(405)}));
-    expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
+    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(answerer.boxes.empty()) << "a stopped job is no failure";
     expectFinishedAndTidy();
 }
 
@@ -872,8 +907,8 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
     expectFinishedAndTidy();
 }
 
-// The end of the desktop session during a job: every window is asked to close, the job's message
-// box first; the main window waits for the job and then goes.
+// The end of the desktop session during a job: every window is asked to close, and again while
+// the job is stopping; the main window waits for the job and then goes, with no box in the way.
 TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
 {
     placeArchiver(waitsAndDies);
@@ -881,11 +916,13 @@ TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
     waitForRunningArchiver();
     closeEveryWindow();
     EXPECT_TRUE(window->widget()->isVisible());
+    closeEveryWindow();
+    EXPECT_TRUE(window->widget()->isVisible());
 
-    // The job's error box is up when the next signal comes.
-    answerer.whenShown = [] { closeEveryWindow(); };
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
 

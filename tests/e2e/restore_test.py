@@ -10,8 +10,9 @@ made by GNU tar.
    difference of that file, and only that one, is in the output list, and the archiver's result 1
    is reported.
 3. Start again on a slow tape (a named pipe that the test feeds) and stop the extraction in the
-   middle of a large member: nothing of that member is left in the folder, the member before it is
-   whole, and no archiver is left running.
+   middle of a large member: the output list says that the archiver is being stopped and then that
+   the job was stopped, no message box comes, nothing of that member is left in the folder, the
+   member before it is whole, and no archiver is left running.
 
 Runs on a private Xvfb and private session and accessibility buses, in a temporary folder, and ends
 every process it made, also when a step fails; a failure names the step and shows the program's
@@ -421,17 +422,19 @@ def scenario(work, program_source, report):
     report.begin('stopping the extraction in the middle of the large member')
     ui.press('push button', 'Stop', session.main)
     deadline = time.monotonic() + 30
-    while 'Kobrant: The job was stopped.' not in session.output_lines():
+    extract = ui.control('push button', 'Extract', session.main)
+    while not ('Kobrant: The job was stopped.' in session.output_lines() and
+               ui.read(lambda: ui.has_state(extract, 'enabled'), 'the state of "Extract"')):
         box = session.message_box()
         if box:
-            session.dismiss(box)
+            raise desktop.StepFailed('a stopped job showed a message box: %s' % box[1])
         if time.monotonic() > deadline:
-            raise desktop.StepFailed('the job did not report its stop within 30 s')
+            raise desktop.StepFailed('the job did not report its stop and end within 30 s')
         time.sleep(0.1)
-    ui.wait_for(lambda: ui.has_state(ui.control('push button', 'Extract', session.main), 'enabled'),
-                'Extract to be enabled again')
-    if 'Kobrant: Stopping the archiver...' not in session.output_lines():
-        raise desktop.StepFailed('the stop line is missing')
+    own_lines = [line for line in session.output_lines() if line.startswith('Kobrant: ')]
+    if own_lines[:2] != ['Kobrant: Stopping the archiver...', 'Kobrant: The job was stopped.']:
+        raise desktop.StepFailed('the job\'s own lines after the stop are %s, not the stop line and then '
+                                 '"The job was stopped."' % own_lines)
 
     report.begin('checking that the stop left no half-written file and no archiver')
     left = sorted(os.path.relpath(os.path.join(folder, name), stopped_into)
