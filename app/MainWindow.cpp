@@ -248,6 +248,11 @@ QString MainWindow::directoryText()
     return directoryField.text();
 }
 
+void MainWindow::showDirectory(const QString &directory)
+{
+    directoryField.setText(directory);
+}
+
 int MainWindow::writeMarkedNames()
 {
     const int result = writeListFile(browser);

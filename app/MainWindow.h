@@ -54,6 +54,7 @@ public:
 
     // What the job's code uses of the window.
     QString directoryText() override;
+    void showDirectory(const QString &directory) override;
     int writeMarkedNames() override;
     std::uint64_t markedSize() override;
     std::optional<std::uint64_t> freeSpace(const std::string &directory) override;

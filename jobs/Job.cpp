@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <unistd.h>
 
@@ -95,6 +96,27 @@ void failEarly(JobWindow &window, const QString &text)
     window.showMessage(text, IMessageBox::Style::error);
     deleteListFile();
     endJob(window);
+}
+
+// The folder a relative name in the directory field stands below: the program's own folder, which
+// start-up made current, or the folder that was current at the first job when the program's folder
+// is not known. The same for every job, although each job makes its own folder current.
+std::string relativeFolderBase()
+{
+    static const std::string startFolder = [] {
+        std::error_code failure;
+        const std::string current = std::filesystem::current_path(failure).string();
+        return failure ? std::string("/") : current + "/";
+    }();
+    return programDirectory.empty() ? startFolder : programDirectory;
+}
+
+// The directory field's folder as a full path: a relative name below relativeFolderBase().
+std::string fullFolderPath(const std::string &directory)
+{
+    if (directory.empty() || directory.front() == '/')
+        return directory;
+    return relativeFolderBase() + directory;
 }
 
 // The directory field's folder, made current so that the archiver restores into it. False,
@@ -279,7 +301,10 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
-    const std::string directory = window.directoryText().toLocal8Bit().toStdString();
+    const std::string typed = window.directoryText().toLocal8Bit().toStdString();
+    const std::string directory = fullFolderPath(typed);
+    if (directory != typed)
+        window.showDirectory(QString::fromLocal8Bit(directory));
     settings.workingDirectory = directory;
     if (!enterWorkingDirectory(window, directory))
         return;

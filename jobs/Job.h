@@ -26,9 +26,10 @@ extern std::atomic<int> pipeReadHandle;
 // The Start command, on the user-interface thread: enters the preparing phase and hands the
 // rest to the starter thread.
 void startJob(JobWindow &window);
-// On the starter thread: takes the directory field's folder as the working directory and makes
-// it current, asks before an extraction whose marked files need more room than the folder's file
-// system has (No ends the job), writes the list file and starts the job thread.
+// On the starter thread: takes the directory field's folder as the working directory (a relative
+// name below the program's folder, the same for every job; the field then shows the full path)
+// and makes it current, asks before an extraction whose marked files need more room than the
+// folder's file system has (No ends the job), writes the list file and starts the job thread.
 void prepareJob(JobWindow &window);
 // On the job thread: runs TAR.EXE in a child session with its output in the window, waits for
 // its end, reports the result, rewinds the tape when asked to, and returns the window to idle,

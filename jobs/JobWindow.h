@@ -16,6 +16,8 @@ class JobWindow : public OutputWindow
 public:
     // The text of the directory field: the folder the archiver runs in.
     virtual QString directoryText() = 0;
+    // Puts `directory` into the directory field: the full path of the folder a job runs in.
+    virtual void showDirectory(const QString &directory) = 0;
     // Writes the list file from the marks of the catalogue browser: a ListFileResult.
     virtual int writeMarkedNames() = 0;
     // The total size of the marked files: what an extraction writes.

@@ -328,6 +328,29 @@ TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWith
     expectFinishedAndTidy();
 }
 
+// A relative folder lies below the program's folder for every job, although each job makes its
+// own folder current; the field, the room asked about and the options take the full path.
+TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
+{
+    const fs::path full = root / "program" / "rel";
+    fs::create_directory(full);
+    fs::create_directory(workFolder() / "rel");
+    placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
+    std::vector<std::string> probed;
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+        probed.push_back(directory);
+        return std::nullopt;
+    };
+    for (int job = 0; job < 2; ++job) {
+        window->directoryField.setText(QStringLiteral("rel"));
+        runJob();
+        EXPECT_EQ(window->directoryField.text(), QString::fromStdString(full.string()));
+        EXPECT_EQ(settings.workingDirectory, full.string());
+    }
+    EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n" + full.string() + "\n");
+    EXPECT_EQ(probed, std::vector<std::string>(2, full.string()));
+}
+
 // The whole road with the real archiver and tape utility of the build: the marked file comes
 // back into the directory field's folder.
 TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
