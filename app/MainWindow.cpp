@@ -301,6 +301,11 @@ void MainWindow::showMessage(const QString &text, IMessageBox::Style style)
     IMessageBox(widget()).show(text, style);
 }
 
+ProgressSnapshot MainWindow::finalProgress()
+{
+    return jobProgress.snapshot(JobProgress::Clock::now());
+}
+
 int MainWindow::startStarterThread()
 {
     return startThread(starterThread, [this](const IThread::StopSignal &) { prepareJob(); });
@@ -320,6 +325,7 @@ int MainWindow::startReaderThread()
 void MainWindow::stopReaderThread()
 {
     readerThread.stop();
+    jobProgress.finish(JobProgress::Clock::now());
 }
 
 void MainWindow::closeWindow()

@@ -61,6 +61,7 @@ public:
     bool confirmLowSpace(const QString &question) override;
     void showJobPhase() override;
     void showMessage(const QString &text, IMessageBox::Style style) override;
+    ProgressSnapshot finalProgress() override;
     int startStarterThread() override;
     int startJobThread() override;
     int startReaderThread() override;

@@ -7,6 +7,7 @@
 #include "jobs/JobWindow.h"
 #include "jobs/ListFile.h"
 #include "jobs/ProgressLine.h"
+#include "jobs/ProgressText.h"
 #include "jobs/TapeRewind.h"
 #include "platform/ChildSession.h"
 #include "platform/IListBox.h"
@@ -271,6 +272,7 @@ private:
                 window.outputList().addAsLast(progressLine(finishedString));
             }
         }
+        window.outputList().addAsLast(progressLine(jobSummaryText(window.finalProgress(), settings.compare != 0)));
         stopRequested = 0;
         deleteListFile();
         endJob(window);

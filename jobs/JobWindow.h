@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/JobProgress.h"
 #include "jobs/OutputWindow.h"
 #include "platform/IMessageBox.h"
 
@@ -31,13 +32,16 @@ public:
     virtual void showJobPhase() = 0;
     // A message box owned by the window, shown until the user closes it.
     virtual void showMessage(const QString &text, IMessageBox::Style style) = 0;
+    // The progress of the job whose session has ended: its final figures.
+    virtual ProgressSnapshot finalProgress() = 0;
 
     // Start prepareJob on the starter thread, runJob on the job thread and captureOutput on the
     // reader thread: 0, or the errno value when the thread could not be started.
     virtual int startStarterThread() = 0;
     virtual int startJobThread() = 0;
     virtual int startReaderThread() = 0;
-    // Asks the reader to take what the pipe holds and end, and waits until it has.
+    // Asks the reader to take what the pipe holds and end, and waits until it has; the progress
+    // then takes its last line and its clock stops.
     virtual void stopReaderThread() = 0;
 
     // Closes the window; its close request decides.

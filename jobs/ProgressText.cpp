@@ -1,14 +1,25 @@
 #include "jobs/ProgressText.h"
 
 #include "browser/EntryText.h"
+#include "platform/IResourceLibrary.h"
 
 #include <QLocale>
 
 namespace {
 
+constexpr int extractSummaryString = 440;
+constexpr int compareSummaryString = 441;
+constexpr int extractSummaryWithoutMembersString = 442;
+constexpr int compareSummaryWithoutMembersString = 443;
+
 QString countText(std::uint64_t count)
 {
     return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
+}
+
+QString elapsedText(const ProgressSnapshot &progress)
+{
+    return clockText(std::chrono::duration_cast<std::chrono::seconds>(progress.elapsed));
 }
 
 } // namespace
@@ -26,12 +37,14 @@ QString clockText(std::chrono::seconds duration)
 
 QString progressText(const ProgressSnapshot &progress)
 {
-    const QString elapsed =
-        clockText(std::chrono::duration_cast<std::chrono::seconds>(progress.elapsed)) + QStringLiteral(" elapsed");
+    const QString elapsed = elapsedText(progress) + QStringLiteral(" elapsed");
+    const QString failed =
+        progress.failedMembers != 0 ? QStringLiteral("%1 failed, ").arg(countText(progress.failedMembers)) : QString();
     if (!progress.countsMembers)
-        return QStringLiteral("Working, ") + elapsed;
-    QString text =
-        QStringLiteral("%1 of %2 members, ").arg(countText(progress.doneMembers), countText(progress.expected.members));
+        return QStringLiteral("Working, ") + failed + elapsed;
+    QString text = QStringLiteral("%1 of %2 members, ")
+                       .arg(countText(progress.doneMembers), countText(progress.expected.members)) +
+                   failed;
     if (progress.expected.bytes != 0)
         text +=
             QStringLiteral("%1 of %2, ").arg(readableSize(progress.doneBytes), readableSize(progress.expected.bytes));
@@ -39,4 +52,24 @@ QString progressText(const ProgressSnapshot &progress)
     if (const std::optional<std::chrono::seconds> left = remainingTime(progress))
         text += QStringLiteral(", about %1 left").arg(clockText(*left));
     return text;
+}
+
+QString jobSummaryText(const ProgressSnapshot &progress, bool comparing)
+{
+    const QString failed = countText(progress.failedMembers);
+    const QString notFound = countText(progress.namesNotFound);
+    const QString elapsed = elapsedText(progress);
+    if (!progress.countsMembers) {
+        if (!comparing)
+            return IResourceLibrary::loadString(extractSummaryWithoutMembersString).arg(failed, notFound, elapsed);
+        return IResourceLibrary::loadString(compareSummaryWithoutMembersString)
+            .arg(countText(progress.differentMembers), countText(progress.missingMembers), failed, notFound, elapsed);
+    }
+    const QString done = countText(progress.doneMembers);
+    const QString bytes = readableSize(progress.doneBytes);
+    if (!comparing)
+        return IResourceLibrary::loadString(extractSummaryString).arg(done, failed, notFound, bytes, elapsed);
+    return IResourceLibrary::loadString(compareSummaryString)
+        .arg(done, countText(progress.differentMembers), countText(progress.missingMembers), failed, notFound, bytes,
+             elapsed);
 }

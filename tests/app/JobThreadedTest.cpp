@@ -17,7 +17,9 @@
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +61,8 @@ QString kobrantLine(int stringId)
 {
     return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
 }
+
+const QString summaryPrefix = QStringLiteral("Kobrant: Summary: ");
 
 QString kobrantLine(int stringId, int number)
 {
@@ -272,6 +276,18 @@ protected:
         return texts;
     }
 
+    // The output of a job that has ended, without its last line, which must be the summary.
+    QStringList endedJobLines()
+    {
+        QStringList texts = lines();
+        if (texts.isEmpty() || !texts.back().startsWith(summaryPrefix)) {
+            ADD_FAILURE() << "the output does not end with a summary: " << texts.join('|').toStdString();
+            return texts;
+        }
+        texts.removeLast();
+        return texts;
+    }
+
     Controls controls()
     {
         return {window->startButton.isEnabled(), window->catalogueButton.isEnabled(), window->stopButton.isEnabled(),
@@ -372,7 +388,10 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
     unsetenv("TAPE");
 
     EXPECT_EQ(readFile(workFolder() / "notes.txt"), "restored text\n");
-    EXPECT_EQ(lines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_TRUE(lines().back().startsWith(
+        summaryPrefix + QStringLiteral("1 restored, 0 failed, 0 not found in the archive, 14 B, 0:0")))
+        << lines().back().toStdString();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
     expectFinishedAndTidy();
 }
@@ -411,7 +430,7 @@ TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
     if (c.rewindTape)
         expected.append(kobrantLine(414));
     expected.append(kobrantLine(402));
-    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(endedJobLines(), expected);
     if (c.result == 0)
         expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
     else
@@ -435,15 +454,81 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"KilledBySignal", "printf 'dying\\r\\n'; kill -KILL $$", true, {"dying"}, 128 + SIGKILL}),
     [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
 
+// A folder of four files, 100 bytes in all, marked whole: five members.
+constexpr char fourFiles[] = "drwxr-xr-x 1 user group 0 2024-01-01 12:00 docs/\n"
+                             "-rw-r--r-- 1 user group 10 2024-01-01 12:00 docs/a\n"
+                             "-rw-r--r-- 1 user group 20 2024-01-01 12:00 docs/b\n"
+                             "-rw-r--r-- 1 user group 30 2024-01-01 12:00 docs/c\n"
+                             "-rw-r--r-- 1 user group 40 2024-01-01 12:00 docs/d\n";
+
+// The lines TAR.EXE writes for a member it cannot write and a name the archive lacks. The end
+// box is kept up for a while: the time the job took ends with its session.
+TEST_F(JobThreadedTest, FailedMembersCountApartAndTheSummaryEndsTheOutput)
+{
+    std::ofstream(root / "archive.dir") << fourFiles;
+    markTheFile();
+    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/b\\r\\nTAR.EXE: docs/b: Cannot open: Permission denied\\r\\n"
+                  "docs/c\\r\\nTAR.EXE: docs/gone: Not found in archive\\r\\n'; exit 1");
+    const QPalette ownPalette = window->widget()->findChild<QProgressBar *>()->palette();
+    answerer.whenShown = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
+
+    runJob();
+
+    const QString summary =
+        QStringLiteral("Summary: 3 restored, 1 failed, 1 not found in the archive, 40 B, 0:00 elapsed");
+    EXPECT_EQ(lines().back(), QStringLiteral("Kobrant: ") + summary);
+    EXPECT_EQ(endedJobLines().mid(6), (QStringList{kobrantLine(404, 1), kobrantLine(402)}));
+    const auto *text = window->widget()->findChild<QLabel *>("progressLabel");
+    EXPECT_EQ(text->text(), QStringLiteral("3 of 5 members, 1 failed, 40 B of 100 B, 0:00 elapsed\n") + summary);
+    const auto *bar = window->widget()->findChild<QProgressBar *>();
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), warningColourFor(ownPalette));
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 1));
+}
+
+// The real archiver on a file system with room for the small file and not for the large one.
+TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
+{
+    const fs::path small = root / "small";
+    fs::create_directory(small);
+    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    fs::create_directories(root / "source" / "docs");
+    std::ofstream(root / "source" / "docs" / "a") << "small\n";
+    std::ofstream(root / "source" / "docs" / "b") << std::string(300000, 'x');
+    const std::string archive = (root / "archive.tar").string();
+    ASSERT_EQ(std::system(("tar -C '" + (root / "source").string() + "' -cf '" + archive + "' docs").c_str()), 0);
+    ASSERT_EQ(std::system((KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f '" + archive + "' > '" +
+                           (root / "archive.dir").string() + "'")
+                              .c_str()),
+              0);
+    markTheFile();
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    setenv("TAPE", archive.c_str(), 1);
+    window->directoryField.setText(QString::fromStdString(small.string()));
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+
+    runJob();
+    unsetenv("TAPE");
+    fs::current_path(previousDirectory);
+    ::umount2(small.c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(lines().contains(QStringLiteral("TAR.EXE: docs/b: Cannot write: No space left on device")))
+        << lines().join('|').toStdString();
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("2 restored, 1 failed, 0 not found in the "
+                                                                         "archive, 6 B, 0:0")))
+        << lines().back().toStdString();
+}
+
 TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
 {
     placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
     runJob();
     const int count = window->outputList().count();
-    ASSERT_EQ(count, 1000001);
+    ASSERT_EQ(count, 1000002);
     for (int line : {0, 1, 500000, 999999})
         EXPECT_EQ(window->outputList().itemText(line), QString::number(line));
     EXPECT_EQ(window->outputList().itemText(1000000), kobrantLine(402));
+    EXPECT_TRUE(window->outputList().itemText(1000001).startsWith(summaryPrefix));
     EXPECT_EQ(controls(), idleControls);
 }
 
@@ -456,7 +541,7 @@ TEST_F(JobThreadedTest, TheResultWordIsASigned16BitNumber)
     waitForRunningArchiver();
     ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
     waitForJobEnd();
-    EXPECT_EQ(lines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
     expectOneBox(QMessageBox::Critical, kobrantLine(404, -1));
 
     // The stand-in's own end must not reach the next job's queue.
@@ -470,10 +555,10 @@ TEST_F(JobThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
 {
     placeArchiver("printf 'first job\\r\\n'");
     runJob();
-    EXPECT_EQ(lines(), (QStringList{"first job", kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"first job", kobrantLine(402)}));
     placeArchiver("printf 'second job\\r\\n'");
     runJob();
-    EXPECT_EQ(lines(), (QStringList{"second job", kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"second job", kobrantLine(402)}));
 }
 
 // A line "Kobrant: " with a string and maybe a number: the table is made before the strings load.
@@ -526,7 +611,7 @@ TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
     QStringList expected{"working", kobrantLine(410)};
     for (const Line &line : c.linesAfterStop)
         expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
-    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(endedJobLines(), expected);
     if (c.errorBox)
         expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
     else
@@ -569,7 +654,7 @@ TEST_F(JobThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
     clickStop();
     waitForJobEnd();
 
-    EXPECT_EQ(lines(),
+    EXPECT_EQ(endedJobLines(),
               (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414), kobrantLine(402)}));
     expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
     EXPECT_EQ(rewindCount(), 1);
@@ -867,7 +952,7 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
 
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty()) << "a stopped job is no failure";
     expectFinishedAndTidy();
 }
@@ -882,7 +967,7 @@ TEST_F(JobThreadedTest, ACloseAfterStopIsACloseDuringTheRun)
     EXPECT_TRUE(window->widget()->isVisible());
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
@@ -925,7 +1010,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
     waitForJobEnd();
 
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
     expectFinishedAndTidy();
 }
@@ -944,7 +1029,7 @@ TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
 
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }

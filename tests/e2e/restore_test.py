@@ -5,10 +5,10 @@ made by GNU tar.
 
 1. Load the catalogue that TAR.EXE -t -R wrote, open folders and mark a directory and three files
    with the keyboard, extract into a folder, and check that the restored tree equals what GNU tar
-   extracts for the same names.
+   extracts for the same names and that the summary line counts every entry restored.
 2. Change one restored file, switch the options to compare, and compare the same marks: the
-   difference of that file, and only that one, is in the output list, and the archiver's result 1
-   is reported.
+   difference of that file, and only that one, is in the output list, the archiver's result 1 is
+   reported, and the summary counts it.
 3. Start again on a slow tape (a named pipe that the test feeds) and stop the extraction in the
    middle of a large member: the output list says that the archiver is being stopped and then that
    the job was stopped, no message box comes, nothing of that member is left in the folder, the
@@ -48,6 +48,8 @@ MARKED = [('docs',), ('README.txt',), ('src', 'core', 'main.c'), ('src', 'net', 
 CHANGED_FILE = 'src/core/main.c'
 LARGE_MEMBER = 'big/huge.bin'
 LARGE_SIZE = 32 << 20
+SUMMARY = 'Kobrant: Summary: '
+RESTORED_MEMBERS = 17  # the catalogue's entries below the marks: docs with its folders and files, and three files
 
 
 
@@ -259,9 +261,9 @@ class Session:
 
     def run_job(self, button, end_line, timeout=60):
         """Presses Start under its caption `button`, dismisses the job's message boxes and waits
-        until the output list ends with `end_line` and Start is back. A job that is not stopped
-        ends with a message box, so the output of the job before cannot pass for this one's.
-        Returns the boxes' texts."""
+        until the output list ends with `end_line` and the job's summary, and Start is back. A job
+        that is not stopped ends with a message box, so the output of the job before cannot pass
+        for this one's. Returns the boxes' texts."""
         self.ui.press('push button', button, self.main)
         boxes = []
         deadline = time.monotonic() + timeout
@@ -270,7 +272,7 @@ class Session:
             if box:
                 boxes.append(self.dismiss(box))
             lines = self.output_lines()
-            if boxes and lines and lines[-1] == end_line and self.ui.read(
+            if boxes and lines[-2:-1] == [end_line] and lines[-1].startswith(SUMMARY) and self.ui.read(
                     lambda: self.ui.has_state(self.ui.control('push button', button, self.main), 'enabled'),
                     'the state of "%s"' % button):
                 return boxes
@@ -365,6 +367,10 @@ def scenario(work, program_source, report):
     if len(boxes) != 1 or 'The job has finished.' not in boxes[0]:
         raise desktop.StepFailed('the message boxes were %s, not one saying the job has finished' % boxes)
 
+    summary = session.output_lines()[-1]
+    if not summary.startswith(SUMMARY + '%d restored, 0 failed, 0 not found in the archive, ' % RESTORED_MEMBERS):
+        raise desktop.StepFailed('the summary of the extraction is "%s"' % summary)
+
     report.begin('checking the restored tree against GNU tar extracting the same names')
     expected = os.path.join(work, 'gnu')
     gnu_tar_extract(archive, ['/'.join(path) for path in MARKED], expected)
@@ -398,6 +404,8 @@ def scenario(work, program_source, report):
         raise desktop.StepFailed('the result code 1 is not reported')
     if not any('result code 1' in text for box in boxes for text in box):
         raise desktop.StepFailed('no message box reported the result code; boxes: %s' % boxes)
+    if not lines[-1].startswith(SUMMARY + '%d compared, 1 changed, 0 missing, 0 failed, ' % RESTORED_MEMBERS):
+        raise desktop.StepFailed('the summary of the compare is "%s"' % lines[-1])
 
     report.begin('ending Kobrant')
     session.quit()
