@@ -296,9 +296,9 @@ void MainWindow::showJobPhase()
     });
 }
 
-void MainWindow::showMessage(const QString &text, IMessageBox::Style style)
+void MainWindow::showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText)
 {
-    IMessageBox(widget()).show(text, style);
+    IMessageBox(widget()).show(text, style, informativeText);
 }
 
 ProgressSnapshot MainWindow::finalProgress()

@@ -60,7 +60,7 @@ public:
     std::optional<std::uint64_t> freeSpace(const std::string &directory) override;
     bool confirmLowSpace(const QString &question) override;
     void showJobPhase() override;
-    void showMessage(const QString &text, IMessageBox::Style style) override;
+    void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) override;
     ProgressSnapshot finalProgress() override;
     int startStarterThread() override;
     int startJobThread() override;

@@ -259,7 +259,10 @@ private:
         window.outputList().addAsLast(failure);
         rewindTapeIfSet();
         window.outputList().addAsLast(progressLine(finishedString));
-        window.showMessage(failure, IMessageBox::Style::error);
+        // A compare's 1 says what it found, and where to see it.
+        const QString findings =
+            settings.compare != 0 && result == 1 ? compareFindingsText(window.finalProgress()) : QString();
+        window.showMessage(failure, IMessageBox::Style::error, findings);
     }
 
     void finish()

@@ -30,8 +30,9 @@ public:
     virtual bool confirmLowSpace(const QString &question) = 0;
     // Enables and disables the controls to match jobPhase and stopRequested.
     virtual void showJobPhase() = 0;
-    // A message box owned by the window, shown until the user closes it.
-    virtual void showMessage(const QString &text, IMessageBox::Style style) = 0;
+    // A message box owned by the window, shown until the user closes it; `informativeText`, when
+    // there is one, below the text.
+    virtual void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) = 0;
     // The progress of the job whose session has ended: its final figures.
     virtual ProgressSnapshot finalProgress() = 0;
 

@@ -11,6 +11,13 @@ constexpr int extractSummaryString = 440;
 constexpr int compareSummaryString = 441;
 constexpr int extractSummaryWithoutMembersString = 442;
 constexpr int compareSummaryWithoutMembersString = 443;
+constexpr int compareFoundBothString = 444;
+constexpr int compareFoundOneKindString = 445;
+constexpr int oneDifferenceString = 446;
+constexpr int differencesString = 447;
+constexpr int oneMissingFileString = 448;
+constexpr int missingFilesString = 449;
+constexpr int showOnlyDifferencesString = 450;
 
 QString countText(std::uint64_t count)
 {
@@ -20,6 +27,12 @@ QString countText(std::uint64_t count)
 QString elapsedText(const ProgressSnapshot &progress)
 {
     return clockText(std::chrono::duration_cast<std::chrono::seconds>(progress.elapsed));
+}
+
+// "1 difference", "3 differences": string `one` for a count of one, else string `many` with the count.
+QString countedText(std::uint64_t count, int one, int many)
+{
+    return count == 1 ? IResourceLibrary::loadString(one) : IResourceLibrary::loadString(many).arg(countText(count));
 }
 
 } // namespace
@@ -72,4 +85,21 @@ QString jobSummaryText(const ProgressSnapshot &progress, bool comparing)
     return IResourceLibrary::loadString(compareSummaryString)
         .arg(done, countText(progress.differentMembers), countText(progress.missingMembers), failed, notFound, bytes,
              elapsed);
+}
+
+QString compareFindingsText(const ProgressSnapshot &progress)
+{
+    const std::uint64_t different = progress.differentMembers;
+    const std::uint64_t missing = progress.missingMembers;
+    if (different == 0 && missing == 0)
+        return {};
+    const QString differences = countedText(different, oneDifferenceString, differencesString);
+    const QString missingFiles = countedText(missing, oneMissingFileString, missingFilesString);
+    QString found;
+    if (different != 0 && missing != 0)
+        found = IResourceLibrary::loadString(compareFoundBothString).arg(differences, missingFiles);
+    else
+        found =
+            IResourceLibrary::loadString(compareFoundOneKindString).arg(different != 0 ? differences : missingFiles);
+    return found + QLatin1Char(' ') + IResourceLibrary::loadString(showOnlyDifferencesString);
 }

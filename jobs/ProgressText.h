@@ -19,3 +19,6 @@ QString clockText(std::chrono::seconds duration);
 // archiver named no members.
 QString jobSummaryText(const ProgressSnapshot &progress, bool comparing);
 
+// What a compare found, for its result's box: "The compare found 3 differences and 1 missing file.
+// Show only differences in the catalogue browser lists them."; empty when it found nothing.
+QString compareFindingsText(const ProgressSnapshot &progress);

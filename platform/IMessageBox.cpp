@@ -21,11 +21,12 @@ QMessageBox::Icon iconOf(IMessageBox::Style style)
 
 } // namespace
 
-void IMessageBox::show(const QString &text, Style style) const
+void IMessageBox::show(const QString &text, Style style, const QString &informativeText) const
 {
-    runOnUiThread([this, &text, style] {
+    runOnUiThread([this, &text, style, &informativeText] {
         const QMessageBox::StandardButton button = style == Style::information ? QMessageBox::Ok : QMessageBox::Cancel;
         QMessageBox box(iconOf(style), QStringLiteral("Kobrant"), text, button, owner);
+        box.setInformativeText(informativeText);
         box.exec();
     });
 }

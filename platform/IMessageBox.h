@@ -16,7 +16,8 @@ public:
     };
 
     explicit IMessageBox(QWidget *owner = nullptr) : owner(owner) {}
-    void show(const QString &text, Style style) const;
+    // `informativeText`, when there is one, goes below the text.
+    void show(const QString &text, Style style, const QString &informativeText = {}) const;
     // A question with Yes and No, No the default: true when the user answers Yes.
     bool ask(const QString &text) const;
 

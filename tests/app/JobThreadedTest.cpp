@@ -83,6 +83,7 @@ struct SeenBox
     QMessageBox::Icon icon;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QString informativeText;
 };
 
 // Answers every message box of the program with its one button, as a user would, and keeps what
@@ -106,7 +107,7 @@ private:
             auto *box = qobject_cast<QMessageBox *>(window);
             if (box == nullptr || !box->isVisible())
                 continue;
-            boxes.push_back({box->icon(), box->text(), box->standardButtons()});
+            boxes.push_back({box->icon(), box->text(), box->standardButtons(), box->informativeText()});
             if (whenShown)
                 whenShown();
             if (!box->isVisible())
@@ -483,6 +484,29 @@ TEST_F(JobThreadedTest, FailedMembersCountApartAndTheSummaryEndsTheOutput)
     const auto *bar = window->widget()->findChild<QProgressBar *>();
     EXPECT_EQ(bar->palette().color(QPalette::Highlight), warningColourFor(ownPalette));
     expectOneBox(QMessageBox::Critical, kobrantLine(404, 1));
+    EXPECT_EQ(answerer.boxes[0].informativeText, QString()) << "an extraction's failure has no findings";
+}
+
+// A compare's 1 tells in its box what the compare found: a member that differs in two ways is one
+// difference, a file not on disk a missing one.
+TEST_F(JobThreadedTest, ACompareTellsWhatItFoundInItsResultsBox)
+{
+    std::ofstream(root / "archive.dir") << fourFiles;
+    markTheFile();
+    settings.compare = 1;
+    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/a: Mod time differs\\r\\ndocs/a: Size differs\\r\\ndocs/b\\r\\n"
+                  "TAR.EXE: docs/b: Warning: Cannot stat: No such file or directory\\r\\ndocs/c\\r\\n"
+                  "docs/c: Contents differ\\r\\ndocs/d\\r\\n'; exit 1");
+
+    runJob();
+
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 1));
+    EXPECT_EQ(answerer.boxes[0].informativeText,
+              QStringLiteral("The compare found 2 differences and 1 missing file. Show only differences in the "
+                             "catalogue browser lists them."));
+    EXPECT_EQ(endedJobLines().mid(9), (QStringList{kobrantLine(404, 1), kobrantLine(402)}));
+    EXPECT_EQ(lines().back(), QStringLiteral("Kobrant: Summary: 5 compared, 2 changed, 1 missing, 0 failed, 0 not "
+                                             "found in the archive, 100 B, 0:00 elapsed"));
 }
 
 // The real archiver on a file system with room for the small file and not for the large one.

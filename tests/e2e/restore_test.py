@@ -8,7 +8,7 @@ made by GNU tar.
    extracts for the same names and that the summary line counts every entry restored.
 2. Change one restored file, switch the options to compare, and compare the same marks: the
    difference of that file, and only that one, is in the output list, the archiver's result 1 is
-   reported, and the summary counts it.
+   reported, its box says that the compare found one difference, and the summary counts it.
 3. Start again on a slow tape (a named pipe that the test feeds) and stop the extraction in the
    middle of a large member: the output list says that the archiver is being stopped and then that
    the job was stopped, no message box comes, nothing of that member is left in the folder, the
@@ -404,6 +404,9 @@ def scenario(work, program_source, report):
         raise desktop.StepFailed('the result code 1 is not reported')
     if not any('result code 1' in text for box in boxes for text in box):
         raise desktop.StepFailed('no message box reported the result code; boxes: %s' % boxes)
+    findings = 'The compare found 1 difference. Show only differences in the catalogue browser lists them.'
+    if not any(findings in box for box in boxes):
+        raise desktop.StepFailed('no message box said what the compare found; boxes: %s' % boxes)
     if not lines[-1].startswith(SUMMARY + '%d compared, 1 changed, 0 missing, 0 failed, ' % RESTORED_MEMBERS):
         raise desktop.StepFailed('the summary of the compare is "%s"' % lines[-1])
 

@@ -258,4 +258,25 @@ TEST_F(JobSummaryTest, TellsWhatTheJobDid)
               QStringLiteral("Summary: 3 changed, 1 missing, 7 failed, 2 not found in the archive, 0:42 elapsed"));
 }
 
+TEST_F(JobSummaryTest, ACompareTellsWhatItFoundAndWhereToSeeIt)
+{
+    struct Case
+    {
+        std::uint64_t different;
+        std::uint64_t missing;
+        QString found;
+    };
+    const QString where = QStringLiteral(" Show only differences in the catalogue browser lists them.");
+    for (const Case &c : {Case{3, 1, QStringLiteral("The compare found 3 differences and 1 missing file.")},
+                          Case{1, 2, QStringLiteral("The compare found 1 difference and 2 missing files.")},
+                          Case{1, 0, QStringLiteral("The compare found 1 difference.")},
+                          Case{0, 1200, QStringLiteral("The compare found 1,200 missing files.")}}) {
+        ProgressSnapshot progress = endedJob();
+        progress.differentMembers = c.different;
+        progress.missingMembers = c.missing;
+        EXPECT_EQ(compareFindingsText(progress), c.found + where);
+    }
+    EXPECT_EQ(compareFindingsText(endedJob()), QString()) << "nothing found: nothing to say";
+}
+
 } // namespace
