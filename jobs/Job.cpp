@@ -9,6 +9,7 @@
 #include "jobs/ProgressLine.h"
 #include "jobs/ProgressText.h"
 #include "jobs/TapeRewind.h"
+#include "jobs/TargetFolder.h"
 #include "platform/ChildSession.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
@@ -25,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::atomic<JobPhase> jobPhase{JobPhase::idle};
@@ -46,6 +48,11 @@ constexpr int listWriteFailedString = 408;
 constexpr int stoppingString = 410;
 constexpr int cannotEnterString = 418;
 constexpr int noDirectoryString = 419;
+constexpr int cannotCreateString = 452;
+constexpr int notWritableString = 453;
+
+// What this job does with marked files already in its folder, chosen before it starts.
+std::atomic<ExistingFiles> existingFilesChoice{ExistingFiles::replace};
 
 // The text of a failed system call: its name and the errno value.
 QString callFailure(const char *call, int error)
@@ -120,6 +127,29 @@ std::string fullFolderPath(const std::string &directory)
     return relativeFolderBase() + directory;
 }
 
+// Whether the folder `directory` is there to be entered: at once when it exists (or cannot be
+// looked at, which entering it then reports), else when the user lets Kobrant create it. False,
+// with the job ended, on No or when it cannot be created.
+bool folderAtHand(JobWindow &window, const std::string &directory)
+{
+    struct stat status
+    {};
+    if (::stat(directory.c_str(), &status) == 0 || errno != ENOENT)
+        return true;
+    if (!window.confirm(createFolderQuestion(directory))) {
+        endJob(window);
+        return false;
+    }
+    // Made with the user's umask, as mkdir -p makes it.
+    std::error_code failure;
+    std::filesystem::create_directories(directory, failure);
+    if (failure) {
+        failEarly(window, IResourceLibrary::loadFailureString(cannotCreateString, directory, failure.value()));
+        return false;
+    }
+    return true;
+}
+
 // The directory field's folder, made current so that the archiver restores into it. False,
 // with the reason shown, when it names no folder or one that cannot be entered.
 bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
@@ -128,6 +158,8 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
         failEarly(window, IResourceLibrary::loadString(noDirectoryString));
         return false;
     }
+    if (!folderAtHand(window, directory))
+        return false;
     if (::chdir(directory.c_str()) != 0) {
         failEarly(window, IResourceLibrary::loadFailureString(cannotEnterString, directory, errno));
         return false;
@@ -137,13 +169,40 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
 
 // Whether an extraction into `directory` goes on: at once when the marked files fit into the room
 // its file system has, or when that cannot be told; else when the user says so.
-bool roomForExtraction(JobWindow &window, const std::string &directory)
+bool roomForExtraction(JobWindow &window, const std::string &directory, std::uint64_t needed)
 {
     const std::optional<std::uint64_t> free = window.freeSpace(directory);
     if (!free)
         return true;
-    const std::uint64_t needed = window.markedSize();
-    return needed <= *free || window.confirmLowSpace(lowSpaceQuestion(needed, directory, *free));
+    return needed <= *free || window.confirm(lowSpaceQuestion(needed, directory, *free));
+}
+
+// The checks before an extraction writes its first byte into `directory`, the current folder:
+// that the user may write there, that it is not the running system unless the user says so, that
+// there is room, and what to do with marked files already there. False when the job ends, with
+// the reason shown where there is one.
+bool extractionMayStart(JobWindow &window, const std::string &directory)
+{
+    if (const int error = window.folderWriteError(directory); error != 0) {
+        failEarly(window, IResourceLibrary::loadFailureString(notWritableString, directory, error));
+        return false;
+    }
+    const MarkedSummary marked = window.markedSummary();
+    if ((isSystemFolder(directory) && !window.confirm(systemFolderQuestion(marked.files, directory))) ||
+        !roomForExtraction(window, directory, marked.bytes)) {
+        endJob(window);
+        return false;
+    }
+    const std::uint64_t existing = window.existingMarkedFiles(directory);
+    const ExistingFiles choice = existing != 0
+                                     ? window.askAboutExistingFiles(existingFilesQuestion(existing, directory))
+                                     : ExistingFiles::replace;
+    if (choice == ExistingFiles::cancel) {
+        endJob(window);
+        return false;
+    }
+    existingFilesChoice = choice;
+    return true;
 }
 
 // Whether a session that ended with `result` was ended by a stop that had been asked for: by the
@@ -160,7 +219,8 @@ SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession({program.value, buildArchiverArguments(settings, catalogueFileName, listFileName),
+    return startChildSession({program.value,
+                              buildArchiverArguments(settings, catalogueFileName, listFileName, existingFilesChoice),
                               outputDescriptor, sessionTitle, queueName});
 }
 
@@ -311,12 +371,11 @@ void prepareJob(JobWindow &window)
     if (directory != typed)
         window.showDirectory(QString::fromLocal8Bit(directory));
     settings.workingDirectory = directory;
+    existingFilesChoice = ExistingFiles::replace;
     if (!enterWorkingDirectory(window, directory))
         return;
-    if (settings.compare == 0 && !roomForExtraction(window, directory)) {
-        endJob(window);
+    if (settings.compare == 0 && !extractionMayStart(window, directory))
         return;
-    }
     switch (window.writeMarkedNames()) {
     case listFileNotCreated:
         failEarly(window, IResourceLibrary::loadString(listNotCreatedString));

@@ -7,6 +7,7 @@
 #include "jobs/ArchiverArguments.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
+#include "jobs/TargetFolder.h"
 #include "platform/ChildSession.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
@@ -41,6 +42,7 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -84,7 +86,15 @@ struct SeenBox
     QString text;
     QMessageBox::StandardButtons buttons;
     QString informativeText;
+    // The texts of its buttons in their order, and of its default button, without their '&'.
+    QStringList buttonTexts;
+    QString defaultButton;
 };
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
 
 // Answers every message box of the program with its one button, as a user would, and keeps what
 // each showed. `whenShown` runs first, while the box is up.
@@ -107,7 +117,13 @@ private:
             auto *box = qobject_cast<QMessageBox *>(window);
             if (box == nullptr || !box->isVisible())
                 continue;
-            boxes.push_back({box->icon(), box->text(), box->standardButtons(), box->informativeText()});
+            QStringList buttonTexts;
+            for (QAbstractButton *button : box->buttons())
+                buttonTexts.append(withoutMnemonic(button->text()));
+            const QString defaultButton =
+                box->defaultButton() ? withoutMnemonic(box->defaultButton()->text()) : QString();
+            boxes.push_back(
+                {box->icon(), box->text(), box->standardButtons(), box->informativeText(), buttonTexts, defaultButton});
             if (whenShown)
                 whenShown();
             if (!box->isVisible())
@@ -245,6 +261,31 @@ protected:
     {
         const std::string text = readFile(root / "rewinds");
         return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    }
+
+    // The user answers the program's questions by clicking the button `answer` (its text without '&').
+    void answerQuestionsWith(const QString &answer)
+    {
+        answerer.whenShown = [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr || box->icon() != QMessageBox::Question)
+                return;
+            for (QAbstractButton *button : box->buttons()) {
+                if (withoutMnemonic(button->text()) == answer) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+        };
+    }
+
+    void expectQuestion(const QString &text, const QStringList &buttons, const QString &defaultButton)
+    {
+        ASSERT_GE(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
+        EXPECT_EQ(answerer.boxes[0].text, text);
+        EXPECT_EQ(answerer.boxes[0].buttonTexts, buttons);
+        EXPECT_EQ(answerer.boxes[0].defaultButton, defaultButton);
     }
 
     void clickStart() { QTest::mouseClick(window->startButton.widget(), Qt::LeftButton); }
@@ -791,14 +832,14 @@ TEST_F(JobThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
 TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
 {
     placeArchiver(markRun(""));
-    const std::string missing = (root / "no such folder").string();
     struct Case
     {
         std::string field;
         QString message;
     };
     const Case cases[] = {
-        {missing, IResourceLibrary::loadFailureString(418, missing, ENOENT)},
+        {(root / "archive.dir" / "inside").string(),
+         IResourceLibrary::loadFailureString(418, (root / "archive.dir" / "inside").string(), ENOTDIR)},
         {(root / "archive.dir").string(),
          IResourceLibrary::loadFailureString(418, (root / "archive.dir").string(), ENOTDIR)},
         {"", IResourceLibrary::loadString(419)},
@@ -814,6 +855,169 @@ TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
         EXPECT_EQ(controls(), idleControls);
         expectFinishedAndTidy();
     }
+}
+
+TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
+{
+    placeArchiver(markRun("pwd > '" + (root / "pwd").string() + "'"));
+    const fs::path missing = root / "new" / "folder";
+    window->directoryField.setText(QString::fromStdString(missing.string()));
+    const QString question = QStringLiteral("The folder %1 does not exist. Create it?").arg(missing.c_str());
+
+    answerQuestionsWith(QStringLiteral("No"));
+    runJob();
+    expectQuestion(question, {"Yes", "No"}, "No");
+    EXPECT_EQ(answerer.boxes.size(), 1u) << "No ends the job without a word";
+    EXPECT_FALSE(fs::exists(root / "new"));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+
+    answerer.boxes.clear();
+    answerQuestionsWith(QStringLiteral("Yes"));
+    const mode_t previousMask = ::umask(027);
+    runJob();
+    ::umask(previousMask);
+    expectQuestion(question, {"Yes", "No"}, "No");
+    EXPECT_EQ(readFile(root / "pwd"), missing.string() + "\n");
+    for (const fs::path &made : {root / "new", missing})
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms(0750)) << made << " follows the umask";
+    expectFinishedAndTidy();
+}
+
+// The tests run as root, who may write anywhere: the window's probe stands for a folder of
+// someone else's, and a file system mounted read-only, where the machine lets the test mount one,
+// is a real one.
+TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
+{
+    placeArchiver(markRun(""));
+    std::vector<std::string> probed;
+    window->writeProbe = [&probed](const std::string &directory) {
+        probed.push_back(directory);
+        return EACCES;
+    };
+    runJob();
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, workFolder().string(), EACCES));
+    EXPECT_EQ(probed, std::vector<std::string>{workFolder().string()});
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+
+    // A compare writes nothing.
+    settings.compare = 1;
+    answerer.boxes.clear();
+    runJob();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    settings.compare = 0;
+    fs::remove(root / "archiver-ran");
+
+    const fs::path readOnly = root / "read-only";
+    fs::create_directory(readOnly);
+    if (::mount("kobrant-test", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    window->writeProbe = folderWriteError;
+    window->directoryField.setText(QString::fromStdString(readOnly.string()));
+    answerer.boxes.clear();
+    runJob();
+    fs::current_path(previousDirectory);
+    ::umount2(readOnly.c_str(), MNT_DETACH);
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, readOnly.string(), EROFS));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+}
+
+TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
+{
+    placeArchiver(markRun(""));
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+    answerQuestionsWith(QStringLiteral("No"));
+    for (const char *folder : {"/", "/usr/", "/etc"}) {
+        SCOPED_TRACE(folder);
+        answerer.boxes.clear();
+        window->directoryField.setText(QString::fromLatin1(folder));
+        runJob();
+        expectQuestion(QStringLiteral("Restore 1 file into %1, the running system? Files of the same name are "
+                                      "replaced.")
+                           .arg(QLatin1String(folder)),
+                       {"Yes", "No"}, "No");
+        EXPECT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+    // The stand-in writes nothing there.
+    answerer.boxes.clear();
+    answerQuestionsWith(QStringLiteral("Yes"));
+    window->directoryField.setText(QStringLiteral("/"));
+    runJob();
+    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    expectFinishedAndTidy();
+}
+
+// The marks take in a folder whole and, in a second catalogue, a single file; what is already in
+// the folder restored into is counted, and the answer decides the archiver's switch for that job.
+TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses)
+{
+    placeArchiver(markRun("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'"));
+    std::ofstream(workFolder() / "notes.txt") << "there\n";
+    const QStringList buttons{"Replace", "Keep existing", "Keep newer", "Cancel"};
+    const QString question = QStringLiteral("Marked files already in %1: 1. Replace them with the archived files, keep "
+                                            "the existing files, or keep those that are newer than the archived ones?")
+                                 .arg(workFolder().c_str());
+    const auto argumentsFor = [this](ExistingFiles choice) {
+        std::string text;
+        for (const std::string &argument :
+             buildArchiverArguments(settings, (root / "archive.dir").string(), listFileName, choice))
+            text += argument + "\n";
+        return text;
+    };
+    struct Case
+    {
+        const char *answer;
+        ExistingFiles choice;
+    };
+    for (const Case &c :
+         {Case{"Cancel", ExistingFiles::cancel}, Case{"Replace", ExistingFiles::replace},
+          Case{"Keep existing", ExistingFiles::keepExisting}, Case{"Keep newer", ExistingFiles::keepNewer}}) {
+        SCOPED_TRACE(c.answer);
+        fs::remove(root / "args");
+        answerer.boxes.clear();
+        answerQuestionsWith(QString::fromLatin1(c.answer));
+        runJob();
+        expectQuestion(question, buttons, "Cancel");
+        if (c.choice == ExistingFiles::cancel) {
+            EXPECT_EQ(answerer.boxes.size(), 1u);
+            EXPECT_FALSE(fs::exists(root / "args"));
+        } else {
+            EXPECT_EQ(readFile(root / "args"), argumentsFor(c.choice));
+        }
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+    EXPECT_NE(argumentsFor(ExistingFiles::keepNewer), argumentsFor(ExistingFiles::replace));
+
+    // A compare never asks.
+    settings.compare = 1;
+    answerer.boxes.clear();
+    runJob();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    settings.compare = 0;
+
+    // A folder marked whole: its files count, a directory of the same name as a file does not,
+    // and the choice of the job before is gone.
+    std::ofstream(root / "archive.dir") << fourFiles;
+    markTheFile();
+    fs::create_directories(workFolder() / "docs" / "b");
+    std::ofstream(workFolder() / "docs" / "a").close();
+    std::ofstream(workFolder() / "docs" / "c").close();
+    answerer.boxes.clear();
+    answerQuestionsWith(QStringLiteral("Replace"));
+    runJob();
+    ASSERT_GE(answerer.boxes.size(), 1u);
+    EXPECT_TRUE(
+        answerer.boxes[0].text.startsWith(QStringLiteral("Marked files already in %1: 2. ").arg(workFolder().c_str())))
+        << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(readFile(root / "args"), argumentsFor(ExistingFiles::replace));
 }
 
 TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
