@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-// The in-memory tree of an archive's directories and regular files: their names, the files' sizes and
+// The in-memory tree of an archive's directories and other members: their names, the files' sizes and
 // the modification times. Names are byte strings; paths separate their components with "/", and a
 // directory path ends in "/" (src/lib/).
 
@@ -119,8 +119,9 @@ struct CatalogueDirectory
     // The total of the files directly inside, kept up as they are filed, so that the totals need not
     // walk every file again.
     std::uint64_t filesSize = 0;
-    // How many directories and regular files lie below it at any depth, set with the sizes by
-    // computeDirectoryTotals, so that a summary of a marked directory need not walk its subtree.
+    // How many directories and files (entries of every other kind) lie below it at any depth, set with
+    // the sizes by computeDirectoryTotals, so that a summary of a marked directory need not walk its
+    // subtree.
     std::size_t directoriesBelow = 0;
     std::size_t filesBelow = 0;
 };

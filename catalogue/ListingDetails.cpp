@@ -3,7 +3,6 @@
 #include "catalogue/WallClock.h"
 
 #include <charconv>
-#include <ctime>
 #include <optional>
 
 namespace {
@@ -73,16 +72,63 @@ std::optional<WallClockSeconds> parseEpochSeconds(std::string_view dateWord, std
     const std::optional<std::int64_t> seconds = wholeNumber<std::int64_t>(dateWord);
     if (!seconds || timeWord != "00:00" || *seconds <= unknownModified || *seconds > latestModified)
         return std::nullopt;
-    const std::time_t clock = static_cast<std::time_t>(*seconds);
-    std::tm local{};
-    if (localtime_r(&clock, &local) == nullptr)
-        return *seconds;
-    const WallClockTime time{local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday,
-                             local.tm_hour,          local.tm_min,     std::min(local.tm_sec, 59)};
-    return toWallClockSeconds(time).value_or(*seconds);
+    return localWallClockSeconds(*seconds);
+}
+
+// 1 to 12 for "Jan" to "Dec", 0 for any other word.
+int monthOfAbbreviation(std::string_view word)
+{
+    static constexpr std::string_view months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int month = 0; month < 12; ++month)
+        if (word == months[month])
+            return month + 1;
+    return 0;
+}
+
+// Of the years around the listing's, the one whose date lies nearest to it; there is always one for a
+// valid day, as the 29th of February comes every four years at the most distant.
+std::optional<WallClockSeconds> nearestYear(WallClockTime time, WallClockSeconds listedAround)
+{
+    const auto distance = [listedAround](WallClockSeconds seconds) {
+        return seconds > listedAround ? seconds - listedAround : listedAround - seconds;
+    };
+    const std::int64_t listedYear = toWallClockTime(listedAround).year;
+    std::optional<WallClockSeconds> nearest;
+    for (std::int64_t year = listedYear - 4; year <= listedYear + 4; ++year) {
+        time.year = year;
+        const std::optional<WallClockSeconds> candidate = toWallClockSeconds(time);
+        if (candidate && (!nearest || distance(*candidate) < distance(*nearest)))
+            nearest = candidate;
+    }
+    return nearest;
 }
 
 } // namespace
+
+std::uint64_t parseSizeWord(std::string_view word)
+{
+    return parseSize(word);
+}
+
+WallClockSeconds parseMonthDayTime(std::string_view monthWord, std::string_view dayWord,
+                                   std::string_view timeOrYearWord, WallClockSeconds listedAround)
+{
+    WallClockTime time;
+    time.month = monthOfAbbreviation(monthWord);
+    const std::optional<int> day = dayWord.size() <= 2 ? wholeNumber<int>(dayWord) : std::nullopt;
+    if (time.month == 0 || !day)
+        return unknownModified;
+    time.day = *day;
+    if (parseTimeOfDay(timeOrYearWord, time))
+        return nearestYear(time, listedAround).value_or(unknownModified);
+    const std::optional<std::int64_t> year =
+        timeOrYearWord.size() <= 6 ? wholeNumber<std::int64_t>(timeOrYearWord) : std::nullopt;
+    if (!year)
+        return unknownModified;
+    time = WallClockTime{*year, time.month, time.day};
+    return toWallClockSeconds(time).value_or(unknownModified);
+}
 
 EntryDetails parseEntryDetails(std::string_view sizeWord, std::string_view dateWord, std::string_view timeWord)
 {

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 
+#include <cstdint>
 #include <string_view>
 
 // Reads the size and the modification time of a catalogue line, the three words before its name:
@@ -11,3 +12,12 @@
 // followed by "00:00", which is read in the local time zone. Either field, missing or damaged, is
 // unknown; it never costs the line its entry.
 EntryDetails parseEntryDetails(std::string_view sizeWord, std::string_view dateWord, std::string_view timeWord);
+
+// A size word: a decimal count of bytes, unknownSize when it is none.
+std::uint64_t parseSizeWord(std::string_view sizeWord);
+
+// The time of bsdtar's three date words: an English month abbreviation ("Jan" to "Dec", as the C
+// locale writes them), the day of the month, and "HH:MM" or the year. Without the year, the year is the
+// one that puts the time nearest to `listedAround`. unknownModified when a word is damaged.
+WallClockSeconds parseMonthDayTime(std::string_view monthWord, std::string_view dayWord,
+                                   std::string_view timeOrYearWord, WallClockSeconds listedAround);

@@ -4,13 +4,14 @@
 #include <span>
 #include <string_view>
 
-// The line format of a catalogue file, shared by the listing parser and the archiver's reader of
-// block-numbered catalogues, so that both split every line alike.
+// The words of a catalogue line, and where TAR.EXE's own two layouts put them. The layouts of every
+// listing that is a catalogue, and the split of a line into its parts, are in catalogue/ListingFormat.h,
+// which builds on these.
 //
-// Words are separated by blanks, tabs, line feeds, vertical tabs, form feeds and carriage returns. The
-// first line of a file chooses its layout: a block-numbered file begins with "blk ", and in it the type
-// is the first character of word 3 and the name begins at word 10; a plain line lacks the first two
-// words. A name runs to the end of the line, blanks included.
+// Words are separated by blanks, tabs, line feeds, vertical tabs, form feeds and carriage returns. In
+// TAR.EXE's block-numbered lines ("blk 17 -rw-r--r-- ...") the type is the first character of word 3
+// and the name begins at word 10; a plain line lacks the first two words. A name runs to the end of the
+// line, blanks included.
 
 // Word 1 of every block-numbered line, and the first bytes of a block-numbered file.
 inline constexpr std::string_view blockNumberedWord = "blk";

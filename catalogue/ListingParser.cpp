@@ -2,72 +2,53 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/LineReader.h"
-#include "catalogue/ListingDetails.h"
-#include "catalogue/ListingLine.h"
-#include "catalogue/NameEscape.h"
+#include "catalogue/ListingFormat.h"
+#include "catalogue/WallClock.h"
 
-#include <array>
-#include <span>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace {
-
-struct LineFields
-{
-    char type = ' ';
-    std::string_view leading; // the separators before word 1
-    std::string_view rest;    // from the first character of the name word to the end of the line
-    EntryDetails details;
-};
-
-// Splits off the type and the name of a line; false when the line has no name word.
-bool splitLine(std::string_view text, ListingLayout layout, LineFields &line)
-{
-    static_assert(plainLayout.nameWord <= blockNumberedLayout.nameWord);
-    std::array<std::size_t, blockNumberedLayout.nameWord> starts;
-    if (findWordStarts(text, std::span(starts).first(layout.nameWord)) < layout.nameWord)
-        return false;
-    line.leading = text.substr(0, starts[0]);
-    line.type = text[starts[layout.typeWord - 1]];
-    line.rest = text.substr(starts[layout.nameWord - 1]);
-    if (line.type == 'd' || line.type == '-')
-        line.details =
-            parseEntryDetails(wordAt(text, starts[layout.sizeWord() - 1]), wordAt(text, starts[layout.dateWord() - 1]),
-                              wordAt(text, starts[layout.timeWord() - 1]));
-    return true;
-}
 
 // Files the lines of one catalogue file. The directory that the parse touched last is kept with its
 // path, so that files following their directory's line, or each other, go straight into it.
 class CatalogueFiler
 {
 public:
-    explicit CatalogueFiler(ListingLayout layout) : layout(layout) {}
+    CatalogueFiler(CatalogueLayout layout, WallClockSeconds listedAround) : layout(layout), listedAround(listedAround)
+    {}
 
-    void fileLine(std::string_view text)
+    // False for a line that fits the layout nowhere.
+    bool fileLine(std::string_view text)
     {
-        LineFields line;
-        if (!splitLine(text, layout, line) || (line.type != 'd' && line.type != '-'))
-            return;
+        const ListingLine line = splitListingLine(text, layout);
+        if (line.fit != LineFit::member)
+            return line.fit == LineFit::record;
         const std::string_view name = nameOf(line);
+        const EntryDetails details = listingEntryDetails(line, layout, listedAround);
         if (line.type == 'd')
-            fileDirectory(name, line.details.modified);
+            fileDirectory(name, details.modified);
         else
-            fileRegularFile(name, line.details);
+            fileEntry(name, details, linkTargetOf(line));
+        return true;
     }
 
 private:
-    std::string_view nameOf(const LineFields &line)
+    std::string_view nameOf(const ListingLine &line)
     {
-        std::string_view name = line.rest;
+        std::string_view name = line.name;
         if (!line.leading.empty()) {
-            leadingName.assign(line.leading).append(line.rest);
+            leadingName.assign(line.leading).append(line.name);
             name = leadingName;
         }
-        if (name.find('\\') == std::string_view::npos)
-            return name;
-        decodedName.assign(name);
-        return unquoteName(decodedName) ? std::string_view(decodedName) : name;
+        return decodedListingName(name, layout, decodedName);
+    }
+
+    std::string_view linkTargetOf(const ListingLine &line)
+    {
+        return decodedListingName(line.linkTarget, layout, decodedTarget);
     }
 
     // A directory met twice keeps the time of its first line; one that its files made first takes the
@@ -83,11 +64,11 @@ private:
             currentDirectory->details.modified = modified;
     }
 
-    void fileRegularFile(std::string_view name, EntryDetails details)
+    void fileEntry(std::string_view name, EntryDetails details, std::string_view linkTarget)
     {
         const std::size_t slash = name.rfind('/');
         if (slash == std::string_view::npos) {
-            addFilePath(name, details);
+            addFilePath(name, details, linkTarget);
             currentDirectoryPath.clear();
             currentDirectory = &catalogueRoot;
             return;
@@ -97,32 +78,69 @@ private:
             return;
         const std::string_view directoryPath = name.substr(0, slash + 1);
         if (namesEqual(directoryPath, currentDirectoryPath)) {
-            addFile(*currentDirectory, fileName, details);
+            addFile(*currentDirectory, fileName, details, linkTarget);
             return;
         }
-        addFilePath(name, details);
+        addFilePath(name, details, linkTarget);
         currentDirectoryPath.assign(directoryPath);
         currentDirectory = findDirectory(directoryPath);
     }
 
-    const ListingLayout layout;
+    const CatalogueLayout layout;
+    const WallClockSeconds listedAround;
     std::string currentDirectoryPath;
     CatalogueDirectory *currentDirectory = &catalogueRoot;
     std::string leadingName;
     std::string decodedName;
+    std::string decodedTarget;
 };
+
+bool isBlank(std::string_view line)
+{
+    return skipListingSeparators(line, 0) == line.size();
+}
+
+// The local wall clock now: bsdtar shows the time without its year for members of the half year
+// around the listing's making, and the stream read here does not tell when that was. A catalogue is
+// most often read soon after it is made, for a restore from the last backups; an older one shows such
+// members in the wrong year, never with a wrong day or time.
+WallClockSeconds wallClockNow()
+{
+    return localWallClockSeconds(std::time(nullptr));
+}
 
 } // namespace
 
 CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling)
 {
     LineReader reader(input, maxListingLineLength);
-    CatalogueFiler filer(reader.startsWith(blockNumberedPrefix) ? blockNumberedLayout : plainLayout);
-    if (beforeFiling)
-        beforeFiling();
+    CatalogueReading reading;
+    std::optional<CatalogueFiler> filer;
+    std::size_t linesLooked = 0;
     std::string_view line;
-    while (reader.nextLine(line))
-        filer.fileLine(line);
+    for (LineReader::Read read; (read = reader.readLine(line)) != LineReader::Read::end;) {
+        if (read == LineReader::Read::line && isBlank(line))
+            continue;
+        if (!filer) {
+            const std::optional<CatalogueLayout> layout =
+                read == LineReader::Read::line ? layoutOfLine(line) : std::nullopt;
+            if (!layout) {
+                if (++linesLooked == layoutDetectionLines)
+                    return {};
+                ++reading.skippedLines;
+                continue;
+            }
+            reading.isCatalogue = true;
+            reading.layout = *layout;
+            filer.emplace(*layout, wallClockNow());
+            if (beforeFiling)
+                beforeFiling();
+        }
+        if (read == LineReader::Read::overlong || !filer->fileLine(line))
+            ++reading.skippedLines;
+    }
+    if (!filer)
+        return {};
     computeDirectoryTotals();
-    return {true, 0};
+    return reading;
 }

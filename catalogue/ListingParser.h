@@ -1,35 +1,43 @@
 #pragma once
 
+#include "catalogue/ListingFormat.h"
+
 #include <cstddef>
 #include <functional>
 #include <istream>
 
-// Reads a catalogue file, the archiver's listing of an archive, into catalogueRoot, adding to what it
-// holds, and then sets every directory's total size (computeDirectoryTotals). Only directory lines
-// (type "d") and regular-file lines (type "-") count; every other line is read past. A file keeps the
-// size and the time of its line, a directory the time (catalogue/ListingDetails.h).
+// Reads a catalogue file, an archiver's listing of an archive, into catalogueRoot, adding to what it
+// holds, and then sets every directory's total size (computeDirectoryTotals). The listings that are
+// catalogues, their layouts and how a line splits are in catalogue/ListingFormat.h: TAR.EXE's plain and
+// block-numbered listings, GNU tar's -tv and -tvR (or -cvv and -cvvR) and bsdtar's -tv.
 //
-// The first line chooses the layout for the whole file (catalogue/ListingLine.h). When it begins with
-// "blk ", every line is block-numbered, "blk 17 -rw-r--r-- 1 user group 1234 2024-01-01 12:00 src/a.c":
-// the type is the first character of word 3 and the name begins at word 10. Otherwise every line is
-// plain, the same without its first two words: the type is the first character of word 1 and the name
-// begins at word 8. Words are separated by blanks, tabs, line feeds, vertical tabs, form feeds and
-// carriage returns; the name runs to the end of the line, blanks included, and whatever stood before
-// word 1 stays in front of it.
+// The layout is that of the first line, among the first layoutDetectionLines that are not blank, which
+// is a member line of a layout; it holds for the whole file. A file where none is, an empty file among
+// them, is no catalogue: it is not read further, catalogueRoot stays as it was and beforeFiling does
+// not run.
 //
-// Lines are read whole, however long; a line over 1 MiB is skipped. A line without a name word fits
-// neither layout and is ignored, as is a regular-file line whose name ends in "/". A name holding a
-// backslash is decoded with unquoteName; when the decoding fails, the name is filed as it stands in the
-// file, undecoded: an escape that the decoder does not know shows that the name was not written with
-// these escapes, so its backslashes are most likely its own. A zero byte is an ordinary byte of a name.
+// Every member line is filed: a directory ('d') as a directory, every other kind (regular file, symbolic
+// and hard link, named pipe, device, socket) as an entry of its directory with its kind, size and time,
+// a link with its target. A directory keeps the time of its line (catalogue/ListingDetails.h). A line of
+// the layout that is no member to file (a member of an unknown type '?', a volume label, GNU tar's
+// "** Block of NULs **") is read past; a line that fits the layout nowhere, one over 1 MiB among them,
+// is read past and counted in skippedLines. Blank lines are neither. A non-directory whose name ends in
+// "/" is ignored.
 //
-// What a read gives its caller. A file whose first lines fit no layout is no catalogue: it is not read
-// further, and catalogueRoot stays as it was.
+// Names and link targets are decoded with their layout's escapes; when the decoding fails, the text is
+// filed as it stands in the file, undecoded: an escape that the layout does not write shows that the
+// name was not written with these escapes, so its backslashes are most likely its own. In the
+// archiver's layouts, whatever separators stood before the line's first word stay in front of the
+// name, as they always have. A zero byte is an ordinary byte of a name.
+//
+// What a read gives its caller.
 struct CatalogueReading
 {
     bool isCatalogue = false;
     // Lines of a catalogue that fit its layout nowhere and were read past.
     std::size_t skippedLines = 0;
+    // The layout of a catalogue's lines.
+    CatalogueLayout layout = CatalogueLayout::archiverPlain;
 };
 
 // `beforeFiling`, when given, runs once the input is known to be a catalogue and before its first

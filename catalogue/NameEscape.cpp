@@ -22,14 +22,25 @@ constexpr std::array<char, 256> escapeOfByte = [] {
     return escapes;
 }();
 
+// The two-character escapes of C, as GNU tar and bsdtar write them.
+constexpr std::pair<char, char> cLetterEscapes[] = {{'\\', '\\'}, {'a', '\a'}, {'b', '\b'}, {'f', '\f'},
+                                                    {'n', '\n'},  {'r', '\r'}, {'t', '\t'}, {'v', '\v'}};
+
+using LetterBytes = std::array<char, 256>;
+
 // For each letter after a backslash, the byte it stands for, or 0 when it is no escape letter (no
 // two-character escape stands for a zero byte).
-constexpr std::array<char, 256> byteOfLetter = [] {
-    std::array<char, 256> bytes{};
-    for (const auto &[letter, byte] : letterEscapes)
+template <std::size_t count>
+constexpr LetterBytes bytesOfLetters(const std::pair<char, char> (&escapes)[count])
+{
+    LetterBytes bytes{};
+    for (const auto &[letter, byte] : escapes)
         bytes[static_cast<unsigned char>(letter)] = byte;
     return bytes;
-}();
+}
+
+constexpr LetterBytes archiverByteOfLetter = bytesOfLetters(letterEscapes);
+constexpr LetterBytes cByteOfLetter = bytesOfLetters(cLetterEscapes);
 
 bool isOctalDigit(char c)
 {
@@ -83,8 +94,9 @@ void appendEscapedWord(std::string &out, std::string_view word)
     appendEscaped(out, word, true);
 }
 
-bool unquoteName(std::string &name)
+bool unquoteName(std::string &name, NameEscapes escapes)
 {
+    const LetterBytes &byteOfLetter = escapes == NameEscapes::c ? cByteOfLetter : archiverByteOfLetter;
     const std::size_t length = name.size();
     const char *firstBackslash = static_cast<const char *>(std::memchr(name.data(), '\\', length));
     if (firstBackslash == nullptr)

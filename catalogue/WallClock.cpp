@@ -1,5 +1,8 @@
 #include "catalogue/WallClock.h"
 
+#include <algorithm>
+#include <ctime>
+
 namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
@@ -67,4 +70,15 @@ WallClockTime toWallClockTime(WallClockSeconds seconds)
     time.minute = static_cast<int>(secondOfDay / 60 % 60);
     time.second = static_cast<int>(secondOfDay % 60);
     return time;
+}
+
+WallClockSeconds localWallClockSeconds(std::int64_t secondsSinceEpoch)
+{
+    const std::time_t clock = static_cast<std::time_t>(secondsSinceEpoch);
+    std::tm local{};
+    if (localtime_r(&clock, &local) == nullptr)
+        return secondsSinceEpoch;
+    const WallClockTime time{local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday,
+                             local.tm_hour,          local.tm_min,     std::min(local.tm_sec, 59)};
+    return toWallClockSeconds(time).value_or(secondsSinceEpoch);
 }

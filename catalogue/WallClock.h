@@ -26,3 +26,7 @@ std::optional<WallClockSeconds> toWallClockSeconds(const WallClockTime &time);
 
 // The date and time that `seconds` count, for any value but unknownModified.
 WallClockTime toWallClockTime(WallClockSeconds seconds);
+
+// The local clock's reading of a count of seconds since the epoch; the count itself where the C library
+// cannot tell.
+WallClockSeconds localWallClockSeconds(std::int64_t secondsSinceEpoch);

@@ -12,10 +12,11 @@ program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6ope
                   qt6-wayland libgl-dev libarchive-dev tar python3)
 # The end-to-end test drives the real program on a virtual X server through the accessibility bus
 # of a private session bus: xvfb, dbus-daemon and dbus-bin, at-spi2-core and python3-pyatspi. The
-# package test needs dpkg-shlibdeps from dpkg-dev for cpack's dependencies, and lintian.
+# package test needs dpkg-shlibdeps from dpkg-dev for cpack's dependencies, and lintian. bsdtar, from
+# libarchive-tools, writes the bsdtar listings that the catalogue reads (tests/catalogue/data).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev time gzip bzip2 xz-utils zstd
                desktop-file-utils clang-format acl xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-               dpkg-dev lintian)
+               dpkg-dev lintian libarchive-tools)
 
 if [ "${1:-}" = "--program" ]; then
   shift

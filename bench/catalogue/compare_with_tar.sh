@@ -1,6 +1,7 @@
 #!/bin/bash
 # Parses a generated catalogue of ENTRIES members (block-numbered layout) side by side with GNU tar
 # listing an archive of the same members (tar -tvR), and prints time, peak memory and the ratios.
+# tar's listing is then parsed as well, as the catalogue in GNU tar's block-numbered layout that it is.
 # The catalogue file and the archive are generated in WORK, never in the source tree.
 #
 #   compare_with_tar.sh [--entries N] [--work DIR] [--bin DIR] [--runs N]
@@ -55,20 +56,27 @@ for ((run = 0; run < runs; ++run)); do
   fi
 done
 tar_lines=$(wc -l < "$work/tar.out")
-rm -f "$work/tar.out"
+# tar's own listing is a catalogue too, in GNU tar's block-numbered layout: it is parsed as well.
+gnu_catalogue="$work/tar-listing-$entries.dir"
+mv "$work/tar.out" "$gnu_catalogue"
 
-best_parse=""
-for ((run = 0; run < runs; ++run)); do
-  /usr/bin/time -f "%e" -o "$work/parse.time" "$bin/kobrant_catalogue_measure" "$catalogue" > "$work/parse.out"
-  seconds=$(awk '$1 == "parse_seconds" { print $2 }' "$work/parse.out")
-  if [[ -z "$best_parse" ]] || awk -v a="$seconds" -v b="$best_parse" 'BEGIN { exit !(a < b) }'; then
-    best_parse="$seconds"
-    cp "$work/parse.out" "$work/best.out"
-    cp "$work/parse.time" "$work/best.time"
-  fi
-done
+# Best of the runs of one catalogue's parse into PREFIX.out and PREFIX.time.
+best_parse_of() {
+  local file="$1" prefix="$2" best=""
+  for ((run = 0; run < runs; ++run)); do
+    /usr/bin/time -f "%e" -o "$work/parse.time" "$bin/kobrant_catalogue_measure" "$file" > "$work/parse.out"
+    seconds=$(awk '$1 == "parse_seconds" { print $2 }' "$work/parse.out")
+    if [[ -z "$best" ]] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best="$seconds"
+      cp "$work/parse.out" "$prefix.out"
+      cp "$work/parse.time" "$prefix.time"
+    fi
+  done
+}
+best_parse_of "$catalogue" "$work/best"
+best_parse_of "$gnu_catalogue" "$work/gnu"
 
-value() { awk -v key="$1" '$1 == key { print $2 }' "$work/best.out"; }
+value() { awk -v key="$1" '$1 == key { print $2 }' "$work/${2:-best}.out"; }
 read -r tar_seconds tar_kib <<< "$best_tar"
 process_seconds=$(cat "$work/best.time")
 
@@ -76,12 +84,14 @@ awk -v entries="$(value entries)" -v tar_lines="$tar_lines" -v catalogue_bytes="
     -v archive_bytes="$(stat -c %s "$archive")" -v name_bytes="$(value name_bytes)" \
     -v heap="$(value heap_bytes)" -v per_entry="$(value bytes_per_entry_beyond_names)" \
     -v parse="$(value parse_seconds)" -v process="$process_seconds" -v rss="$(value peak_rss_kib)" \
-    -v tar_seconds="$tar_seconds" -v tar_kib="$tar_kib" 'BEGIN {
+    -v tar_seconds="$tar_seconds" -v tar_kib="$tar_kib" -v gnu_parse="$(value parse_seconds gnu)" \
+    -v gnu_rss="$(value peak_rss_kib gnu)" -v gnu_entries="$(value entries gnu)" 'BEGIN {
   printf "lines listed by tar          %d (the members and the end-of-archive line)\n", tar_lines
   printf "catalogue entries            %d (catalogue file %.1f MB, archive %.1f MB)\n", entries, catalogue_bytes / 1e6, archive_bytes / 1e6
   printf "tar -tvR                     %.3f s, peak RSS %.1f MB\n", tar_seconds, tar_kib / 1024
   printf "parseCatalogue               %.3f s, peak RSS %.1f MB (whole process %.2f s)\n", parse, rss / 1024, process
   printf "catalogue heap               %.1f MB, names %.1f MB\n", heap / 1048576, name_bytes / 1048576
+  printf "parse of tar -tvR listing    %.3f s, peak RSS %.1f MB, %d entries\n", gnu_parse, gnu_rss / 1024, gnu_entries
   printf "parse time / tar time        %.3f (target at most 0.5)\n", (tar_seconds > 0 ? parse / tar_seconds : 0)
   printf "bytes per entry beyond names %.1f (target at most 80)\n", per_entry
 }'

@@ -316,10 +316,10 @@ TEST_F(RestoreThreadedTest, ProgressReachesItsEndOnARealRestore)
     EXPECT_TRUE(progressBar().isVisible());
     EXPECT_EQ(progressBar().value(), progressBar().maximum());
     EXPECT_GT(progressBar().maximum(), 0);
-    // docs/ with old/, empty folder/ and six files, README, src/lib/two.c and src/main.c; the
-    // symbolic link is no entry of the catalogue, and the folders made on the way (src/) no member.
+    // docs/ with old/, empty folder/, six files and the symbolic link, README, src/lib/two.c and
+    // src/main.c; the folders made on the way (src/) are no members.
     const QString size = readableSize(restoredBytes());
-    EXPECT_TRUE(progressText().startsWith(QStringLiteral("12 of 12 members, %1 of %1, 0:0").arg(size)))
+    EXPECT_TRUE(progressText().startsWith(QStringLiteral("13 of 13 members, %1 of %1, 0:0").arg(size)))
         << progressText().toStdString();
 }
 

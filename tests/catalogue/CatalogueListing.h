@@ -25,3 +25,28 @@ inline std::vector<std::string> catalogueListing()
     appendListing(catalogueRoot, "", paths);
     return paths;
 }
+
+// As catalogueListing, with each file's kind after its path as its type letter ("src/a.c -",
+// "bin/sh l -> bash") and the target of each link.
+inline void appendEntries(const CatalogueDirectory &directory, const std::string &prefix,
+                          std::vector<std::string> &entries)
+{
+    for (const CatalogueDirectory &subdirectory : directory.subdirectories) {
+        const std::string path = prefix + subdirectory.name + "/";
+        entries.push_back(path);
+        appendEntries(subdirectory, path, entries);
+    }
+    for (const CatalogueFile &file : directory.files) {
+        std::string entry = prefix + file.name + " " + "-lhpcbs"[static_cast<int>(file.details.kind)];
+        if (const std::string *target = linkTargetOf(directory, file.name))
+            entry += " -> " + *target;
+        entries.push_back(entry);
+    }
+}
+
+inline std::vector<std::string> catalogueEntries()
+{
+    std::vector<std::string> entries;
+    appendEntries(catalogueRoot, "", entries);
+    return entries;
+}

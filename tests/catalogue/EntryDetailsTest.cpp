@@ -48,7 +48,8 @@ void PrintTo(const DetailsCase &c, std::ostream *out)
     *out << c.label;
 }
 
-// Each case as a plain line and as a block-numbered line, for a file in a directory.
+// Each case as a plain line and as a block-numbered line, for a file in a directory, after the line of
+// the directory, which makes the file a catalogue whatever the case's words.
 class EntryDetailsTest : public testing::TestWithParam<DetailsCase>
 {
 protected:
@@ -77,7 +78,8 @@ TEST_P(EntryDetailsTest, FileKeepsTheSizeAndTimeOfItsLine)
 {
     const DetailsCase &c = GetParam();
     for (const std::string prefix : {"", "blk 7 "}) {
-        parse(prefix + "-rw-r--r-- 1 user group " + c.fields + " src/a.c\r\n");
+        parse(prefix + "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/\r\n" + prefix + "-rw-r--r-- 1 user group " +
+              c.fields + " src/a.c\r\n");
         const CatalogueFile *file = fileAt("src/", "a.c");
         ASSERT_NE(file, nullptr) << prefix;
         EXPECT_EQ(file->details.size, c.size) << prefix;

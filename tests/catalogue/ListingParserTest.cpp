@@ -35,36 +35,181 @@ protected:
     void TearDown() override { clearCatalogue(); }
 };
 
+CatalogueReading parseFixture(const std::string &name)
+{
+    std::ifstream input(std::string(KOBRANT_TEST_DATA) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(input.is_open()) << name;
+    clearCatalogue();
+    return parseCatalogue(input);
+}
+
 TEST_P(ListingParserFileTest, ReadsBothLayouts)
 {
-    std::ifstream input(std::string(KOBRANT_TEST_DATA) + "/" + GetParam(), std::ios::binary);
-    ASSERT_TRUE(input.is_open());
-    clearCatalogue();
-    parseCatalogue(input);
-    EXPECT_EQ(catalogueListing(), (Paths{"./", "./tmp/", "doc/", "doc/a b\\c.txt", "doc/guide.txt", "src/", "src/lib/",
-                                         "src/lib/util.c", "src/Main.C", "src/main.c", "src/my notes.txt ", "README"}));
+    EXPECT_TRUE(parseFixture(GetParam()).isCatalogue);
+    EXPECT_EQ(catalogueEntries(),
+              (Paths{"./", "./tmp/", "doc/", "doc/a b\\c.txt -", "doc/guide.txt -", "src/", "src/lib/",
+                     "src/lib/util.c -", "src/hard h -> src/main.c", "src/link l -> main.c", "src/Main.C -",
+                     "src/main.c -", "src/my notes.txt  -", "README -"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ListingParserFileTest, testing::Values("block.dir", "plain.dir"));
 
+struct RealListing
+{
+    const char *file;
+    CatalogueLayout layout;
+};
+
+void PrintTo(const RealListing &listing, std::ostream *out)
+{
+    *out << listing.file;
+}
+
+class ListingParserRealListingTest : public testing::TestWithParam<RealListing>
+{
+protected:
+    void TearDown() override { clearCatalogue(); }
+};
+
+// Listings that the archiver, GNU tar 1.34 and bsdtar 3.6 wrote of one tree, from gnu, ustar and pax
+// archives and in the C and a UTF-8 locale: every member kind but sockets (which neither tar archives),
+// a name over 100 bytes, names with a line feed, a tab, a backslash, a byte that is no UTF-8, a leading
+// blank and " -> " in them, GNU tar's volume label. Each gives the same catalogue.
+TEST_P(ListingParserRealListingTest, ReadsEveryMemberOfTheListing)
+{
+    const CatalogueReading reading = parseFixture(GetParam().file);
+    EXPECT_TRUE(reading.isCatalogue);
+    EXPECT_EQ(reading.layout, GetParam().layout);
+    EXPECT_EQ(reading.skippedLines, 0u);
+    const std::string longDirectory = "./dir/" + std::string(60, 'L') + "/";
+    EXPECT_EQ(catalogueEntries(),
+              (Paths{"./", "./dir/", longDirectory, longDirectory + std::string(50, 'M') + ".txt -", "./dir/a -> b -",
+                     "./dir/back\\slash -",
+                     "./dir/bad\xff"
+                     "byte -",
+                     "./dir/blockdev b", "./dir/chardev c", "./dir/fifo p", "./dir/file.txt -",
+                     "./dir/hardlink h -> ./dir/file.txt", "./dir/new\nline -", "./dir/oddlink l -> odd\ttarget",
+                     "./dir/symlink l -> file.txt", "./dir/tab\there -", "./dir/\xc3\xa9 -", "./ lead -"}));
+    const CatalogueDirectory *dir = findDirectory("./dir/");
+    ASSERT_NE(dir, nullptr);
+    EXPECT_EQ(dir->details.size, 13u); // the devices count 0, the links their listed 0
+    EXPECT_EQ(dir->filesBelow, 14u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ListingParserRealListingTest,
+                         testing::Values(RealListing{"tarexe-t.dir", CatalogueLayout::archiverPlain},
+                                         RealListing{"tarexe-tR.dir", CatalogueLayout::archiverBlockNumbered},
+                                         RealListing{"gnu-tv.dir", CatalogueLayout::gnuTar},
+                                         RealListing{"gnu-tvR.dir", CatalogueLayout::gnuTarBlockNumbered},
+                                         RealListing{"gnu-cvvR.dir", CatalogueLayout::gnuTarBlockNumbered},
+                                         RealListing{"bsdtar-tv.dir", CatalogueLayout::bsdtar}));
+
 TEST(ListingParserFiles, FirstLineChoosesTheLayoutOfEveryLine)
 {
-    std::ifstream input(std::string(KOBRANT_TEST_DATA) + "/mixed.dir", std::ios::binary);
-    ASSERT_TRUE(input.is_open());
-    clearCatalogue();
-    parseCatalogue(input);
+    const CatalogueReading reading = parseFixture("mixed.dir");
     EXPECT_EQ(catalogueListing(), Paths{"src/"});
+    EXPECT_EQ(reading.skippedLines, 13u);
     clearCatalogue();
 }
 
-TEST(ListingParserFiles, EmptyFileGivesAnEmptyCatalogue)
+// What is no catalogue is not read: the catalogue stays as it was, and the caller's step before
+// filing never runs.
+TEST(ListingParserDetection, RefusesWhatIsNoCatalogue)
 {
-    std::ifstream input(std::string(KOBRANT_TEST_DATA) + "/empty.dir", std::ios::binary);
-    ASSERT_TRUE(input.is_open());
-    addFilePath("left/over");
+    std::string tarHeader(1024, '\0');
+    tarHeader.replace(0, 14, "./dir/file.txt");
+    tarHeader.replace(100, 8, "0000644");
+    tarHeader.replace(257, 8, "ustar  ");
+    const std::string nineOddLines = "title\n1\n2\n3\n4\n5\n6\n7\n" + plainFile + "late\n";
+    const struct
+    {
+        const char *label;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"blank lines", "\n  \r\n\t\n"},
+        {"binary", "\x7f"
+                   "ELF\x02\x01\x01\0\0\0\0\0\n\0\0\x3e\0\x01\n\0\0\0\x10\x61\0\0\0\0\0\n"s},
+        {"a tar archive", tarHeader},
+        {"services", "# Network services\ntcpmux\t\t1/tcp\nftp\t\t21/tcp\nssh\t\t22/tcp\n"},
+        {"a catalogue line too late", nineOddLines},
+        {"a line too long", std::string(2 * 1024 * 1024, 'x')},
+    };
+    for (const auto &c : cases) {
+        clearCatalogue();
+        addFilePath("kept/file");
+        bool filing = false;
+        std::istringstream input(c.text);
+        const CatalogueReading reading = parseCatalogue(input, [&] { filing = true; });
+        EXPECT_FALSE(reading.isCatalogue) << c.label;
+        EXPECT_FALSE(filing) << c.label;
+        EXPECT_EQ(catalogueListing(), (Paths{"kept/", "kept/file"})) << c.label;
+    }
     clearCatalogue();
-    parseCatalogue(input);
-    EXPECT_TRUE(catalogueListing().empty());
+}
+
+// The first line that fits a layout, among the first eight that are not blank, chooses it; the odd
+// lines before it are skipped and counted.
+TEST(ListingParserDetection, LinesBeforeTheFirstMemberAreSkipped)
+{
+    const std::string gnuFile = "-rw-r--r-- root/root 5 2024-01-01 12:00 ";
+    const struct
+    {
+        const char *label;
+        std::string text;
+        CatalogueLayout layout;
+        std::size_t skipped;
+        Paths entries;
+    } cases[] = {
+        {"a title", "Backup of Monday\n\n" + gnuFile + "a\n", CatalogueLayout::gnuTar, 1, {"a -"}},
+        {"seven odd lines",
+         "1\n2\n3\n4\n5\n6\n7\n" + blockFile + "a\n",
+         CatalogueLayout::archiverBlockNumbered,
+         7,
+         {"a -"}},
+        {"a directory line first",
+         plainDirectory + "d/\n" + plainFile + "d/a\n",
+         CatalogueLayout::archiverPlain,
+         0,
+         {"d/", "d/a -"}},
+        {"a volume label first",
+         "V--------- 0/0 0 2026-12-25 16:02 Monday--Volume Header--\n" + gnuFile + "a\n",
+         CatalogueLayout::gnuTar,
+         0,
+         {"a -"}},
+        {"an empty archive's", "block 0: ** Block of NULs **\n", CatalogueLayout::gnuTarBlockNumbered, 0, {}},
+        {"a damaged first member",
+         "-rw-r--r-- root/root 5 2024-01-99 12:00 bad\n" + gnuFile + "a\n",
+         CatalogueLayout::gnuTar,
+         1,
+         {"a -"}},
+    };
+    for (const auto &c : cases) {
+        clearCatalogue();
+        std::istringstream input(c.text);
+        const CatalogueReading reading = parseCatalogue(input);
+        EXPECT_TRUE(reading.isCatalogue) << c.label;
+        EXPECT_EQ(reading.layout, c.layout) << c.label;
+        EXPECT_EQ(reading.skippedLines, c.skipped) << c.label;
+        EXPECT_EQ(catalogueEntries(), c.entries) << c.label;
+    }
+    clearCatalogue();
+}
+
+// Inside a catalogue, a line that fits its layout nowhere is skipped and counted; a blank line, and a
+// line of the layout that is no member, are neither.
+TEST(ListingParserDetection, CountsTheLinesThatFitNowhere)
+{
+    const std::string gnuFile = "block 1: -rw-r--r-- root/root 5 2024-01-01 12:00 ";
+    std::istringstream input(gnuFile + "a\n" + "garbage\n" + "\n" + blockFile + "archiver\n" +
+                             "block 2: -rw-r--r-- root/root 5 2024-01-01 12:00\n" + std::string(1024 * 1024 + 1, 'x') +
+                             "\n" + "block 3: V--------- 0/0 0 2026-12-25 16:02 label--Volume Header--\n" + gnuFile +
+                             " b\n" + "block 9: ** Block of NULs **\n");
+    const CatalogueReading reading = parseCatalogue(input);
+    EXPECT_TRUE(reading.isCatalogue);
+    EXPECT_EQ(reading.skippedLines, 4u);
+    EXPECT_EQ(catalogueEntries(), (Paths{" b -", "a -"}));
+    clearCatalogue();
 }
 
 struct ParseCase
@@ -118,11 +263,14 @@ const ParseCase parseCases[] = {
          "src/\r\n" + plainFile + "README\r\n" + plainFile + "readme\r\n",
      {"SRC/", "SRC/main.C", "Src/", "src/", "src/Main.c", "README", "readme"}},
     {"DirectoryLineWithoutSlashIsTopLevel", plainDirectory + "bin\r\n" + plainFile + "bin/ls\r\n", {"bin/", "bin/ls"}},
-    {"OtherTypesIgnored",
+    {"EveryMemberKindFiledVolumeLabelNot",
      "lrwxrwxrwx 1 user group 0 2024-01-01 12:00 l -> x\r\nhrw-r--r-- 1 user group 0 2024-01-01 12:00 h\r\n"
-     "crw-r--r-- 1 user group 0 2024-01-01 12:00 c\r\nV--------- 0 0 0 0 2024-01-01 12:00 label\r\n",
-     {}},
-    {"LinesWithoutANameWordIgnored", "-rw-r--r-- 1 user group 0 2024-01-01 12:00\r\n  -\r\nd\r\n\r\n   \r\n", {}},
+     "crw-r--r-- 1 user group 0 2024-01-01 12:00 c\r\nV--------- 0 0 0 0 2024-01-01 12:00 label\r\n"
+     "prw-r--r-- 1 user group 0 2024-01-01 12:00 p\r\nsrw-r--r-- 1 user group 0 2024-01-01 12:00 s\r\n",
+     {"c", "h", "l", "p", "s"}},
+    {"LinesWithoutANameWordIgnored",
+     plainFile + "a\r\n-rw-r--r-- 1 user group 0 2024-01-01 12:00\r\n  -\r\nd\r\n\r\n   \r\n",
+     {"a"}},
     {"RegularFileNameEndingInSlashIgnored", plainFile + "dir/\r\n" + plainFile + "/\r\n", {}},
     {"EscapedNamesDecoded",
      plainFile + "a\\040b\r\n" + plainFile + "x\\134y\r\n" + plainFile + "d\\057f\r\n",
@@ -145,8 +293,8 @@ const ParseCase parseCases[] = {
      blockDirectory + "src/\r\n" + blockFile + "src/a.c\r\n" + "blk 2 V--------- 0 0 0 0 0 0 0 vol\r\n",
      {"src/", "src/a.c"}},
     {"BlockNumberedNeedsTheExactFirstWord",
-     "BLK 0 " + plainDirectory + "src/\r\n" + "blk\t0 " + plainFile + "a\r\n",
-     {}},
+     "BLK 0 " + plainDirectory + "src/\r\n" + "blk\t0 " + plainFile + "a\r\n" + "Blk 1 " + plainFile + "b\r\n",
+     {"a"}},
     {"PlainFirstLineMakesBlockLinesPlain", plainFile + "a\r\n" + blockFile + "b\r\n", {"a"}},
     {"BlockFirstLineShorterThanItsPrefix", "blk\r\n" + plainFile + "a\r\n", {"a"}},
 };

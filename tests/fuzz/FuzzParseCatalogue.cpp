@@ -1,5 +1,6 @@
 // Any bytes as a catalogue file: the parse must neither crash nor read out of bounds, and must leave a
-// well-formed tree that a second parse of the same file does not change, its sizes included.
+// well-formed tree that a second parse of the same file does not change, its sizes included. What it
+// finds no catalogue must leave the tree as it was and never reach the step before filing.
 #include "catalogue/Catalogue.h"
 #include "catalogue/ListingParser.h"
 
@@ -51,10 +52,14 @@ std::size_t checkCatalogue()
     return entries;
 }
 
-void parse(const std::string &text)
+CatalogueReading parse(const std::string &text)
 {
     std::istringstream input(text);
-    parseCatalogue(input);
+    bool filing = false;
+    const CatalogueReading reading = parseCatalogue(input, [&] { filing = true; });
+    if (filing != reading.isCatalogue)
+        std::abort();
+    return reading;
 }
 
 } // namespace
@@ -63,11 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char *>(data), size);
     clearCatalogue();
-    parse(text);
+    const CatalogueReading first = parse(text);
     const std::size_t entries = checkCatalogue();
+    if (!first.isCatalogue && entries != 0)
+        std::abort();
     const std::uint64_t total = catalogueRoot.details.size;
-    parse(text);
-    if (checkCatalogue() != entries || catalogueRoot.details.size != total)
+    const CatalogueReading second = parse(text);
+    if (checkCatalogue() != entries || catalogueRoot.details.size != total || second.isCatalogue != first.isCatalogue ||
+        second.skippedLines != first.skippedLines || second.layout != first.layout)
         std::abort();
     clearCatalogue();
     return 0;

@@ -5,6 +5,7 @@
 #include "platform/system/FileIo.h"
 #include "tools/tar/ArchiveReader.h"
 #include "tools/tar/core/BlockCatalogue.h"
+#include "tools/tar/core/HeaderScanner.h"
 #include "tools/tar/core/MemberPath.h"
 
 #include <archive_entry.h>
@@ -51,6 +52,10 @@ private:
     std::array<char, 16 * 1024> data;
 };
 
+// GNU tar's extension headers of one member take a few hundred bytes, long names and link targets
+// included; the first of them is looked for this far back from the block that GNU tar numbers.
+constexpr std::size_t extensionReach = 16 * 1024;
+
 std::int64_t offsetOf(const CatalogueMember &line)
 {
     return static_cast<std::int64_t>(line.block * 512);
@@ -76,20 +81,54 @@ void CatalogueSeek::fallBack(const std::string &cataloguePath, const std::string
     reporter.memberMessage(cataloguePath, reason + "; reading the whole archive");
 }
 
-bool CatalogueSeek::linesFit(std::int64_t start, const std::vector<const CatalogueMember *> &lines, bool thenEnd,
-                             NameList &catalogued, std::uint64_t &misfitBlock)
+std::int64_t CatalogueSeek::memberStart(CatalogueLayout layout, const CatalogueMember &line)
 {
-    misfitBlock = lines.front()->block;
+    const std::int64_t numbered = offsetOf(line);
+    if (layout == CatalogueLayout::archiverBlockNumbered)
+        return numbered;
+    std::array<char, extensionReach> before;
+    const auto reach = static_cast<std::size_t>(std::min<std::int64_t>(numbered, before.size()));
+    // A failed read finds no extension headers; reading from the block then tells whether it fits.
+    if (!readFullyAt(archiveFd, before.data(), reach, numbered - static_cast<std::int64_t>(reach)))
+        return numbered;
+    return numbered - static_cast<std::int64_t>(extensionHeadersBefore(std::string_view(before.data(), reach)));
+}
+
+bool CatalogueSeek::numbersMember(CatalogueLayout layout, const CatalogueMember &line, std::int64_t first,
+                                  std::int64_t data)
+{
+    const std::int64_t numbered = offsetOf(line);
+    if (numbered == first)
+        return true;
+    if (layout == CatalogueLayout::archiverBlockNumbered || numbered < first || numbered >= data ||
+        numbered - first > static_cast<std::int64_t>(extensionReach))
+        return false;
+    // A later header of the member: what lies before it from the first one on is extension headers.
+    std::array<char, extensionReach> headers;
+    const auto length = static_cast<std::size_t>(numbered - first);
+    return readFullyAt(archiveFd, headers.data(), length, first) &&
+           extensionHeadersBefore(std::string_view(headers.data(), length)) == length;
+}
+
+bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
+                             const std::vector<const CatalogueMember *> &lines, bool thenEnd, Check &check)
+{
+    check.misfitBlock = lines.front()->block;
     HeaderInput input(archiveFd, start);
     std::string error;
     const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
     if (!reader)
         return false;
+    archive *handle = reader->handle();
     archive_entry *entry = nullptr;
     for (const CatalogueMember *line : lines) {
-        misfitBlock = line->block;
-        if (archive_read_next_header(reader->handle(), &entry) < ARCHIVE_WARN ||
-            start + archive_read_header_position(reader->handle()) != offsetOf(*line))
+        check.misfitBlock = line->block;
+        if (archive_read_next_header(handle, &entry) < ARCHIVE_WARN)
+            return false;
+        // After its headers the reader stands where the member's data begins.
+        const std::int64_t first = start + archive_read_header_position(handle);
+        const std::int64_t data = start + archive_filter_bytes(handle, 0);
+        if (!numbersMember(layout, *line, first, data))
             return false;
         const char *stored = archive_entry_pathname(entry);
         if (stored == nullptr)
@@ -97,13 +136,14 @@ bool CatalogueSeek::linesFit(std::int64_t start, const std::vector<const Catalog
         const std::string name = catalogueName(stored, archive_entry_filetype(entry) == AE_IFDIR);
         if (std::find(line->names.begin(), line->names.end(), name) == line->names.end())
             return false;
-        catalogued.select(name);
+        check.catalogued.select(name);
+        check.firstHeaders.push_back(first);
     }
-    return !thenEnd || archive_read_next_header(reader->handle(), &entry) == ARCHIVE_EOF;
+    return !thenEnd || archive_read_next_header(handle, &entry) == ARCHIVE_EOF;
 }
 
-bool CatalogueSeek::runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, NameList &catalogued,
-                            std::uint64_t &misfitBlock)
+bool CatalogueSeek::runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, Check &check,
+                            std::vector<std::int64_t> &offsets)
 {
     std::vector<const CatalogueMember *> lines;
     if (run.before)
@@ -112,7 +152,13 @@ bool CatalogueSeek::runFits(const BlockCatalogue &catalogue, const CatalogueRun 
         lines.push_back(&catalogue.members[index]);
     if (run.after)
         lines.push_back(&*run.after);
-    return linesFit(run.before ? offsetOf(*run.before) : 0, lines, !run.after, catalogued, misfitBlock);
+    check.firstHeaders.clear();
+    const std::int64_t start = run.before ? memberStart(catalogue.layout, *run.before) : 0;
+    if (!linesFit(catalogue.layout, start, lines, !run.after, check))
+        return false;
+    const auto members = check.firstHeaders.begin() + (run.before ? 1 : 0);
+    offsets.insert(offsets.end(), members, members + static_cast<std::ptrdiff_t>(run.count));
+    return true;
 }
 
 std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &cataloguePath)
@@ -138,16 +184,19 @@ std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &
 
     // The listed names, recording which ones select a member whose header the checks have read.
     NameList catalogued = names;
-    std::uint64_t misfitBlock = 0;
+    Check check{catalogued, 0, {}};
     const auto misfit = [&] {
-        fallBack(cataloguePath, "The catalogue does not fit the archive at block " + std::to_string(misfitBlock));
+        fallBack(cataloguePath, "The catalogue does not fit the archive at block " + std::to_string(check.misfitBlock));
         return std::nullopt;
     };
+    std::vector<std::int64_t> offsets;
+    offsets.reserve(catalogue.members.size());
     for (const CatalogueRun &run : catalogue.runs)
-        if (!runFits(catalogue, run, catalogued, misfitBlock))
+        if (!runFits(catalogue, run, check, offsets))
             return misfit();
     const bool lastRead = !catalogue.runs.empty() && !catalogue.runs.back().after;
-    if (!lastRead && !linesFit(offsetOf(*catalogue.last), {&*catalogue.last}, true, catalogued, misfitBlock))
+    if (!lastRead &&
+        !linesFit(catalogue.layout, memberStart(catalogue.layout, *catalogue.last), {&*catalogue.last}, true, check))
         return misfit();
 
     const std::vector<std::string> unlisted = catalogued.unmatchedNames();
@@ -159,9 +208,5 @@ std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &
                                                    : " and " + std::to_string(others) + " other names"));
         return std::nullopt;
     }
-    std::vector<std::int64_t> offsets;
-    offsets.reserve(catalogue.members.size());
-    for (const CatalogueMember &member : catalogue.members)
-        offsets.push_back(offsetOf(member));
     return offsets;
 }

@@ -13,9 +13,11 @@
 // that a run can seek straight to them. That needs an uncompressed tar in a regular file and a
 // catalogue that describes it as far as the seek can tell:
 // - each run of selected lines is read header by header, from the line before it (or the archive's
-//   start) to the line after it (or the archive's end), and every header must lie at the block and
+//   start) to the line after it (or the archive's end), and every member must lie at the block and
 //   carry the name that its line gives: a member added, replaced or repeated next to the selection
-//   shows there;
+//   shows there. In TAR.EXE's listing the block is the member's first header; in GNU tar's it is one
+//   of the member's headers, which GNU tar numbers after the extension headers in some cases, so
+//   reading starts at the first of the extension headers that end at the block of the line before;
 // - the catalogue's last member must be followed by the archive's end;
 // - every listed name must select a member of the catalogue, which cannot tell that a name is missing
 //   from the archive.
@@ -31,13 +33,29 @@ public:
     std::optional<std::vector<std::int64_t>> plan(const std::string &cataloguePath);
 
 private:
-    bool runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, NameList &catalogued,
-                 std::uint64_t &misfitBlock);
+    // The lines that a check reads, and what it finds.
+    struct Check
+    {
+        NameList &catalogued;                   // records the names of the members whose headers were read
+        std::uint64_t misfitBlock = 0;          // the block of the line that does not fit
+        std::vector<std::int64_t> firstHeaders; // the byte offsets of the members read, in order
+    };
+
+    // Appends the offsets of the run's members to offsets.
+    bool runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, Check &check,
+                 std::vector<std::int64_t> &offsets);
     // Reads the headers from the byte offset `start` on and checks that they are those of the lines,
-    // in order and at their blocks, and with `thenEnd` that the archive ends after them; records their
-    // names in catalogued. On a misfit, misfitBlock is the block of the line that does not fit.
-    bool linesFit(std::int64_t start, const std::vector<const CatalogueMember *> &lines, bool thenEnd,
-                  NameList &catalogued, std::uint64_t &misfitBlock);
+    // in order and at their blocks, and with `thenEnd` that the archive ends after them; appends the
+    // offsets of the members' first headers to check.firstHeaders.
+    bool linesFit(CatalogueLayout layout, std::int64_t start, const std::vector<const CatalogueMember *> &lines,
+                  bool thenEnd, Check &check);
+    // Whether the line's block numbers the member whose headers begin at the byte offset `first` and
+    // whose data begins at `data`: its first header in TAR.EXE's listing, any of its headers in GNU
+    // tar's (not an extension header's body).
+    bool numbersMember(CatalogueLayout layout, const CatalogueMember &line, std::int64_t first, std::int64_t data);
+    // The byte offset where reading the line's member starts: its block, or in GNU tar's listing the
+    // first of the extension headers that end there.
+    std::int64_t memberStart(CatalogueLayout layout, const CatalogueMember &line);
     void fallBack(const std::string &cataloguePath, const std::string &reason);
 
     int archiveFd;

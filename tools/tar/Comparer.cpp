@@ -263,9 +263,12 @@ void Comparer::compareSpecial(archive_entry *entry, const Member &member)
         differs(member, "File type differs");
         return;
     }
+    // Another device is one difference, whatever its mode, as GNU tar tells it.
     if (type != AE_IFIFO && (major(status.st_rdev) != archive_entry_rdevmajor(entry) ||
-                             minor(status.st_rdev) != archive_entry_rdevminor(entry)))
+                             minor(status.st_rdev) != archive_entry_rdevminor(entry))) {
         differs(member, "Device number differs");
+        return;
+    }
     if ((status.st_mode & 07777) != (archive_entry_mode(entry) & 07777))
         differs(member, "Mode differs");
 }

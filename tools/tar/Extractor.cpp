@@ -4,6 +4,7 @@
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
 #include "tools/tar/PendingTemp.h"
+#include "tools/tar/core/FatName.h"
 #include "tools/tar/core/MemberPath.h"
 
 #include <fcntl.h>
@@ -45,14 +46,15 @@ bool Extractor::claimFatName(const Member &member, const std::vector<std::string
 {
     // "./a" and "a" are one member name, as they are one path.
     const std::string memberName = joinedPath(pathComponents(member.name));
-    const auto [claim, added] = fatClaims.try_emplace(joinedPath(components), FatClaim{memberName, directory});
+    const std::string path = joinedPath(components);
+    const auto [claim, added] = fatClaims.try_emplace(fatMeetingKey(path), FatClaim{memberName, path, directory});
     if (added || claim->second.memberName == memberName) {
         claim->second.directory = directory;
         return true;
     }
     if (directory && claim->second.directory)
         return true; // both are directories: what goes into one stays beside what went into the other
-    reportProblem(member, "Not extracted: its FAT name '" + escapedName(claim->first) + "' is taken by '" +
+    reportProblem(member, "Not extracted: its FAT name '" + escapedName(claim->second.path) + "' is taken by '" +
                               escapedName(claim->second.memberName) + "'");
     return false;
 }
@@ -61,7 +63,7 @@ const Extractor::FatClaim *Extractor::otherFatClaim(const Member &member) const
 {
     if (!fatNames)
         return nullptr;
-    const auto claim = fatClaims.find(joinedPath(pathComponents(member.linkPath)));
+    const auto claim = fatClaims.find(fatMeetingKey(joinedPath(pathComponents(member.linkPath))));
     if (claim == fatClaims.end() || claim->second.memberName == joinedPath(pathComponents(member.linkName)))
         return nullptr;
     return &claim->second;

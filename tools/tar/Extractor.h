@@ -22,9 +22,10 @@
 // member is read and written; every other change to the target tree, and every change of the kept
 // directories, first waits until the worker is done, so that the changes come in archive order.
 //
-// With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b"): the
-// first keeps it, and the later one is reported and not extracted, so that nothing this run
-// extracted is lost to another member. A later member of the same name still replaces the earlier.
+// With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b", and
+// "Budget.ods" and "budget.ods", which FAT takes as one): the first keeps it, and the later one is
+// reported and not extracted, so that nothing this run extracted is lost to another member. A later
+// member of the same name still replaces the earlier.
 class Extractor : public MemberHandler
 {
 public:
@@ -51,10 +52,12 @@ private:
         NewEntry made;
     };
 
-    // The member that first took each FAT-safe path in this run, and whether it is a directory.
+    // The member that first took each FAT-safe path in this run, the path as it took it, and whether
+    // it is a directory.
     struct FatClaim
     {
         std::string memberName;
+        std::string path;
         bool directory = false;
     };
 
@@ -105,7 +108,7 @@ private:
     TargetTree tree;
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
     bool fatNames;
-    std::unordered_map<std::string, FatClaim> fatClaims; // by the path's components joined with "/"
+    std::unordered_map<std::string, FatClaim> fatClaims; // by fatMeetingKey of the components joined with "/"
     long processId;
     unsigned long temporaryCount = 0;
     bool unnamedFiles = true; // O_TMPFILE files can be linked into place through /proc

@@ -4,7 +4,8 @@
 // bytes must find the same members at the same places, with the same names and hard-link targets
 // (except for pax text that libarchive converts, which TAR.EXE takes from libarchive), without a
 // warning, and then the end: the scan may stand in for reading the archive through only when both
-// agree.
+// agree. The search back for extension headers must stay within the bytes it is given, in whole
+// blocks.
 #include "tools/tar/core/HeaderScanner.h"
 
 #include <archive.h>
@@ -99,5 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::vector<ScannedMember> members = scan(archive, reachedEnd);
     if (reachedEnd)
         expectLibarchiveAgrees(archive, members);
+    const std::string_view wholeBlocks = archive.substr(0, archive.size() / 512 * 512);
+    const std::size_t extensions = extensionHeadersBefore(wholeBlocks);
+    if (extensions > wholeBlocks.size() || extensions % 512 != 0)
+        std::abort();
     return 0;
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::string decoded = line;
         if (!unquoteName(decoded))
             decoded = line;
-        if (foldedName(decoded).empty())
+        if (listedName(decoded).empty())
             continue;
         if (!names.selects(decoded) || !names.selects(decoded + "/below"))
             std::abort();

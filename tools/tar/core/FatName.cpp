@@ -1,5 +1,7 @@
 #include "tools/tar/core/FatName.h"
 
+#include "catalogue/NameOrder.h"
+
 #include <string_view>
 
 namespace {
@@ -40,4 +42,12 @@ std::string fatSafePath(std::string_view path)
         out.push_back('/');
         start = slash + 1;
     }
+}
+
+std::string fatMeetingKey(std::string_view fatPath)
+{
+    std::string key(fatPath);
+    for (char &c : key)
+        c = toAsciiUpper(c);
+    return key;
 }

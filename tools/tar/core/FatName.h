@@ -7,3 +7,8 @@
 // " * : < > ? \ | and control characters become "_" and trailing dots and blanks go; a component
 // that nothing is left of becomes "_". "." components stay as they are.
 std::string fatSafePath(std::string_view path);
+
+// The key under which a FAT file system takes paths as the same: it compares names ignoring the case
+// of ASCII letters, so "Budget.ods" and "budget.ods" meet there. Only for telling which paths meet;
+// the path itself keeps its bytes.
+std::string fatMeetingKey(std::string_view fatPath);

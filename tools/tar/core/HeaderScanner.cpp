@@ -165,7 +165,33 @@ bool harmlessPaxKey(std::string_view key)
     return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
 }
 
+// Where the extension header lies whose body ends at `end`, searched from the nearest block back.
+std::optional<std::size_t> extensionHeaderEndingAt(std::string_view before, std::size_t end)
+{
+    for (std::size_t header = end; header >= blockSize;) {
+        header -= blockSize;
+        const std::string_view block = before.substr(header, blockSize);
+        if (std::string_view("xgLK").find(block[typeAt]) == std::string_view::npos || !checksumFits(block))
+            continue;
+        const std::optional<std::int64_t> size = octal(field(block, sizeField));
+        if (size && *size <= std::int64_t(largestBody) &&
+            header + blockSize + std::size_t(paddedToBlocks(*size)) == end)
+            return header;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::size_t extensionHeadersBefore(std::string_view before)
+{
+    std::size_t start = before.size();
+    if (start % blockSize != 0)
+        return 0;
+    while (const std::optional<std::size_t> header = extensionHeaderEndingAt(before, start))
+        start = *header;
+    return before.size() - start;
+}
 
 HeaderScanner::HeaderScanner(std::int64_t archiveSize) : archiveSize(archiveSize) {}
 

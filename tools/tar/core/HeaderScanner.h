@@ -75,3 +75,10 @@ private:
     ScannedMember current;
     std::string why;
 };
+
+// How many bytes at the end of `before` are extension headers that end exactly where it ends: pax
+// extended and global headers ('x', 'g') and GNU long names and link targets ('L', 'K'), each a
+// header block and its body padded to whole blocks, one right after the other. `before` holds whole
+// blocks that lie just before a header; 0 when no extension header ends there. So the first header
+// of a member is found from a later one of its headers, as far back as `before` reaches.
+std::size_t extensionHeadersBefore(std::string_view before);

@@ -1,26 +1,13 @@
 #include "tools/tar/core/NameList.h"
 
 #include "catalogue/NameEscape.h"
-#include "catalogue/NameOrder.h"
 
-namespace {
-
-std::string_view withoutSlashes(std::string_view name)
+std::string_view listedName(std::string_view name)
 {
     const std::size_t first = name.find_first_not_of('/');
     if (first == std::string_view::npos)
         return {};
     return name.substr(first, name.find_last_not_of('/') - first + 1);
-}
-
-} // namespace
-
-std::string foldedName(std::string_view name)
-{
-    std::string folded(withoutSlashes(name));
-    for (char &c : folded)
-        c = toAsciiUpper(c);
-    return folded;
 }
 
 void NameList::read(std::istream &in)
@@ -39,7 +26,7 @@ void NameList::read(std::istream &in)
 
 void NameList::add(std::string name)
 {
-    std::string key = foldedName(name);
+    std::string key(listedName(name));
     if (key.empty())
         return;
     auto [entry, added] = entries.try_emplace(key);
@@ -51,10 +38,9 @@ void NameList::add(std::string name)
 template <typename Map, typename Visit>
 void NameList::forEachMatch(Map &entries, std::string_view memberName, Visit visit)
 {
-    const std::string folded = foldedName(memberName);
-    if (folded.empty())
+    const std::string_view name = listedName(memberName);
+    if (name.empty())
         return;
-    const std::string_view name = folded;
     for (std::size_t end = name.find('/'); end != std::string_view::npos; end = name.find('/', end + 1))
         if (const auto found = entries.find(name.substr(0, end)); found != entries.end())
             visit(found->second);

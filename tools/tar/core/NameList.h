@@ -9,9 +9,9 @@
 
 // The names that a run processes, from the list file after -T (one a line, with the catalogue's
 // escapes) and from the command line. A member is selected when its name equals a listed name or lies
-// below a directory that one names; names compare ignoring the case of ASCII letters, as the
-// catalogue in which the user marked them does. Leading and trailing "/" of listed names and of
-// member names do not count.
+// below a directory that one names; names compare byte for byte, as the file system tells them
+// apart ("Budget.ods" and "budget.ods" are two files). Leading and trailing "/" of listed names and
+// of member names do not count.
 class NameList
 {
 public:
@@ -48,10 +48,9 @@ private:
     template <typename Map, typename Visit>
     static void forEachMatch(Map &entries, std::string_view memberName, Visit visit);
 
-    Entries entries;                // keyed by the folded name
-    std::vector<std::string> order; // folded names in the order first added
+    Entries entries;                // keyed by the name without its leading and trailing "/"
+    std::vector<std::string> order; // those keys in the order first added
 };
 
-// The name with ASCII letters folded as the catalogue's name order folds them (toAsciiUpper) and
-// leading and trailing "/" removed.
-std::string foldedName(std::string_view name);
+// The name as the list compares it: leading and trailing "/" removed, every other byte as it is.
+std::string_view listedName(std::string_view name);

@@ -61,6 +61,15 @@ TEST(BlockCatalogue, ReadsLinesAsTheListingParserDoes)
     }
 }
 
+// TAR.EXE writes a time outside the calendar's four-digit years as its seconds.
+TEST(BlockCatalogue, TimesOutsideTheCalendarServe)
+{
+    const auto result = readText("blk 0 -rw-r--r-- 1 u g 5 -9223372036854775808 00:00 a\r\n"
+                                 "blk 2 -rw-r--r-- 1 u g 5 1099511627776 00:00 b\r\n");
+    ASSERT_TRUE(result.catalogue) << result.problem;
+    EXPECT_EQ(result.catalogue->members.size(), 2u);
+}
+
 TEST(BlockCatalogue, LinkLinesGiveEveryPossibleSplit)
 {
     const auto result = readText("blk 4 lrwxrwxrwx 1 u g 0 2024-01-01 12:00 a -> b -> c\n"
@@ -68,6 +77,35 @@ TEST(BlockCatalogue, LinkLinesGiveEveryPossibleSplit)
     ASSERT_TRUE(result.catalogue);
     EXPECT_EQ(result.catalogue->members[0].names, (std::vector<std::string>{"a", "a -> b"}));
     EXPECT_EQ(result.catalogue->members[1].names, (std::vector<std::string>{"x"}));
+}
+
+// GNU tar's "tar -tvR" and "tar -cvvR" lines: C escapes (octal for bytes that the listing's locale
+// does not print), owner and group in one word, a device's numbers as its size, a directory's name as
+// the archive holds it; lines that are no member pass, and a title before the first line is skipped.
+TEST(BlockCatalogue, ReadsGnuTarListings)
+{
+    const auto result =
+        readText("Listing of home.tar\n"
+                 "block 0: drwxr-xr-x root/root         0 2024-01-01 12:00 src/\n"
+                 "block 1: -rw-r--r-- user/staff        5 2024-01-01 12:00 src/caf\\303\\251 new\\nline\n"
+                 "block 3: -rw-r--r-- user/staff        5 2024-01-01 12:00  lead\\\\slash\n"
+                 "block 5: lrwxrwxrwx user/staff        0 2024-01-01 12:00 a -> b -> c\n"
+                 "block 6: hrw-r--r-- user/staff        0 2024-01-01 12:00 x link to src/ lead\n"
+                 "block 7: crw-r----- root/disk       1,3 2024-01-01 12:00 dev/null\n"
+                 "block 8: drwxr-xr-x root/root         0 2024-01-01 12:00 no-slash\n"
+                 "block 9: ** Block of NULs **\n"
+                 "block 12: ** End of File **\n");
+    ASSERT_TRUE(result.catalogue) << result.problem;
+    EXPECT_EQ(result.catalogue->layout, CatalogueLayout::gnuTarBlockNumbered);
+    std::vector<std::string> read;
+    for (const CatalogueMember &member : result.catalogue->members) {
+        std::string line = std::to_string(member.block) + " " + member.type;
+        for (const std::string &name : member.names)
+            line += " [" + name + "]";
+        read.push_back(line);
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"0 d [src/]", "1 - [src/caf\xc3\xa9 new\nline]", "3 - [ lead\\slash]",
+                                              "5 l [a] [a -> b]", "6 h [x]", "7 c [dev/null]", "8 d [no-slash/]"}));
 }
 
 TEST(BlockCatalogue, KeepsOnlyWhatIsAskedForAndTheLastMember)
@@ -133,6 +171,10 @@ TEST(BlockCatalogue, DamagedFilesCannotServe)
         good + "-rw-r--r-- 1 u g 5 2024-01-01 12:00 plain line among them\n",
         good + "blk 7 lrwxrwxrwx 1 u g 0 2024-01-01 12:00 no-target\n",
         good + "blk 8 -rw-r--r-- 1 u g 5 2024-01-01 12:00 " + std::string(maxListingLineLength, 'n') + "\n",
+        good + "block 9: -rw-r--r-- u/g 5 2024-01-01 12:00 GNU tar's line among them\n",
+        "block 1: -rw-r--r-- u/g 5 2024-01-01 12:00 a\nblk 2 -rw-r--r-- 1 u g 5 2024-01-01 12:00 b\n",
+        "block 1: -rw-r--r-- u/g 5 2024-01-01 12:00 a\nblock 1: -rw-r--r-- u/g 5 2024-01-01 12:00 b\n",
+        "block x: -rw-r--r-- u/g 5 2024-01-01 12:00 a\n", // starts like a GNU tar listing
     };
     for (const std::string &text : cases) {
         const auto result = readText(text);

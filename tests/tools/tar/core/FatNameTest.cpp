@@ -26,4 +26,11 @@ TEST(FatName, MakesEachComponentSafe)
         EXPECT_EQ(fatSafePath(c.path), c.safe) << c.path;
 }
 
+TEST(FatName, CaseTwinsMeet)
+{
+    EXPECT_EQ(fatMeetingKey("Budget.ods"), fatMeetingKey("budget.ods"));
+    EXPECT_EQ(fatMeetingKey("Dir/A_b"), fatMeetingKey("dir/a_B"));
+    EXPECT_EQ(fatMeetingKey("caf\xc3\xa9"), "CAF\xc3\xa9");
+}
+
 } // namespace

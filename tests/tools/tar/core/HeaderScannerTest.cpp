@@ -323,3 +323,37 @@ TEST(HeaderScanner, AFileThatShrankIsCutShort)
 }
 
 } // namespace
+
+// GNU tar numbers a member by a later one of its headers in some listings; the extension headers
+// before that header are the member's too, however many follow one another.
+TEST(ExtensionHeadersBefore, FindsTheMembersFirstHeader)
+{
+    const std::string earlier = file("earlier", 700);
+    const std::string pax = extension('x', paxRecord("path", std::string(300, 'p')));
+    const std::string global = extension('g', paxRecord("comment", "all"));
+    const std::string longLink = extension('K', std::string(123, 'k'));
+    const std::string longName = extension('L', std::string(600, 'n'));
+    std::string badChecksum = pax;
+    badChecksum[0] = 'Q';
+    std::string shortBody = pax;
+    shortBody.resize(512); // the header, without the block of body that it announces
+    const struct
+    {
+        const char *label;
+        std::string before;
+        std::size_t extensions;
+    } cases[] = {
+        {"nothing before", "", 0},
+        {"another member's data", earlier, 0},
+        {"pax header", earlier + pax, pax.size()},
+        {"global and pax header", earlier + global + pax, global.size() + pax.size()},
+        {"long link target and long name", earlier + longLink + longName, longLink.size() + longName.size()},
+        {"a long name's body without its header", earlier + longLink + longName.substr(512), 0},
+        {"damaged checksum", earlier + badChecksum, 0},
+        {"body shorter than its size", earlier + shortBody, 0},
+        {"not whole blocks", earlier + pax + "x", 0},
+        {"a member header is no extension", earlier + file("plain", 0), 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(extensionHeadersBefore(c.before), c.extensions) << c.label;
+}

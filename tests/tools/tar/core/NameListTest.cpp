@@ -1,7 +1,5 @@
 #include "tools/tar/core/NameList.h"
 
-#include "catalogue/NameOrder.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -24,18 +22,18 @@ TEST(NameList, SelectsNamesAndWhatLiesBelowListedDirectories)
         const char *member;
         bool selected;
     } cases[] = {
-        {"src/lib", true},      {"src/lib/", true}, {"src/lib/x/y.c", true}, {"src/library", false},
-        {"src", false},         {"src/", false},    {"readme", true},        {"ReadMe/inside", true},
-        {"docs/a b.txt", true}, {"docs/a", false},  {"/src/lib/z", true},    {"", false},
+        {"src/lib", true},        {"src/lib/", true}, {"src/lib/x/y.c", true}, {"src/library", false},
+        {"src", false},           {"src/", false},    {"README/inside", true}, {"readme", false},
+        {"ReadMe/inside", false}, {"SRC/lib", false}, {"docs/a b.txt", true},  {"docs/a", false},
+        {"/src/lib/z", true},     {"", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(names.selects(c.member), c.selected) << c.member;
 }
 
-// The user marks names in the catalogue, so a listed name must select exactly the members whose names
-// the catalogue's order takes as equal: ASCII letters folded, every other byte, 0x80 and up included, as
-// it is.
-TEST(NameList, IgnoresCaseAsTheCatalogueDoes)
+// Names are bytes, as the file system takes them: a listed name selects only the member of exactly its
+// bytes, whatever the case of ASCII letters and whatever bytes from 0x80 up.
+TEST(NameList, SelectsOnlyTheSameBytes)
 {
     for (int listed = 0; listed < 256; ++listed) {
         if (listed == '/')
@@ -47,9 +45,19 @@ TEST(NameList, IgnoresCaseAsTheCatalogueDoes)
             if (member == '/')
                 continue;
             const std::string memberName(1, static_cast<char>(member));
-            ASSERT_EQ(names.selects(memberName), namesEqual(listedName, memberName)) << listed << " " << member;
+            ASSERT_EQ(names.selects(memberName), listed == member) << listed << " " << member;
+            ASSERT_EQ(names.selects(memberName + "/below"), listed == member) << listed << " " << member;
         }
     }
+}
+
+TEST(NameList, CaseTwinsAreTwoNames)
+{
+    NameList names = listOf("Budget.ods\nDocs\n");
+    EXPECT_TRUE(names.select("Budget.ods"));
+    EXPECT_FALSE(names.select("budget.ods"));
+    EXPECT_FALSE(names.select("docs/a"));
+    EXPECT_EQ(names.unmatchedNames(), (std::vector<std::string>{"Docs"}));
 }
 
 TEST(NameList, DecodesCatalogueEscapes)
@@ -64,7 +72,7 @@ TEST(NameList, DecodesCatalogueEscapes)
 TEST(NameList, ReportsNamesThatSelectedNothing)
 {
     NameList names = listOf("a\nmissing\nb/c\nMISSING\n\n\r\n");
-    EXPECT_TRUE(names.select("A"));
+    EXPECT_TRUE(names.select("a"));
     EXPECT_TRUE(names.select("b/c/d"));
     EXPECT_FALSE(names.select("e"));
     EXPECT_EQ(names.unmatchedNames(), (std::vector<std::string>{"missing", "MISSING"}));

@@ -36,6 +36,9 @@ with tarfile.open(sys.argv[1], 'w', format=FORMATS[fmt], encoding='utf-8', error
     member(t, 'top/fifo', kind=tarfile.FIFOTYPE, mode=0o600)
     member(t, 'top/owned', b'o', uid=1234, gid=4321, uname='', gname='')
     member(t, 'top/setgid', kind=tarfile.DIRTYPE, mode=0o2775)
+    for twin in ('Docs', 'docs'):
+        member(t, 'top/' + twin, kind=tarfile.DIRTYPE, mode=0o755)
+        member(t, 'top/' + twin + '/a', twin.encode())
 )PY";
 
 // The same kinds of names as a tree on disk, for GNU tar to archive.
@@ -62,6 +65,8 @@ os.mkfifo(os.path.join(root, b'top/fifo'))
 os.mkdir(os.path.join(root, b'top/readonly')); put(b'top/readonly/inside', b'x', 0o444)
 os.chmod(os.path.join(root, b'top/readonly'), 0o555)
 os.chmod(os.path.join(root, b'top/sub'), 0o750)
+for twin in (b'Docs', b'docs'):
+    os.mkdir(os.path.join(root, b'top/' + twin)); put(b'top/' + twin + b'/a', twin)
 for dirpath, dirnames, filenames in os.walk(root):
     for name in dirnames + filenames:
         os.utime(os.path.join(dirpath, name), ns=(1600000000123456789, 1600000000123456789), follow_symlinks=False)
@@ -130,6 +135,18 @@ TEST_P(ExtractMatchesGnuTar, ListedNames)
     // Directories without their "/" as Kobrant lists them, escapes as the catalogue writes them.
     expectSameTrees("top/sub\ntop/new\\nline\ntop/ leading\ntop/back\\\\slash\ntop/link\ntop/hard\ntop/plain.txt\n",
                     {"top"});
+}
+
+// Linux holds "README" and "readme", "Docs" and "docs" as two entries each: a list that names one
+// restores only that one.
+TEST_P(ExtractMatchesGnuTar, OneOfTwoCaseTwins)
+{
+    expectSameTrees("top/README\ntop/Docs\n", {"top"});
+    const fs::path top = scratch / "ours" / "top";
+    EXPECT_TRUE(fs::exists(top / "README"));
+    EXPECT_FALSE(fs::exists(top / "readme"));
+    EXPECT_EQ(readFile(top / "Docs" / "a"), "Docs");
+    EXPECT_FALSE(fs::exists(top / "docs"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

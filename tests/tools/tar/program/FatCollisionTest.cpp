@@ -28,6 +28,12 @@ with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:
     member(t, 'file>', kind=tarfile.DIRTYPE)                     # no directory over the file
     member(t, 'name.', b'trailing dot')
     member(t, 'name', b'plain name')                             # name. is name on FAT too
+    member(t, 'Twin', b'upper')
+    member(t, 'twin', b'lower')                                  # FAT takes case twins as one name
+    member(t, 'Box', kind=tarfile.DIRTYPE)
+    member(t, 'Box/in', b'in upper')
+    member(t, 'box', kind=tarfile.DIRTYPE)                       # one directory there
+    member(t, 'box/in', b'in lower')
 )PY";
 
 TEST(FatCollision, FirstMemberKeepsTheNameAndTheRestAreReported)
@@ -48,14 +54,20 @@ TEST(FatCollision, FirstMemberKeepsTheNameAndTheRestAreReported)
     EXPECT_EQ(readFile(tree / "dir_" / "two"), "two");
     EXPECT_EQ(readFile(tree / "file_"), "a file");
     EXPECT_EQ(readFile(tree / "name"), "trailing dot");
+    EXPECT_EQ(readFile(tree / "Twin"), "upper");
+    EXPECT_FALSE(fs::exists(tree / "twin"));
+    EXPECT_EQ(readFile(tree / "Box" / "in"), "in upper");
+    EXPECT_FALSE(fs::exists(tree / "box" / "in"));
 
     std::vector<std::string> messages = lines(result.err);
     std::sort(messages.begin(), messages.end());
     EXPECT_EQ(messages, (std::vector<std::string>{
                             "TAR.EXE: a*b: Not extracted: its FAT name 'a_b' is taken by 'a?b'",
+                            "TAR.EXE: box/in: Not extracted: its FAT name 'Box/in' is taken by 'Box/in'",
                             "TAR.EXE: file>: Not extracted: its FAT name 'file_' is taken by 'file<'",
                             "TAR.EXE: link: Cannot hard link to 'a*b': its FAT name is taken by 'a?b'",
                             "TAR.EXE: name: Not extracted: its FAT name 'name' is taken by 'name.'",
+                            "TAR.EXE: twin: Not extracted: its FAT name 'Twin' is taken by 'Twin'",
                         }));
 }
 
@@ -70,6 +82,8 @@ TEST(FatCollision, WithoutFatNamesEveryMemberKeepsItsOwnName)
     EXPECT_EQ(readFile(tree / "a?b"), "first");
     EXPECT_EQ(readFile(tree / "a*b"), "second");
     EXPECT_TRUE(fs::equivalent(tree / "link", tree / "a*b"));
+    EXPECT_EQ(readFile(tree / "twin"), "lower");
+    EXPECT_EQ(readFile(tree / "box" / "in"), "in lower");
 }
 
 } // namespace

@@ -55,13 +55,13 @@ std::set<std::string> parsedPaths(const std::string &listing)
     return paths;
 }
 
-// What python's tarfile says the archive holds: its directories (and their parents) and regular files.
+// What python's tarfile says the archive holds: its directories (and their parents), regular files and links.
 std::set<std::string> expectedPaths(const fs::path &archive, ScratchDirectory &scratch)
 {
     python(R"PY(
 with tarfile.open(sys.argv[1], encoding='utf-8', errors='surrogateescape') as t, open(sys.argv[2], 'wb') as out:
     for m in t.getmembers():
-        if m.isdir() or m.isreg():
+        if m.isdir() or m.isreg() or m.issym() or m.islnk():
             out.write(m.name.encode('utf-8', 'surrogateescape') + (b'/' if m.isdir() else b'') + b'\0')
 )PY",
            {archive.string(), (scratch / "expected").string()});

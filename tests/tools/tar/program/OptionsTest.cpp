@@ -130,16 +130,16 @@ TEST_F(Options, VerboseNamesEachMemberOnACrLfLine)
     EXPECT_EQ(quiet.err, "");
 }
 
-TEST_F(Options, ListedNamesIgnoreLetterCase)
+TEST_F(Options, ListedNamesSelectTheirOwnBytesOnly)
 {
-    writeFile(scratch / "list", "TOP/ReadMe\r\nToP/MANY\r\n");
+    writeFile(scratch / "list", "top/README\r\nToP/MANY\r\n");
     const RunResult result =
         tarExe({"-E", "-x", "-f", archive.string(), "-T", (scratch / "list").string()}, inDirectory(scratch.make("c")));
-    EXPECT_EQ(result.code, 0) << result.err;
-    EXPECT_EQ(readFile(scratch / "c/top/readme"), "lower");
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.err, "TAR.EXE: ToP/MANY: Not found in archive\r\n");
     EXPECT_EQ(readFile(scratch / "c/top/README"), "upper");
-    EXPECT_TRUE(fs::exists(scratch / "c/top/many/file299"));
-    EXPECT_FALSE(fs::exists(scratch / "c/top/open"));
+    EXPECT_FALSE(fs::exists(scratch / "c/top/readme"));
+    EXPECT_FALSE(fs::exists(scratch / "c/top/many"));
 }
 
 TEST_F(Options, AnEmptyListSelectsNothingAndNoListSelectsAll)

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     Archives, Scan,
     testing::Values(ScanCase{"Duplicates", {"a/f", "b/last"}}, ScanCase{"Duplicates", {"a"}},
                     ScanCase{"GnuLongNames", {"deep", "a/f"}}, ScanCase{"PaxLongNames", {"deep", "b/after"}},
-                    ScanCase{"UstarPrefix", {"deep/" + std::string(120, 'N'), "b"}}, ScanCase{"NonAsciiPaxName", {"a"}},
+                    ScanCase{"UstarPrefix", {"deep/" + std::string(120, 'n'), "b"}}, ScanCase{"NonAsciiPaxName", {"a"}},
                     ScanCase{"NonAsciiPaxName", {"a/caf\xc3\xa9", "a/bad\xff", "b/last"}},
                     ScanCase{"GlobalHeader", {"a/f"}}, ScanCase{"LeadingSlash", {"a/f"}},
                     ScanCase{"HardLinkFromRoot", {"a/f"}}, ScanCase{"DamagedHeader", {"a/f", "b/last"}},

@@ -24,13 +24,12 @@ with open(os.path.join(root, 'top', 'sparse'), 'wb') as out:
     out.seek(5 << 20); out.write(b'data'); out.truncate(8 << 20)
 )PY";
 
-// Selected: a directory with a long name, single files (one spelled in other case, one with a newline
-// escaped), the hard link and its target and the sparse file. (A name that the catalogue does not list
-// makes -D read the whole archive: StaleCatalogueTest.)
+// Selected: a directory with a long name, single files (one with a newline escaped), the hard link and its target and
+// the sparse file. (A name that the catalogue does not list makes -D read the whole archive: StaleCatalogueTest.)
 const std::string listText = "top/dir02\r\n"
-                             "top/DIR05/SUB " +
-                             std::string(60, 'X') +
-                             "/file07.DAT\r\n"
+                             "top/dir05/sub " +
+                             std::string(60, 'x') +
+                             "/File07.dat\r\n"
                              "top/dir07/sub " +
                              std::string(84, 'x') +
                              "/file 3\\nline\r\n"
