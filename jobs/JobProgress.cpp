@@ -41,7 +41,7 @@ void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_po
     expectedMembers.store(expected.members, relaxed);
     expectedBytes.store(expected.bytes, relaxed);
     for (std::atomic<std::uint64_t> *counter :
-         {&doneMembers, &doneBytes, &failedMembers, &differentMembers, &missingMembers, &namesNotFound})
+         {&doneMembers, &doneBytes, &failedMembers, &differentMembers, &missingMembers, &namesNotFound, &keptMembers})
         counter->store(0, relaxed);
     countsMembers.store(namesMembers, relaxed);
     started.store(now.time_since_epoch().count(), relaxed);
@@ -68,9 +68,7 @@ void JobProgress::lineArrived(std::string_view line)
         differenceArrived(line);
         return;
     case OutputLineKind::warning:
-        // The one warning that tells of a member: a compare's file that is not there.
-        if (compareDifference(line))
-            increment(missingMembers);
+        warningArrived(line);
         return;
     case OutputLineKind::error:
         if (line.starts_with(archiverPrefix))
@@ -103,6 +101,21 @@ void JobProgress::messageArrived(std::string_view message)
     // (a folder's times set at the end): it is counted once, as done.
     if (!countsMembers.load(relaxed) && namesAnotherEntry(message))
         increment(failedMembers);
+}
+
+void JobProgress::warningArrived(std::string_view line)
+{
+    // The warnings that tell of a member: a compare's file that is not there, and a file kept.
+    if (compareDifference(line)) {
+        increment(missingMembers);
+        return;
+    }
+    const std::optional<std::string_view> kept = keptFileName(line.substr(archiverPrefix.size()));
+    if (!kept)
+        return;
+    if (memberPending && (namedMember == *kept || namedMember == std::string(*kept) + '/'))
+        memberPending = false;
+    increment(keptMembers);
 }
 
 void JobProgress::differenceArrived(std::string_view line)
@@ -161,6 +174,7 @@ ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const
     progress.differentMembers = differentMembers.load(relaxed);
     progress.missingMembers = missingMembers.load(relaxed);
     progress.namesNotFound = namesNotFound.load(relaxed);
+    progress.keptMembers = keptMembers.load(relaxed);
     progress.countsMembers = countsMembers.load(relaxed);
     progress.ended = !runs;
     const Clock::time_point begin{Clock::duration(started.load(relaxed))};

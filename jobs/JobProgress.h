@@ -25,6 +25,8 @@ struct ProgressSnapshot
     std::uint64_t missingMembers = 0;
     // The marked names that selected no member of the archive.
     std::uint64_t namesNotFound = 0;
+    // The members not extracted because a file already there was kept, as the user chose.
+    std::uint64_t keptMembers = 0;
     std::chrono::milliseconds elapsed{0};
     // False when the archiver names only the members it has trouble with: nothing to count.
     bool countsMembers = true;
@@ -59,7 +61,8 @@ public:
     // A message of the archiver that names the member it works on counts it failed instead; one
     // that names an entry of the catalogue counts that entry failed when the archiver names no
     // members. "Not found in archive" counts a name not found; a compare's difference lines count
-    // the member different, and its warning that the file cannot be found counts it missing.
+    // the member different, and its warning that the file cannot be found counts it missing. The
+    // archiver's word that it kept a file already there counts the member kept, not done.
     void lineArrived(std::string_view line);
 
     ProgressSnapshot snapshot(Clock::time_point now) const;
@@ -68,6 +71,7 @@ private:
     void memberNamed(std::string_view line);
     void messageArrived(std::string_view message);
     void differenceArrived(std::string_view line);
+    void warningArrived(std::string_view line);
     void countNamedMember();
     // Whether `message` ("name: text") names an entry of the catalogue that is not yet counted failed.
     bool namesAnotherEntry(std::string_view message);
@@ -92,6 +96,7 @@ private:
     std::atomic<std::uint64_t> differentMembers{0};
     std::atomic<std::uint64_t> missingMembers{0};
     std::atomic<std::uint64_t> namesNotFound{0};
+    std::atomic<std::uint64_t> keptMembers{0};
     std::atomic<bool> countsMembers{true};
     std::atomic<Clock::rep> started{0};
     std::atomic<Clock::rep> ended{0};

@@ -11,6 +11,8 @@ constexpr int extractSummaryString = 440;
 constexpr int compareSummaryString = 441;
 constexpr int extractSummaryWithoutMembersString = 442;
 constexpr int compareSummaryWithoutMembersString = 443;
+constexpr int extractSummaryWithKeptString = 461;
+constexpr int extractSummaryWithKeptWithoutMembersString = 462;
 constexpr int compareFoundBothString = 444;
 constexpr int compareFoundOneKindString = 445;
 constexpr int oneDifferenceString = 446;
@@ -72,7 +74,12 @@ QString jobSummaryText(const ProgressSnapshot &progress, bool comparing)
     const QString failed = countText(progress.failedMembers);
     const QString notFound = countText(progress.namesNotFound);
     const QString elapsed = elapsedText(progress);
+    const QString kept = countText(progress.keptMembers);
+    const bool keptAny = !comparing && progress.keptMembers != 0;
     if (!progress.countsMembers) {
+        if (keptAny)
+            return IResourceLibrary::loadString(extractSummaryWithKeptWithoutMembersString)
+                .arg(kept, failed, notFound, elapsed);
         if (!comparing)
             return IResourceLibrary::loadString(extractSummaryWithoutMembersString).arg(failed, notFound, elapsed);
         return IResourceLibrary::loadString(compareSummaryWithoutMembersString)
@@ -80,6 +87,9 @@ QString jobSummaryText(const ProgressSnapshot &progress, bool comparing)
     }
     const QString done = countText(progress.doneMembers);
     const QString bytes = readableSize(progress.doneBytes);
+    if (keptAny)
+        return IResourceLibrary::loadString(extractSummaryWithKeptString)
+            .arg(done, kept, failed, notFound, bytes, elapsed);
     if (!comparing)
         return IResourceLibrary::loadString(extractSummaryString).arg(done, failed, notFound, bytes, elapsed);
     return IResourceLibrary::loadString(compareSummaryString)

@@ -15,7 +15,8 @@ QString clockText(std::chrono::seconds duration);
 
 // What an ended job did, for the summary line of the output list and below the progress bar:
 // "Summary: 480 restored, 7 failed, 0 not found in the archive, 1.2 GB, 0:42 elapsed", for a compare
-// with the members changed and missing; without the members done and their bytes when the
+// with the members changed and missing; with the members kept ("480 restored, 3 kept, ...") when
+// an extraction kept files already there; without the members done and their bytes when the
 // archiver named no members.
 QString jobSummaryText(const ProgressSnapshot &progress, bool comparing);
 

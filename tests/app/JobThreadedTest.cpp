@@ -954,6 +954,53 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
     expectFinishedAndTidy();
 }
 
+// The real archiver keeps a newer file already there as the user chose, and replaces it when told to.
+TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
+{
+    fs::create_directory(root / "source");
+    std::ofstream(root / "source" / "notes.txt") << "restored text\n";
+    const std::string archive = (root / "archive.tar").string();
+    ASSERT_EQ(std::system(("tar -C '" + (root / "source").string() + "' -cf '" + archive + "' notes.txt").c_str()), 0);
+    ASSERT_EQ(std::system((KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f '" + archive + "' > '" +
+                           (root / "archive.dir").string() + "'")
+                              .c_str()),
+              0);
+    markTheFile();
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    setenv("TAPE", archive.c_str(), 1);
+    struct Case
+    {
+        const char *answer;
+        QString archiverLine;
+        QString summary;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"Keep existing", QStringLiteral("TAR.EXE: notes.txt: skipping existing file"),
+         QStringLiteral("0 restored, 1 kept, 0 failed"), "mine\n"},
+        {"Keep newer", QStringLiteral("TAR.EXE: Current 'notes.txt' is newer or same age"),
+         QStringLiteral("0 restored, 1 kept, 0 failed"), "mine\n"},
+        {"Replace", QString(), QStringLiteral("1 restored, 0 failed"), "restored text\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::ofstream(workFolder() / "notes.txt") << "mine\n";
+        fs::last_write_time(workFolder() / "notes.txt", fs::file_time_type::clock::now() + std::chrono::hours(24));
+        answerer.boxes.clear();
+        answerQuestionsWith(QString::fromLatin1(c.answer));
+        runJob();
+        EXPECT_EQ(readFile(workFolder() / "notes.txt"), c.left);
+        const QStringList output = lines();
+        QStringList expected{"notes.txt"};
+        if (!c.archiverLine.isEmpty())
+            expected.append(c.archiverLine);
+        EXPECT_EQ(output.mid(0, static_cast<int>(expected.size())), expected);
+        EXPECT_TRUE(output.back().startsWith(summaryPrefix + c.summary)) << output.back().toStdString();
+        EXPECT_EQ(answerer.boxes.size(), 2u) << "the question and the end of the job";
+    }
+    unsetenv("TAPE");
+}
+
 // The marks take in a folder whole and, in a second catalogue, a single file; what is already in
 // the folder restored into is counted, and the answer decides the archiver's switch for that job.
 TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses)

@@ -32,6 +32,7 @@ struct LinesCase
     std::uint64_t different = 0;
     std::uint64_t missing = 0;
     std::uint64_t notFound = 0;
+    std::uint64_t kept = 0;
     // False: the archiver names only the members it has trouble with (-E).
     bool namesMembers = true;
 };
@@ -94,7 +95,19 @@ const LinesCase linesCases[] = {
      1,
      0,
      0,
+     0,
      false},
+    // Files already there that the extraction was told to keep: kept, neither done nor failed.
+    {{"docs/", "TAR.EXE: docs: skipping existing file", "docs/a.txt", "TAR.EXE: docs/a.txt: skipping existing file",
+      "docs/b.txt"},
+     1,
+     2000,
+     0,
+     0,
+     0,
+     0,
+     2},
+    {{"docs/a.txt", "TAR.EXE: Current 'docs/a.txt' is newer or same age", "docs/b.txt"}, 1, 2000, 0, 0, 0, 0, 1},
 };
 
 TEST_P(JobProgressLinesTest, CountsWhatTheArchiverReportsOfEachMember)
@@ -113,6 +126,7 @@ TEST_P(JobProgressLinesTest, CountsWhatTheArchiverReportsOfEachMember)
     EXPECT_EQ(now.differentMembers, c.different);
     EXPECT_EQ(now.missingMembers, c.missing);
     EXPECT_EQ(now.namesNotFound, c.notFound);
+    EXPECT_EQ(now.keptMembers, c.kept);
     EXPECT_TRUE(now.ended);
 }
 
@@ -251,7 +265,13 @@ TEST_F(JobSummaryTest, TellsWhatTheJobDid)
     progress.missingMembers = 1;
     EXPECT_EQ(jobSummaryText(progress, true), QStringLiteral("Summary: 480 compared, 3 changed, 1 missing, 7 failed, 2 "
                                                              "not found in the archive, 1.2 GB, 0:42 elapsed"));
+    progress.keptMembers = 5;
+    EXPECT_EQ(jobSummaryText(progress, false), QStringLiteral("Summary: 480 restored, 5 kept, 7 failed, 2 not found in "
+                                                              "the archive, 1.2 GB, 0:42 elapsed"));
     progress.countsMembers = false;
+    EXPECT_EQ(jobSummaryText(progress, false),
+              QStringLiteral("Summary: 5 kept, 7 failed, 2 not found in the archive, 0:42 elapsed"));
+    progress.keptMembers = 0;
     EXPECT_EQ(jobSummaryText(progress, false),
               QStringLiteral("Summary: 7 failed, 2 not found in the archive, 0:42 elapsed"));
     EXPECT_EQ(jobSummaryText(progress, true),
