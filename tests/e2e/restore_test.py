@@ -49,7 +49,7 @@ CHANGED_FILE = 'src/core/main.c'
 LARGE_MEMBER = 'big/huge.bin'
 LARGE_SIZE = 32 << 20
 SUMMARY = 'Kobrant: Summary: '
-RESTORED_MEMBERS = 17  # the catalogue's entries below the marks: docs with its folders and files, and three files
+RESTORED_MEMBERS = 19  # the members below the marks: docs with its folders, files and links, and three files
 
 
 
