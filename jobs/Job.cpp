@@ -128,13 +128,14 @@ std::string fullFolderPath(const std::string &directory)
 }
 
 // Whether the folder `directory` is there to be entered: at once when it exists (or cannot be
-// looked at, which entering it then reports), else when the user lets Kobrant create it. False,
-// with the job ended, on No or when it cannot be created.
+// looked at, which entering it then reports) or the job compares, which has nothing to compare
+// with in a new folder; else when the user lets Kobrant create it. False, with the job ended, on
+// No or when it cannot be created.
 bool folderAtHand(JobWindow &window, const std::string &directory)
 {
     struct stat status
     {};
-    if (::stat(directory.c_str(), &status) == 0 || errno != ENOENT)
+    if (settings.compare != 0 || ::stat(directory.c_str(), &status) == 0 || errno != ENOENT)
         return true;
     if (!window.confirm(createFolderQuestion(directory))) {
         endJob(window);

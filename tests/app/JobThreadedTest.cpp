@@ -883,6 +883,15 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
     for (const fs::path &made : {root / "new", missing})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms(0750)) << made << " follows the umask";
     expectFinishedAndTidy();
+
+    // A compare has nothing to compare with in a new folder.
+    settings.compare = 1;
+    const fs::path other = root / "other";
+    window->directoryField.setText(QString::fromStdString(other.string()));
+    answerer.boxes.clear();
+    runJob();
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(418, other.string(), ENOENT));
+    EXPECT_FALSE(fs::exists(other));
 }
 
 // The tests run as root, who may write anywhere: the window's probe stands for a folder of
