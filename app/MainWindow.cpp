@@ -348,7 +348,11 @@ int MainWindow::startReaderThread()
 void MainWindow::stopReaderThread()
 {
     readerThread.stop();
-    jobProgress.finish(JobProgress::Clock::now());
+}
+
+void MainWindow::finishProgress(bool stopped)
+{
+    jobProgress.finish(JobProgress::Clock::now(), !stopped);
 }
 
 void MainWindow::closeWindow()

@@ -242,13 +242,13 @@ public:
         enterPhase(window, JobPhase::finishing);
         window.stopReaderThread();
         pipe.reset();
-        if (ended.succeeded()) {
-            reportResult(resultCodeOf(ended.value.resultCode));
-        } else {
-            // How the session ended is not known: a stop asked for is taken to have ended it.
-            stopped = stopRequested != 0;
+        // When it is not known how the session ended, a stop asked for is taken to have ended it.
+        stopped = ended.succeeded() ? endedByStop(resultCodeOf(ended.value.resultCode)) : stopRequested != 0;
+        window.finishProgress(stopped);
+        if (!ended.succeeded())
             window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
-        }
+        else if (!stopped)
+            reportResult(resultCodeOf(ended.value.resultCode));
         finish();
     }
 
@@ -306,10 +306,6 @@ private:
 
     void reportResult(int result)
     {
-        if (endedByStop(result)) {
-            stopped = true;
-            return;
-        }
         if (result == 0) {
             rewindTapeIfSet();
             window.outputList().addAsLast(progressLine(finishedString));

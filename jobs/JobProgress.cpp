@@ -49,9 +49,11 @@ void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_po
     running.store(true, std::memory_order_release);
 }
 
-void JobProgress::finish(Clock::time_point now)
+void JobProgress::finish(Clock::time_point now, bool lastMemberDone)
 {
-    countNamedMember();
+    if (lastMemberDone)
+        countNamedMember();
+    memberPending = false;
     ended.store(now.time_since_epoch().count(), relaxed);
     running.store(false, std::memory_order_release);
 }

@@ -50,8 +50,9 @@ public:
     // A new job: what it is expected to do, whether the archiver names each member, and when it began.
     void start(ExpectedWork expected, bool countsMembers, Clock::time_point now);
     // The job's session has ended and the reader has handed over its last line: the last member
-    // named counts, and elapsed time stands still from `now` on.
-    void finish(Clock::time_point now);
+    // named counts when `lastMemberDone` (not when a stop ended the archiver while it worked on
+    // it), and elapsed time stands still from `now` on.
+    void finish(Clock::time_point now, bool lastMemberDone = true);
 
     // On the reader thread: a line of the archiver's output. The archiver names a member, then
     // writes what went wrong with it, if anything, before it names the next: a member line (the

@@ -43,6 +43,9 @@ public:
     // A message box owned by the window, shown until the user closes it; `informativeText`, when
     // there is one, below the text.
     virtual void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) = 0;
+    // The session has ended and its output is read: the progress's clock stops, and the member the
+    // archiver named last counts as done unless a stop ended the session while it worked on it.
+    virtual void finishProgress(bool stopped) = 0;
     // The progress of the job whose session has ended: its final figures.
     virtual ProgressSnapshot finalProgress() = 0;
 
@@ -51,8 +54,7 @@ public:
     virtual int startStarterThread() = 0;
     virtual int startJobThread() = 0;
     virtual int startReaderThread() = 0;
-    // Asks the reader to take what the pipe holds and end, and waits until it has; the progress
-    // then takes its last line and its clock stops.
+    // Asks the reader to take what the pipe holds and end, and waits until it has.
     virtual void stopReaderThread() = 0;
 
     // Closes the window; its close request decides.

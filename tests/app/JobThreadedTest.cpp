@@ -694,6 +694,19 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
     [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
+// The member the archiver works on when the stop ends it is not restored, and not counted so.
+TEST_F(JobThreadedTest, TheMemberUnderWayWhenTheJobIsStoppedIsNotCountedDone)
+{
+    placeArchiver("exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done");
+    clickStart();
+    waitForRunningArchiver();
+    clickStop();
+    waitForJobEnd();
+    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("0 restored, 0 failed, 0 not found")))
+        << lines().back().toStdString();
+}
+
 // The archiver fails on its own, and the Stop click comes after its end but before the job has
 // heard of it: the user-interface thread is held until the stand-in is gone, so that the job
 // thread cannot leave the running phase meanwhile.

@@ -11,8 +11,9 @@ made by GNU tar.
    reported, its box says that the compare found one difference, and the summary counts it.
 3. Start again on a slow tape (a named pipe that the test feeds) and stop the extraction in the
    middle of a large member: the output list says that the archiver is being stopped and then that
-   the job was stopped, no message box comes, nothing of that member is left in the folder, the
-   member before it is whole, and no archiver is left running.
+   the job was stopped, no message box comes, the summary counts the members before the large one
+   alone, nothing of that member is left in the folder, the member before it is whole, and no
+   archiver is left running.
 
 Runs on a private Xvfb and private session and accessibility buses, in a temporary folder, and ends
 every process it made, also when a step fails; a failure names the step and shows the program's
@@ -446,6 +447,9 @@ def scenario(work, program_source, report):
     if own_lines[:2] != ['Kobrant: Stopping the archiver...', 'Kobrant: The job was stopped.']:
         raise desktop.StepFailed('the job\'s own lines after the stop are %s, not the stop line and then '
                                  '"The job was stopped."' % own_lines)
+    # The folder and the member before the large one; the large one, cut short, is not restored.
+    if not own_lines[-1].startswith(SUMMARY + '2 restored, 0 failed, '):
+        raise desktop.StepFailed('the summary after the stop is "%s"' % own_lines[-1])
 
     report.begin('checking that the stop left no half-written file and no archiver')
     left = sorted(os.path.relpath(os.path.join(folder, name), stopped_into)

@@ -142,6 +142,10 @@ TEST(JobProgressTest, AMemberCountsOnceTheArchiverHasMovedOn)
     EXPECT_EQ(progress.snapshot(Clock::now()).doneMembers, 1u);
     EXPECT_EQ(progress.snapshot(Clock::now()).doneBytes, 100u);
     EXPECT_FALSE(progress.snapshot(Clock::now()).ended);
+
+    // A stop ends the archiver while it writes the member it named last: that one is not done.
+    progress.finish(Clock::now(), false);
+    EXPECT_EQ(progress.snapshot(Clock::now()).doneMembers, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, JobProgressLinesTest, testing::ValuesIn(linesCases));
