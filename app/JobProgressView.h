@@ -6,12 +6,19 @@
 #include <QObject>
 #include <QTimer>
 
+#include <QColor>
+#include <QPalette>
+
 class QLabel;
 class QProgressBar;
 
+// The colour of a warning in the style of `palette`: the progress bar's colour while members fail.
+QColor warningColourFor(const QPalette &palette);
+
 // The main window's progress bar and its text. Hidden until the first job; while a job runs it
 // shows the job's progress, polled every refreshTime, so that the reader never waits for the
-// window; after the job it shows the final state until the next job begins.
+// window, the bar in the warning colour once a member has failed; after the job it shows the final
+// state with the job's summary below until the next job begins.
 class JobProgressView : public QObject
 {
     Q_OBJECT
@@ -26,9 +33,13 @@ public:
 
 private:
     void refresh();
+    void showFailures(bool failures);
 
     JobProgress &progress;
     QProgressBar &bar;
     QLabel &text;
+    // The bar's palette as the style gave it, without the warning colour.
+    const QPalette ownPalette;
+    bool failuresShown = false;
     QTimer timer;
 };

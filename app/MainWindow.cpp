@@ -8,6 +8,7 @@
 #include "jobs/OptionsDialog.h"
 #include "jobs/OutputCapture.h"
 #include "jobs/OutputLineMarker.h"
+#include "jobs/TargetFolder.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 #include "settings/Settings.h"
@@ -52,6 +53,9 @@ const QString firstStepText = QStringLiteral("Press Catalogue… to choose what 
 
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
+constexpr int replaceString = 456;
+constexpr int keepExistingString = 457;
+constexpr int keepNewerString = 458;
 
 // What the controls show in each phase of a job.
 struct ControlStates
@@ -118,7 +122,7 @@ MainWindow::MainWindow(int templateId)
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
       markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(freeSpaceAt),
-      jobProgress(catalogueMemberBytes),
+      writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
@@ -248,6 +252,11 @@ QString MainWindow::directoryText()
     return directoryField.text();
 }
 
+void MainWindow::showDirectory(const QString &directory)
+{
+    directoryField.setText(directory);
+}
+
 int MainWindow::writeMarkedNames()
 {
     const int result = writeListFile(browser);
@@ -256,12 +265,12 @@ int MainWindow::writeMarkedNames()
     return result;
 }
 
-std::uint64_t MainWindow::markedSize()
+MarkedSummary MainWindow::markedSummary()
 {
     // Worked out anew: the marks may have changed since the browser last closed, by a load.
-    std::uint64_t size = 0;
-    runOnUiThread([this, &size] { size = browser.markedSummary().bytes; });
-    return size;
+    MarkedSummary summary;
+    runOnUiThread([this, &summary] { summary = browser.markedSummary(); });
+    return summary;
 }
 
 std::optional<std::uint64_t> MainWindow::freeSpace(const std::string &directory)
@@ -269,9 +278,28 @@ std::optional<std::uint64_t> MainWindow::freeSpace(const std::string &directory)
     return freeSpaceProbe(directory);
 }
 
-bool MainWindow::confirmLowSpace(const QString &question)
+int MainWindow::folderWriteError(const std::string &directory)
+{
+    return writeProbe(directory);
+}
+
+std::uint64_t MainWindow::existingMarkedFiles(const std::string &directory)
+{
+    return countExistingFiles(browser.container, directory);
+}
+
+bool MainWindow::confirm(const QString &question)
 {
     return IMessageBox(widget()).ask(question);
+}
+
+ExistingFiles MainWindow::askAboutExistingFiles(const QString &question)
+{
+    constexpr ExistingFiles answers[] = {ExistingFiles::replace, ExistingFiles::keepExisting, ExistingFiles::keepNewer};
+    const int chosen = IMessageBox(widget()).choose(question, {IResourceLibrary::loadString(replaceString),
+                                                               IResourceLibrary::loadString(keepExistingString),
+                                                               IResourceLibrary::loadString(keepNewerString)});
+    return chosen >= 0 && chosen < 3 ? answers[chosen] : ExistingFiles::cancel;
 }
 
 void MainWindow::showJobPhase()
@@ -291,9 +319,14 @@ void MainWindow::showJobPhase()
     });
 }
 
-void MainWindow::showMessage(const QString &text, IMessageBox::Style style)
+void MainWindow::showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText)
 {
-    IMessageBox(widget()).show(text, style);
+    IMessageBox(widget()).show(text, style, informativeText);
+}
+
+ProgressSnapshot MainWindow::finalProgress()
+{
+    return jobProgress.snapshot(JobProgress::Clock::now());
 }
 
 int MainWindow::startStarterThread()
@@ -315,6 +348,11 @@ int MainWindow::startReaderThread()
 void MainWindow::stopReaderThread()
 {
     readerThread.stop();
+}
+
+void MainWindow::finishProgress(bool stopped)
+{
+    jobProgress.finish(JobProgress::Clock::now(), !stopped);
 }
 
 void MainWindow::closeWindow()

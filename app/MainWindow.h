@@ -36,6 +36,9 @@ public:
     using FolderChooser = std::function<QString(QWidget *owner, const QString &start)>;
     // What tells the bytes free on a folder's file system: jobs/FreeSpace.h unless a test answers.
     using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string &directory)>;
+    // What tells whether this user may write into a folder: jobs/TargetFolder.h unless a test
+    // answers, as the tests run as root, who may write anywhere.
+    using WriteProbe = std::function<int(const std::string &directory)>;
 
     explicit MainWindow(int templateId);
     ~MainWindow() override;
@@ -54,12 +57,18 @@ public:
 
     // What the job's code uses of the window.
     QString directoryText() override;
+    void showDirectory(const QString &directory) override;
     int writeMarkedNames() override;
-    std::uint64_t markedSize() override;
+    MarkedSummary markedSummary() override;
     std::optional<std::uint64_t> freeSpace(const std::string &directory) override;
-    bool confirmLowSpace(const QString &question) override;
+    int folderWriteError(const std::string &directory) override;
+    std::uint64_t existingMarkedFiles(const std::string &directory) override;
+    bool confirm(const QString &question) override;
+    ExistingFiles askAboutExistingFiles(const QString &question) override;
     void showJobPhase() override;
-    void showMessage(const QString &text, IMessageBox::Style style) override;
+    void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) override;
+    void finishProgress(bool stopped) override;
+    ProgressSnapshot finalProgress() override;
     int startStarterThread() override;
     int startJobThread() override;
     int startReaderThread() override;
@@ -82,6 +91,7 @@ public:
     IStaticText markedText;
     FolderChooser folderChooser;
     FreeSpaceProbe freeSpaceProbe;
+    WriteProbe writeProbe;
     // What the marks ask of the job, worked out with the list file; counted by the reader.
     ExpectedWork markedWork;
     JobProgress jobProgress;

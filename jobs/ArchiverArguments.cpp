@@ -3,7 +3,7 @@
 #include <cstdint>
 
 std::vector<std::string> buildArchiverArguments(const Settings &settings, const std::string &catalogueFileName,
-                                                const std::string &listFileName)
+                                                const std::string &listFileName, ExistingFiles existingFiles)
 {
     std::vector<std::string> arguments;
     if (settings.optionP != 0)
@@ -22,6 +22,10 @@ std::vector<std::string> buildArchiverArguments(const Settings &settings, const 
     }
     if (settings.useCatalogue != 0)
         arguments.push_back("-D" + catalogueFileName);
+    if (settings.compare == 0 && existingFiles == ExistingFiles::keepExisting)
+        arguments.emplace_back("--skip-old-files");
+    if (settings.compare == 0 && existingFiles == ExistingFiles::keepNewer)
+        arguments.emplace_back("--keep-newer-files");
     arguments.emplace_back(settings.compare != 0 ? "-d" : "-x");
     arguments.emplace_back("-T");
     arguments.push_back(listFileName);

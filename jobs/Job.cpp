@@ -7,7 +7,9 @@
 #include "jobs/JobWindow.h"
 #include "jobs/ListFile.h"
 #include "jobs/ProgressLine.h"
+#include "jobs/ProgressText.h"
 #include "jobs/TapeRewind.h"
+#include "jobs/TargetFolder.h"
 #include "platform/ChildSession.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
@@ -20,8 +22,11 @@
 #include "settings/Settings.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::atomic<JobPhase> jobPhase{JobPhase::idle};
@@ -43,6 +48,11 @@ constexpr int listWriteFailedString = 408;
 constexpr int stoppingString = 410;
 constexpr int cannotEnterString = 418;
 constexpr int noDirectoryString = 419;
+constexpr int cannotCreateString = 452;
+constexpr int notWritableString = 453;
+
+// What this job does with marked files already in its folder, chosen before it starts.
+std::atomic<ExistingFiles> existingFilesChoice{ExistingFiles::replace};
 
 // The text of a failed system call: its name and the errno value.
 QString callFailure(const char *call, int error)
@@ -96,6 +106,51 @@ void failEarly(JobWindow &window, const QString &text)
     endJob(window);
 }
 
+// The folder a relative name in the directory field stands below: the program's own folder, which
+// start-up made current, or the folder that was current at the first job when the program's folder
+// is not known. The same for every job, although each job makes its own folder current.
+std::string relativeFolderBase()
+{
+    static const std::string startFolder = [] {
+        std::error_code failure;
+        const std::string current = std::filesystem::current_path(failure).string();
+        return failure ? std::string("/") : current + "/";
+    }();
+    return programDirectory.empty() ? startFolder : programDirectory;
+}
+
+// The directory field's folder as a full path: a relative name below relativeFolderBase().
+std::string fullFolderPath(const std::string &directory)
+{
+    if (directory.empty() || directory.front() == '/')
+        return directory;
+    return relativeFolderBase() + directory;
+}
+
+// Whether the folder `directory` is there to be entered: at once when it exists (or cannot be
+// looked at, which entering it then reports) or the job compares, which has nothing to compare
+// with in a new folder; else when the user lets Kobrant create it. False, with the job ended, on
+// No or when it cannot be created.
+bool folderAtHand(JobWindow &window, const std::string &directory)
+{
+    struct stat status
+    {};
+    if (settings.compare != 0 || ::stat(directory.c_str(), &status) == 0 || errno != ENOENT)
+        return true;
+    if (!window.confirm(createFolderQuestion(directory))) {
+        endJob(window);
+        return false;
+    }
+    // Made with the user's umask, as mkdir -p makes it.
+    std::error_code failure;
+    std::filesystem::create_directories(directory, failure);
+    if (failure) {
+        failEarly(window, IResourceLibrary::loadFailureString(cannotCreateString, directory, failure.value()));
+        return false;
+    }
+    return true;
+}
+
 // The directory field's folder, made current so that the archiver restores into it. False,
 // with the reason shown, when it names no folder or one that cannot be entered.
 bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
@@ -104,6 +159,8 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
         failEarly(window, IResourceLibrary::loadString(noDirectoryString));
         return false;
     }
+    if (!folderAtHand(window, directory))
+        return false;
     if (::chdir(directory.c_str()) != 0) {
         failEarly(window, IResourceLibrary::loadFailureString(cannotEnterString, directory, errno));
         return false;
@@ -113,13 +170,49 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
 
 // Whether an extraction into `directory` goes on: at once when the marked files fit into the room
 // its file system has, or when that cannot be told; else when the user says so.
-bool roomForExtraction(JobWindow &window, const std::string &directory)
+bool roomForExtraction(JobWindow &window, const std::string &directory, std::uint64_t needed)
 {
     const std::optional<std::uint64_t> free = window.freeSpace(directory);
     if (!free)
         return true;
-    const std::uint64_t needed = window.markedSize();
-    return needed <= *free || window.confirmLowSpace(lowSpaceQuestion(needed, directory, *free));
+    return needed <= *free || window.confirm(lowSpaceQuestion(needed, directory, *free));
+}
+
+// The checks before an extraction writes its first byte into `directory`, the current folder:
+// that the user may write there, that it is not the running system unless the user says so, that
+// there is room, and what to do with marked files already there. False when the job ends, with
+// the reason shown where there is one.
+bool extractionMayStart(JobWindow &window, const std::string &directory)
+{
+    if (const int error = window.folderWriteError(directory); error != 0) {
+        failEarly(window, IResourceLibrary::loadFailureString(notWritableString, directory, error));
+        return false;
+    }
+    const MarkedSummary marked = window.markedSummary();
+    if ((isSystemFolder(directory) && !window.confirm(systemFolderQuestion(marked.files, directory))) ||
+        !roomForExtraction(window, directory, marked.bytes)) {
+        endJob(window);
+        return false;
+    }
+    const std::uint64_t existing = window.existingMarkedFiles(directory);
+    const ExistingFiles choice = existing != 0
+                                     ? window.askAboutExistingFiles(existingFilesQuestion(existing, directory))
+                                     : ExistingFiles::replace;
+    if (choice == ExistingFiles::cancel) {
+        endJob(window);
+        return false;
+    }
+    existingFilesChoice = choice;
+    return true;
+}
+
+// Whether a session that ended with `result` was ended by a stop that had been asked for: by the
+// signal the stop sends, by the one that forces it after the grace period, or by the archiver's
+// own clean end on the first. A session that ended with any other result ended on its own before
+// the stop reached it.
+bool endedByStop(int result)
+{
+    return stopRequested != 0 && (result == 0 || result == 128 + SIGTERM || result == 128 + SIGKILL);
 }
 
 SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
@@ -127,7 +220,8 @@ SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession({program.value, buildArchiverArguments(settings, catalogueFileName, listFileName),
+    return startChildSession({program.value,
+                              buildArchiverArguments(settings, catalogueFileName, listFileName, existingFilesChoice),
                               outputDescriptor, sessionTitle, queueName});
 }
 
@@ -148,10 +242,13 @@ public:
         enterPhase(window, JobPhase::finishing);
         window.stopReaderThread();
         pipe.reset();
-        if (ended.succeeded())
-            reportResult(resultCodeOf(ended.value.resultCode));
-        else
+        // When it is not known how the session ended, a stop asked for is taken to have ended it.
+        stopped = ended.succeeded() ? endedByStop(resultCodeOf(ended.value.resultCode)) : stopRequested != 0;
+        window.finishProgress(stopped);
+        if (!ended.succeeded())
             window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
+        else if (!stopped)
+            reportResult(resultCodeOf(ended.value.resultCode));
         finish();
     }
 
@@ -210,8 +307,6 @@ private:
     void reportResult(int result)
     {
         if (result == 0) {
-            if (stopRequested != 0)
-                return;
             rewindTapeIfSet();
             window.outputList().addAsLast(progressLine(finishedString));
             window.showMessage(IResourceLibrary::loadString(finishedString), IMessageBox::Style::information);
@@ -221,19 +316,23 @@ private:
         window.outputList().addAsLast(failure);
         rewindTapeIfSet();
         window.outputList().addAsLast(progressLine(finishedString));
-        window.showMessage(failure, IMessageBox::Style::error);
+        // A compare's 1 says what it found, and where to see it.
+        const QString findings =
+            settings.compare != 0 && result == 1 ? compareFindingsText(window.finalProgress()) : QString();
+        window.showMessage(failure, IMessageBox::Style::error, findings);
     }
 
     void finish()
     {
         queue.close();
-        if (stopRequested != 0) {
+        if (stopped) {
             window.outputList().addAsLast(progressLine(stoppedString));
             if (settings.rewindTape != 0 && !rewound) {
                 rewindTapeIfSet();
                 window.outputList().addAsLast(progressLine(finishedString));
             }
         }
+        window.outputList().addAsLast(progressLine(jobSummaryText(window.finalProgress(), settings.compare != 0)));
         stopRequested = 0;
         deleteListFile();
         endJob(window);
@@ -249,6 +348,8 @@ private:
     TerminationQueue queue;
     std::optional<OutputPipe> pipe;
     bool rewound = false;
+    // The session was ended by a stop: the job says so in place of a result.
+    bool stopped = false;
 };
 
 } // namespace
@@ -262,14 +363,16 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
-    const std::string directory = window.directoryText().toLocal8Bit().toStdString();
+    const std::string typed = window.directoryText().toLocal8Bit().toStdString();
+    const std::string directory = fullFolderPath(typed);
+    if (directory != typed)
+        window.showDirectory(QString::fromLocal8Bit(directory));
     settings.workingDirectory = directory;
+    existingFilesChoice = ExistingFiles::replace;
     if (!enterWorkingDirectory(window, directory))
         return;
-    if (settings.compare == 0 && !roomForExtraction(window, directory)) {
-        endJob(window);
+    if (settings.compare == 0 && !extractionMayStart(window, directory))
         return;
-    }
     switch (window.writeMarkedNames()) {
     case listFileNotCreated:
         failEarly(window, IResourceLibrary::loadString(listNotCreatedString));

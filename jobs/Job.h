@@ -26,9 +26,14 @@ extern std::atomic<int> pipeReadHandle;
 // The Start command, on the user-interface thread: enters the preparing phase and hands the
 // rest to the starter thread.
 void startJob(JobWindow &window);
-// On the starter thread: takes the directory field's folder as the working directory and makes
-// it current, asks before an extraction whose marked files need more room than the folder's file
-// system has (No ends the job), writes the list file and starts the job thread.
+// On the starter thread: takes the directory field's folder as the working directory (a relative
+// name below the program's folder, the same for every job; the field then shows the full path),
+// offers to create it for an extraction when it does not exist (No ends the job) and makes it
+// current. Before an extraction it says so and ends the job when the user may not write there,
+// and asks before one into the running system, before one whose marked files need more room than
+// the folder's file system has, and before one that would meet marked files already there
+// (Replace, Keep existing, Keep newer; No and Cancel end the job). Then it writes the list file
+// and starts the job thread.
 void prepareJob(JobWindow &window);
 // On the job thread: runs TAR.EXE in a child session with its output in the window, waits for
 // its end, reports the result, rewinds the tape when asked to, and returns the window to idle,

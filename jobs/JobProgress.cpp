@@ -1,11 +1,29 @@
 #include "jobs/JobProgress.h"
 
+#include "catalogue/CompareDifference.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
+
+constexpr std::string_view archiverPrefix = "TAR.EXE: ";
+constexpr std::string_view notFoundEnding = ": Not found in archive";
+constexpr std::string_view nameEnd = ": ";
+
+// Whether the archiver's `message` is about `name`: "name: text". A directory's member line ends
+// in "/", which its messages may leave out.
+bool isAbout(std::string_view message, std::string_view name)
+{
+    for (const std::string_view candidate : {name, name.ends_with('/') ? name.substr(0, name.size() - 1) : name}) {
+        if (!candidate.empty() && message.starts_with(candidate) &&
+            message.substr(candidate.size()).starts_with(nameEnd))
+            return true;
+    }
+    return false;
+}
 
 // An estimate needs this much behind it.
 constexpr std::uint64_t estimateShare = 20;
@@ -17,32 +35,131 @@ JobProgress::JobProgress(MemberLookup lookUp) : lookUp(std::move(lookUp)), class
 
 void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now)
 {
+    memberPending = false;
+    lastFailed.clear();
+    lastDifferent.clear();
     expectedMembers.store(expected.members, relaxed);
     expectedBytes.store(expected.bytes, relaxed);
-    doneMembers.store(0, relaxed);
-    doneBytes.store(0, relaxed);
+    for (std::atomic<std::uint64_t> *counter :
+         {&doneMembers, &doneBytes, &failedMembers, &differentMembers, &missingMembers, &namesNotFound, &keptMembers})
+        counter->store(0, relaxed);
     countsMembers.store(namesMembers, relaxed);
     started.store(now.time_since_epoch().count(), relaxed);
     // Released last: a snapshot that sees the job running sees the rest of the new job too.
     running.store(true, std::memory_order_release);
 }
 
-void JobProgress::finish(Clock::time_point now)
+void JobProgress::finish(Clock::time_point now, bool lastMemberDone)
 {
+    if (lastMemberDone)
+        countNamedMember();
+    memberPending = false;
     ended.store(now.time_since_epoch().count(), relaxed);
     running.store(false, std::memory_order_release);
 }
 
 void JobProgress::lineArrived(std::string_view line)
 {
-    if (line.empty() || classifier.kind(line) != OutputLineKind::ordinary)
+    if (line.empty())
         return;
-    const std::optional<std::uint64_t> bytes = lookUp(line);
-    if (!bytes)
+    switch (classifier.kind(line)) {
+    case OutputLineKind::ordinary:
+        memberNamed(line);
         return;
+    case OutputLineKind::difference:
+        differenceArrived(line);
+        return;
+    case OutputLineKind::warning:
+        warningArrived(line);
+        return;
+    case OutputLineKind::error:
+        if (line.starts_with(archiverPrefix))
+            messageArrived(line.substr(archiverPrefix.size()));
+        return;
+    }
+}
+
+void JobProgress::memberNamed(std::string_view line)
+{
+    countNamedMember();
+    namedMember.assign(line);
+    namedMemberBytes = lookUp(line);
+    memberPending = true;
+}
+
+void JobProgress::messageArrived(std::string_view message)
+{
+    if (message.ends_with(notFoundEnding)) {
+        increment(namesNotFound);
+        return;
+    }
+    if (memberPending && isAbout(message, namedMember)) {
+        lastFailed = namedMember;
+        memberPending = false;
+        increment(failedMembers);
+        return;
+    }
+    // With member lines, a message about another member comes after that member was counted
+    // (a folder's times set at the end): it is counted once, as done.
+    if (!countsMembers.load(relaxed) && namesAnotherEntry(message))
+        increment(failedMembers);
+}
+
+void JobProgress::warningArrived(std::string_view line)
+{
+    // The warnings that tell of a member: a compare's file that is not there, and a file kept.
+    if (compareDifference(line)) {
+        increment(missingMembers);
+        return;
+    }
+    const std::optional<std::string_view> kept = keptFileName(line.substr(archiverPrefix.size()));
+    if (!kept)
+        return;
+    if (memberPending && (namedMember == *kept || namedMember == std::string(*kept) + '/'))
+        memberPending = false;
+    increment(keptMembers);
+}
+
+void JobProgress::differenceArrived(std::string_view line)
+{
+    const std::string_view name = line.substr(0, differenceWordsStart(line) - nameEnd.size());
+    // A member that differs in several ways gets a line for each, one after the other.
+    if (name == lastDifferent)
+        return;
+    lastDifferent.assign(name);
+    increment(differentMembers);
+}
+
+void JobProgress::countNamedMember()
+{
+    if (!memberPending)
+        return;
+    if (namedMemberBytes) {
+        increment(doneMembers);
+        increment(doneBytes, *namedMemberBytes);
+    }
+    memberPending = false;
+}
+
+bool JobProgress::namesAnotherEntry(std::string_view message)
+{
+    // A name may hold ": " itself: each place where the name could end is tried, the shortest first.
+    for (std::size_t end = message.find(nameEnd); end != std::string_view::npos; end = message.find(nameEnd, end + 1)) {
+        const std::string_view name = message.substr(0, end);
+        if (!lookUp(name) && !lookUp(std::string(name) + '/'))
+            continue;
+        if (name == lastFailed)
+            return false;
+        lastFailed.assign(name);
+        return true;
+    }
+    return false;
+}
+
+void JobProgress::increment(std::atomic<std::uint64_t> &counter, std::uint64_t by)
+{
     // Only the reader writes the counters: a load and a store cost less than a locked add.
-    doneMembers.store(doneMembers.load(relaxed) + 1, relaxed);
-    doneBytes.store(doneBytes.load(relaxed) + *bytes, relaxed);
+    counter.store(counter.load(relaxed) + by, relaxed);
 }
 
 ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const
@@ -55,7 +172,13 @@ ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const
     // goes past what is expected.
     progress.doneMembers = std::min(doneMembers.load(relaxed), progress.expected.members);
     progress.doneBytes = std::min(doneBytes.load(relaxed), progress.expected.bytes);
+    progress.failedMembers = failedMembers.load(relaxed);
+    progress.differentMembers = differentMembers.load(relaxed);
+    progress.missingMembers = missingMembers.load(relaxed);
+    progress.namesNotFound = namesNotFound.load(relaxed);
+    progress.keptMembers = keptMembers.load(relaxed);
     progress.countsMembers = countsMembers.load(relaxed);
+    progress.ended = !runs;
     const Clock::time_point begin{Clock::duration(started.load(relaxed))};
     const Clock::time_point end = runs ? now : Clock::time_point{Clock::duration(ended.load(relaxed))};
     progress.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(end - begin, Clock::duration{}));
@@ -67,7 +190,8 @@ std::optional<std::chrono::seconds> remainingTime(const ProgressSnapshot &progre
     const bool byBytes = progress.expected.bytes != 0;
     const double expected = static_cast<double>(byBytes ? progress.expected.bytes : progress.expected.members);
     const double done = static_cast<double>(byBytes ? progress.doneBytes : progress.doneMembers);
-    if (!progress.countsMembers || expected == 0 || done * estimateShare < expected || progress.elapsed < estimateDelay)
+    if (progress.ended || !progress.countsMembers || expected == 0 || done * estimateShare < expected ||
+        progress.elapsed < estimateDelay)
         return std::nullopt;
     const double left = std::max(expected - done, 0.0);
     const double seconds = std::chrono::duration<double>(progress.elapsed).count() * left / done;

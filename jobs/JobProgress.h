@@ -15,11 +15,23 @@
 struct ProgressSnapshot
 {
     ExpectedWork expected;
+    // The members done without a failure reported for them, and their bytes.
     std::uint64_t doneMembers = 0;
     std::uint64_t doneBytes = 0;
+    // The members the archiver reported it could not restore or compare.
+    std::uint64_t failedMembers = 0;
+    // What a compare found: members whose file differs, and members whose file is not there.
+    std::uint64_t differentMembers = 0;
+    std::uint64_t missingMembers = 0;
+    // The marked names that selected no member of the archive.
+    std::uint64_t namesNotFound = 0;
+    // The members not extracted because a file already there was kept, as the user chose.
+    std::uint64_t keptMembers = 0;
     std::chrono::milliseconds elapsed{0};
     // False when the archiver names only the members it has trouble with: nothing to count.
     bool countsMembers = true;
+    // True once the job's session has ended: the figures are final.
+    bool ended = false;
 };
 
 // The progress of the running job. The job sets what is expected before its reader starts; the
@@ -37,23 +49,55 @@ public:
 
     // A new job: what it is expected to do, whether the archiver names each member, and when it began.
     void start(ExpectedWork expected, bool countsMembers, Clock::time_point now);
-    // The job has ended: elapsed time stands still from `now` on.
-    void finish(Clock::time_point now);
+    // The job's session has ended and the reader has handed over its last line: the last member
+    // named counts when `lastMemberDone` (not when a stop ended the archiver while it worked on
+    // it), and elapsed time stands still from `now` on.
+    void finish(Clock::time_point now, bool lastMemberDone = true);
 
-    // On the reader thread: a line of the archiver's output. A member line (the archiver's own
-    // messages and the differences of a compare are none) that names an entry of the catalogue
-    // counts as a member done, with its bytes: the same members as the expected ones.
+    // On the reader thread: a line of the archiver's output. The archiver names a member, then
+    // writes what went wrong with it, if anything, before it names the next: a member line (the
+    // archiver's own messages and the differences of a compare are none) that names an entry of
+    // the catalogue counts as a member done, with its bytes (the same members as the expected
+    // ones), once the next member line or the end shows that no failure was reported for it.
+    // A message of the archiver that names the member it works on counts it failed instead; one
+    // that names an entry of the catalogue counts that entry failed when the archiver names no
+    // members. "Not found in archive" counts a name not found; a compare's difference lines count
+    // the member different, and its warning that the file cannot be found counts it missing. The
+    // archiver's word that it kept a file already there counts the member kept, not done.
     void lineArrived(std::string_view line);
 
     ProgressSnapshot snapshot(Clock::time_point now) const;
 
 private:
+    void memberNamed(std::string_view line);
+    void messageArrived(std::string_view message);
+    void differenceArrived(std::string_view line);
+    void warningArrived(std::string_view line);
+    void countNamedMember();
+    // Whether `message` ("name: text") names an entry of the catalogue that is not yet counted failed.
+    bool namesAnotherEntry(std::string_view message);
+    static void increment(std::atomic<std::uint64_t> &counter, std::uint64_t by = 1);
+
     MemberLookup lookUp;
     OutputLineClassifier classifier;
+    // The reader's own state. The member line last seen, until the next one or the end tells
+    // whether it failed, with its bytes when it is an entry of the catalogue; the text keeps its
+    // room from line to line.
+    bool memberPending = false;
+    std::string namedMember;
+    std::optional<std::uint64_t> namedMemberBytes;
+    std::string lastFailed;
+    std::string lastDifferent;
+
     std::atomic<std::uint64_t> expectedMembers{0};
     std::atomic<std::uint64_t> expectedBytes{0};
     std::atomic<std::uint64_t> doneMembers{0};
     std::atomic<std::uint64_t> doneBytes{0};
+    std::atomic<std::uint64_t> failedMembers{0};
+    std::atomic<std::uint64_t> differentMembers{0};
+    std::atomic<std::uint64_t> missingMembers{0};
+    std::atomic<std::uint64_t> namesNotFound{0};
+    std::atomic<std::uint64_t> keptMembers{0};
     std::atomic<bool> countsMembers{true};
     std::atomic<Clock::rep> started{0};
     std::atomic<Clock::rep> ended{0};
@@ -61,7 +105,8 @@ private:
 };
 
 // The time the rest of the job should take, from the pace so far: none until a twentieth of the
-// members is done and a second has passed, since an estimate from the first few is wild.
+// members is done and a second has passed, since an estimate from the first few is wild, and none
+// once the job has ended.
 std::optional<std::chrono::seconds> remainingTime(const ProgressSnapshot &progress);
 
 // The fraction done in thousandths, for the bar: by bytes when the expected bytes are known, else

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "browser/MarkedSummary.h"
+#include "jobs/JobProgress.h"
 #include "jobs/OutputWindow.h"
+#include "jobs/TargetFolder.h"
 #include "platform/IMessageBox.h"
 
 #include <QString>
@@ -16,19 +19,35 @@ class JobWindow : public OutputWindow
 public:
     // The text of the directory field: the folder the archiver runs in.
     virtual QString directoryText() = 0;
+    // Puts `directory` into the directory field: the full path of the folder a job runs in.
+    virtual void showDirectory(const QString &directory) = 0;
     // Writes the list file from the marks of the catalogue browser: a ListFileResult.
     virtual int writeMarkedNames() = 0;
-    // The total size of the marked files: what an extraction writes.
-    virtual std::uint64_t markedSize() = 0;
+    // What the marks take in: the files and their total size, what an extraction writes.
+    virtual MarkedSummary markedSummary() = 0;
     // The bytes free on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
     // cannot be told.
     virtual std::optional<std::uint64_t> freeSpace(const std::string &directory) = 0;
-    // Asks `question` in a question box owned by the window: true when the user answers Yes.
-    virtual bool confirmLowSpace(const QString &question) = 0;
+    // The errno value that writing into `directory` would fail with, or 0 (jobs/TargetFolder.h).
+    virtual int folderWriteError(const std::string &directory) = 0;
+    // How many of the marked files exist in `directory` already (jobs/TargetFolder.h).
+    virtual std::uint64_t existingMarkedFiles(const std::string &directory) = 0;
+    // Asks `question` in a question box owned by the window, No the default: true when the user
+    // answers Yes.
+    virtual bool confirm(const QString &question) = 0;
+    // Asks `question` about the marked files already there, with Replace, Keep existing, Keep
+    // newer and Cancel, the default.
+    virtual ExistingFiles askAboutExistingFiles(const QString &question) = 0;
     // Enables and disables the controls to match jobPhase and stopRequested.
     virtual void showJobPhase() = 0;
-    // A message box owned by the window, shown until the user closes it.
-    virtual void showMessage(const QString &text, IMessageBox::Style style) = 0;
+    // A message box owned by the window, shown until the user closes it; `informativeText`, when
+    // there is one, below the text.
+    virtual void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) = 0;
+    // The session has ended and its output is read: the progress's clock stops, and the member the
+    // archiver named last counts as done unless a stop ended the session while it worked on it.
+    virtual void finishProgress(bool stopped) = 0;
+    // The progress of the job whose session has ended: its final figures.
+    virtual ProgressSnapshot finalProgress() = 0;
 
     // Start prepareJob on the starter thread, runJob on the job thread and captureOutput on the
     // reader thread: 0, or the errno value when the thread could not be started.

@@ -15,11 +15,14 @@ constexpr std::array<std::string_view, 2> noticeMessages = {
     "Removing leading `/' from hard link targets",
 };
 constexpr std::string_view warningWord = "Warning: ";
+constexpr std::string_view skippedEnding = ": skipping existing file";
+constexpr std::string_view newerStart = "Current '";
+constexpr std::string_view newerEnding = "' is newer or same age";
 
 // `message`: the archiver's line after its prefix, "name: text" or "text".
 bool isWarning(std::string_view message)
 {
-    if (std::ranges::find(noticeMessages, message) != noticeMessages.end())
+    if (std::ranges::find(noticeMessages, message) != noticeMessages.end() || keptFileName(message))
         return true;
     if (message.starts_with(warningWord))
         return true;
@@ -28,6 +31,16 @@ bool isWarning(std::string_view message)
 }
 
 } // namespace
+
+std::optional<std::string_view> keptFileName(std::string_view message)
+{
+    if (message.ends_with(skippedEnding) && message.size() > skippedEnding.size())
+        return message.substr(0, message.size() - skippedEnding.size());
+    if (message.starts_with(newerStart) && message.ends_with(newerEnding) &&
+        message.size() > newerStart.size() + newerEnding.size())
+        return message.substr(newerStart.size(), message.size() - newerStart.size() - newerEnding.size());
+    return std::nullopt;
+}
 
 OutputLineClassifier::OutputLineClassifier(std::vector<std::string> failureLines)
     : failureLines(std::move(failureLines))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,9 +9,15 @@
 enum class OutputLineKind {
     ordinary,   // a member line, or a line of the program's progress
     difference, // a compare found a member that differs from its file: "name: Mode differs"
-    warning,    // the archiver's warning: "TAR.EXE: name: Warning: ...", "TAR.EXE: Removing leading ..."
+    warning,    // the archiver's warning: "TAR.EXE: name: Warning: ...", "TAR.EXE: Removing leading ...",
+                // and its word that it kept a file already there (keptFileMessage)
     error,      // any other message of the archiver, or the program's line of a failed step
 };
+
+// Whether the archiver's `message` (its line after "TAR.EXE: ") tells that it kept a file already
+// there, as --skip-old-files ("name: skipping existing file") or --keep-newer-files ("Current
+// 'name' is newer or same age") asked it to: the name it gives, else nothing.
+std::optional<std::string_view> keptFileName(std::string_view message);
 
 // Tells the kind of a line by the texts the archiver and the program write. Only the lines being
 // drawn are asked about, so a line costs nothing when it arrives; the checks are a few comparisons of

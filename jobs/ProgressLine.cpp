@@ -2,9 +2,14 @@
 
 #include "platform/IResourceLibrary.h"
 
+QString progressLine(const QString &text)
+{
+    return QStringLiteral("Kobrant: ") + text;
+}
+
 QString progressLine(int stringId)
 {
-    return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
+    return progressLine(IResourceLibrary::loadString(stringId));
 }
 
 QString progressLine(int stringId, long number)

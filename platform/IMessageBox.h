@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,9 +17,13 @@ public:
     };
 
     explicit IMessageBox(QWidget *owner = nullptr) : owner(owner) {}
-    void show(const QString &text, Style style) const;
+    // `informativeText`, when there is one, goes below the text.
+    void show(const QString &text, Style style, const QString &informativeText = {}) const;
     // A question with Yes and No, No the default: true when the user answers Yes.
     bool ask(const QString &text) const;
+    // A question with a button for each of `choices`, in their order, and Cancel, the default:
+    // the index of the choice the user pressed, or -1 for Cancel.
+    int choose(const QString &text, const QStringList &choices) const;
 
 private:
     QWidget *owner;

@@ -8,6 +8,10 @@
 //   ROUNDS jobs whose archiver, a stand-in, writes LINES lines as fast as it can: prints the longest
 //   time the user-interface thread went without turning its event loop while a job ran, the worst
 //   of the rounds, and checks that every line reached the output list.
+// kobrant_job_bench existing FILES
+//   The count of marked files already in the folder restored into, which an extraction makes on
+//   the starter thread before it asks: FILES files in folders of 1,000, all on disk, marked through
+//   their top folder; prints the seconds the count took (target: at most 1 s for 100,000).
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
 #include "bench/support/StallMeter.h"
@@ -260,14 +264,45 @@ int flood(long lines, int rounds, const std::filesystem::path &work)
     return 0;
 }
 
+int existing(long files, const std::filesystem::path &work)
+{
+    const std::filesystem::path folder = work / "restore";
+    std::ofstream catalogue(work / "existing.dir");
+    for (long i = 0; i < files; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "data/d%04ld/f%03ld.txt", i / 1000, i % 1000);
+        catalogue << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 " << name << '\n';
+        if (i % 1000 == 0)
+            std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name).close();
+    }
+    catalogue.close();
+    useSettings(folder.string());
+    MainWindow window(100);
+    if (markThroughTheBrowser(window, (work / "existing.dir").string(), {"data"}) < 0)
+        return 1;
+    const auto start = Clock::now();
+    const std::uint64_t found = window.existingMarkedFiles(folder.string());
+    const double seconds = secondsSince(start);
+    if (found != static_cast<std::uint64_t>(files)) {
+        std::cerr << "counted " << found << " existing files, not " << files << '\n';
+        return 1;
+    }
+    std::cout << "existing_files " << found << '\n'
+              << "count_seconds " << seconds << " (target: at most 1 for 100,000)\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "restore" && argc == 6) || (mode == "flood" && (argc == 3 || argc == 4)))) {
+    if (!((mode == "restore" && argc == 6) || (mode == "flood" && (argc == 3 || argc == 4)) ||
+          (mode == "existing" && argc == 3))) {
         std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
-                     "       kobrant_job_bench flood LINES [ROUNDS]\n";
+                     "       kobrant_job_bench flood LINES [ROUNDS]\n"
+                     "       kobrant_job_bench existing FILES\n";
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -283,8 +318,13 @@ int main(int argc, char **argv)
     }
     const std::filesystem::path work(pattern);
     listFileName = (work / "names.lst").string();
-    const int result = mode == "restore" ? restore(argv[2], argv[3], argv[4], argv[5])
-                                         : flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
+    int result = 0;
+    if (mode == "restore")
+        result = restore(argv[2], argv[3], argv[4], argv[5]);
+    else if (mode == "flood")
+        result = flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
+    else
+        result = existing(std::atol(argv[2]), work);
     std::filesystem::remove_all(work);
     return result;
 }

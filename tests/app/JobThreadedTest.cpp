@@ -7,6 +7,7 @@
 #include "jobs/ArchiverArguments.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
+#include "jobs/TargetFolder.h"
 #include "platform/ChildSession.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
@@ -17,7 +18,9 @@
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -39,6 +42,7 @@
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -60,6 +64,8 @@ QString kobrantLine(int stringId)
     return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
 }
 
+const QString summaryPrefix = QStringLiteral("Kobrant: Summary: ");
+
 QString kobrantLine(int stringId, int number)
 {
     return kobrantLine(stringId) + QString::number(number);
@@ -79,7 +85,16 @@ struct SeenBox
     QMessageBox::Icon icon;
     QString text;
     QMessageBox::StandardButtons buttons;
+    QString informativeText;
+    // The texts of its buttons in their order, and of its default button, without their '&'.
+    QStringList buttonTexts;
+    QString defaultButton;
 };
+
+QString withoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
 
 // Answers every message box of the program with its one button, as a user would, and keeps what
 // each showed. `whenShown` runs first, while the box is up.
@@ -102,7 +117,13 @@ private:
             auto *box = qobject_cast<QMessageBox *>(window);
             if (box == nullptr || !box->isVisible())
                 continue;
-            boxes.push_back({box->icon(), box->text(), box->standardButtons()});
+            QStringList buttonTexts;
+            for (QAbstractButton *button : box->buttons())
+                buttonTexts.append(withoutMnemonic(button->text()));
+            const QString defaultButton =
+                box->defaultButton() ? withoutMnemonic(box->defaultButton()->text()) : QString();
+            boxes.push_back(
+                {box->icon(), box->text(), box->standardButtons(), box->informativeText(), buttonTexts, defaultButton});
             if (whenShown)
                 whenShown();
             if (!box->isVisible())
@@ -242,6 +263,31 @@ protected:
         return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     }
 
+    // The user answers the program's questions by clicking the button `answer` (its text without '&').
+    void answerQuestionsWith(const QString &answer)
+    {
+        answerer.whenShown = [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr || box->icon() != QMessageBox::Question)
+                return;
+            for (QAbstractButton *button : box->buttons()) {
+                if (withoutMnemonic(button->text()) == answer) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                    return;
+                }
+            }
+        };
+    }
+
+    void expectQuestion(const QString &text, const QStringList &buttons, const QString &defaultButton)
+    {
+        ASSERT_GE(answerer.boxes.size(), 1u);
+        EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
+        EXPECT_EQ(answerer.boxes[0].text, text);
+        EXPECT_EQ(answerer.boxes[0].buttonTexts, buttons);
+        EXPECT_EQ(answerer.boxes[0].defaultButton, defaultButton);
+    }
+
     void clickStart() { QTest::mouseClick(window->startButton.widget(), Qt::LeftButton); }
     void clickStop() { QTest::mouseClick(window->stopButton.widget(), Qt::LeftButton); }
 
@@ -269,6 +315,18 @@ protected:
         QStringList texts;
         for (int index = 0; index < window->outputList().count(); ++index)
             texts.append(window->outputList().itemText(index));
+        return texts;
+    }
+
+    // The output of a job that has ended, without its last line, which must be the summary.
+    QStringList endedJobLines()
+    {
+        QStringList texts = lines();
+        if (texts.isEmpty() || !texts.back().startsWith(summaryPrefix)) {
+            ADD_FAILURE() << "the output does not end with a summary: " << texts.join('|').toStdString();
+            return texts;
+        }
+        texts.removeLast();
         return texts;
     }
 
@@ -328,6 +386,29 @@ TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWith
     expectFinishedAndTidy();
 }
 
+// A relative folder lies below the program's folder for every job, although each job makes its
+// own folder current; the field, the room asked about and the options take the full path.
+TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
+{
+    const fs::path full = root / "program" / "rel";
+    fs::create_directory(full);
+    fs::create_directory(workFolder() / "rel");
+    placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
+    std::vector<std::string> probed;
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+        probed.push_back(directory);
+        return std::nullopt;
+    };
+    for (int job = 0; job < 2; ++job) {
+        window->directoryField.setText(QStringLiteral("rel"));
+        runJob();
+        EXPECT_EQ(window->directoryField.text(), QString::fromStdString(full.string()));
+        EXPECT_EQ(settings.workingDirectory, full.string());
+    }
+    EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n" + full.string() + "\n");
+    EXPECT_EQ(probed, std::vector<std::string>(2, full.string()));
+}
+
 // The whole road with the real archiver and tape utility of the build: the marked file comes
 // back into the directory field's folder.
 TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
@@ -349,7 +430,10 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
     unsetenv("TAPE");
 
     EXPECT_EQ(readFile(workFolder() / "notes.txt"), "restored text\n");
-    EXPECT_EQ(lines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_TRUE(lines().back().startsWith(
+        summaryPrefix + QStringLiteral("1 restored, 0 failed, 0 not found in the archive, 14 B, 0:0")))
+        << lines().back().toStdString();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
     expectFinishedAndTidy();
 }
@@ -388,7 +472,7 @@ TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
     if (c.rewindTape)
         expected.append(kobrantLine(414));
     expected.append(kobrantLine(402));
-    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(endedJobLines(), expected);
     if (c.result == 0)
         expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
     else
@@ -412,15 +496,104 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"KilledBySignal", "printf 'dying\\r\\n'; kill -KILL $$", true, {"dying"}, 128 + SIGKILL}),
     [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
 
+// A folder of four files, 100 bytes in all, marked whole: five members.
+constexpr char fourFiles[] = "drwxr-xr-x 1 user group 0 2024-01-01 12:00 docs/\n"
+                             "-rw-r--r-- 1 user group 10 2024-01-01 12:00 docs/a\n"
+                             "-rw-r--r-- 1 user group 20 2024-01-01 12:00 docs/b\n"
+                             "-rw-r--r-- 1 user group 30 2024-01-01 12:00 docs/c\n"
+                             "-rw-r--r-- 1 user group 40 2024-01-01 12:00 docs/d\n";
+
+// The lines TAR.EXE writes for a member it cannot write and a name the archive lacks. The end
+// box is kept up for a while: the time the job took ends with its session.
+TEST_F(JobThreadedTest, FailedMembersCountApartAndTheSummaryEndsTheOutput)
+{
+    std::ofstream(root / "archive.dir") << fourFiles;
+    markTheFile();
+    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/b\\r\\nTAR.EXE: docs/b: Cannot open: Permission denied\\r\\n"
+                  "docs/c\\r\\nTAR.EXE: docs/gone: Not found in archive\\r\\n'; exit 1");
+    const QPalette ownPalette = window->widget()->findChild<QProgressBar *>()->palette();
+    answerer.whenShown = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
+
+    runJob();
+
+    const QString summary =
+        QStringLiteral("Summary: 3 restored, 1 failed, 1 not found in the archive, 40 B, 0:00 elapsed");
+    EXPECT_EQ(lines().back(), QStringLiteral("Kobrant: ") + summary);
+    EXPECT_EQ(endedJobLines().mid(6), (QStringList{kobrantLine(404, 1), kobrantLine(402)}));
+    const auto *text = window->widget()->findChild<QLabel *>("progressLabel");
+    EXPECT_EQ(text->text(), QStringLiteral("3 of 5 members, 1 failed, 40 B of 100 B, 0:00 elapsed\n") + summary);
+    const auto *bar = window->widget()->findChild<QProgressBar *>();
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), warningColourFor(ownPalette));
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 1));
+    EXPECT_EQ(answerer.boxes[0].informativeText, QString()) << "an extraction's failure has no findings";
+}
+
+// A compare's 1 tells in its box what the compare found: a member that differs in two ways is one
+// difference, a file not on disk a missing one.
+TEST_F(JobThreadedTest, ACompareTellsWhatItFoundInItsResultsBox)
+{
+    std::ofstream(root / "archive.dir") << fourFiles;
+    markTheFile();
+    settings.compare = 1;
+    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/a: Mod time differs\\r\\ndocs/a: Size differs\\r\\ndocs/b\\r\\n"
+                  "TAR.EXE: docs/b: Warning: Cannot stat: No such file or directory\\r\\ndocs/c\\r\\n"
+                  "docs/c: Contents differ\\r\\ndocs/d\\r\\n'; exit 1");
+
+    runJob();
+
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 1));
+    EXPECT_EQ(answerer.boxes[0].informativeText,
+              QStringLiteral("The compare found 2 differences and 1 missing file. Show only differences in the "
+                             "catalogue browser lists them."));
+    EXPECT_EQ(endedJobLines().mid(9), (QStringList{kobrantLine(404, 1), kobrantLine(402)}));
+    EXPECT_EQ(lines().back(), QStringLiteral("Kobrant: Summary: 5 compared, 2 changed, 1 missing, 0 failed, 0 not "
+                                             "found in the archive, 100 B, 0:00 elapsed"));
+}
+
+// The real archiver on a file system with room for the small file and not for the large one.
+TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
+{
+    const fs::path small = root / "small";
+    fs::create_directory(small);
+    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    fs::create_directories(root / "source" / "docs");
+    std::ofstream(root / "source" / "docs" / "a") << "small\n";
+    std::ofstream(root / "source" / "docs" / "b") << std::string(300000, 'x');
+    const std::string archive = (root / "archive.tar").string();
+    ASSERT_EQ(std::system(("tar -C '" + (root / "source").string() + "' -cf '" + archive + "' docs").c_str()), 0);
+    ASSERT_EQ(std::system((KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f '" + archive + "' > '" +
+                           (root / "archive.dir").string() + "'")
+                              .c_str()),
+              0);
+    markTheFile();
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    setenv("TAPE", archive.c_str(), 1);
+    window->directoryField.setText(QString::fromStdString(small.string()));
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+
+    runJob();
+    unsetenv("TAPE");
+    fs::current_path(previousDirectory);
+    ::umount2(small.c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(lines().contains(QStringLiteral("TAR.EXE: docs/b: Cannot write: No space left on device")))
+        << lines().join('|').toStdString();
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("2 restored, 1 failed, 0 not found in the "
+                                                                         "archive, 6 B, 0:0")))
+        << lines().back().toStdString();
+}
+
 TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
 {
     placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
     runJob();
     const int count = window->outputList().count();
-    ASSERT_EQ(count, 1000001);
+    ASSERT_EQ(count, 1000002);
     for (int line : {0, 1, 500000, 999999})
         EXPECT_EQ(window->outputList().itemText(line), QString::number(line));
     EXPECT_EQ(window->outputList().itemText(1000000), kobrantLine(402));
+    EXPECT_TRUE(window->outputList().itemText(1000001).startsWith(summaryPrefix));
     EXPECT_EQ(controls(), idleControls);
 }
 
@@ -433,7 +606,7 @@ TEST_F(JobThreadedTest, TheResultWordIsASigned16BitNumber)
     waitForRunningArchiver();
     ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
     waitForJobEnd();
-    EXPECT_EQ(lines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
     expectOneBox(QMessageBox::Critical, kobrantLine(404, -1));
 
     // The stand-in's own end must not reach the next job's queue.
@@ -447,10 +620,10 @@ TEST_F(JobThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
 {
     placeArchiver("printf 'first job\\r\\n'");
     runJob();
-    EXPECT_EQ(lines(), (QStringList{"first job", kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"first job", kobrantLine(402)}));
     placeArchiver("printf 'second job\\r\\n'");
     runJob();
-    EXPECT_EQ(lines(), (QStringList{"second job", kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"second job", kobrantLine(402)}));
 }
 
 // A line "Kobrant: " with a string and maybe a number: the table is made before the strings load.
@@ -481,6 +654,9 @@ class JobStopThreadedTest : public JobThreadedTest, public testing::WithParamInt
 constexpr char waitsAndEndsWell[] =
     "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
 constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
+// Ended only by the SIGKILL that follows the grace period.
+constexpr char ignoresTheStop[] =
+    "trap '' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
 
 TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
 {
@@ -500,7 +676,7 @@ TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
     QStringList expected{"working", kobrantLine(410)};
     for (const Line &line : c.linesAfterStop)
         expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
-    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(endedJobLines(), expected);
     if (c.errorBox)
         expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
     else
@@ -512,11 +688,57 @@ TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JobStopThreadedTest,
-    testing::Values(
-        StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
-        StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
-        StopCase{"ResultNotZeroWithRewind", waitsAndDies, true, {{404, 128 + SIGTERM}, {414}, {402}, {405}}, true}),
+    testing::Values(StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
+                    StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
+                    StopCase{"EndedBySignalWithRewind", waitsAndDies, true, {{405}, {414}, {402}}, false},
+                    StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
     [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
+
+// The member the archiver works on when the stop ends it is not restored, and not counted so.
+TEST_F(JobThreadedTest, TheMemberUnderWayWhenTheJobIsStoppedIsNotCountedDone)
+{
+    placeArchiver("exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done");
+    clickStart();
+    waitForRunningArchiver();
+    clickStop();
+    waitForJobEnd();
+    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("0 restored, 0 failed, 0 not found")))
+        << lines().back().toStdString();
+}
+
+// The archiver fails on its own, and the Stop click comes after its end but before the job has
+// heard of it: the user-interface thread is held until the stand-in is gone, so that the job
+// thread cannot leave the running phase meanwhile.
+TEST_F(JobThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
+{
+    const fs::path gone = root / "gone";
+    placeArchiver("exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile [ ! -e '" + (root / "fail").string() +
+                  "' ]; do sleep 0.02; done\necho $$ > '" + gone.string() + "'\nexit 2");
+    placeTapeUtility();
+    settings.rewindTape = 1;
+    clickStart();
+    waitForRunningArchiver();
+
+    std::ofstream(root / "fail").close();
+    // The stand-in writes its process id and ends; its entry in /proc goes once it is reaped.
+    const auto reaped = [&gone] {
+        const std::string pid = readFile(gone);
+        return pid.ends_with('\n') && !fs::exists("/proc/" + pid.substr(0, pid.size() - 1));
+    };
+    while (!reaped())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(jobPhase, JobPhase::running);
+    clickStop();
+    waitForJobEnd();
+
+    EXPECT_EQ(endedJobLines(),
+              (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414), kobrantLine(402)}));
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
+    EXPECT_EQ(rewindCount(), 1);
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+}
 
 // Takes every free descriptor but `spare`, and gives them back when it goes.
 class DescriptorHog
@@ -623,14 +845,14 @@ TEST_F(JobThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
 TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
 {
     placeArchiver(markRun(""));
-    const std::string missing = (root / "no such folder").string();
     struct Case
     {
         std::string field;
         QString message;
     };
     const Case cases[] = {
-        {missing, IResourceLibrary::loadFailureString(418, missing, ENOENT)},
+        {(root / "archive.dir" / "inside").string(),
+         IResourceLibrary::loadFailureString(418, (root / "archive.dir" / "inside").string(), ENOTDIR)},
         {(root / "archive.dir").string(),
          IResourceLibrary::loadFailureString(418, (root / "archive.dir").string(), ENOTDIR)},
         {"", IResourceLibrary::loadString(419)},
@@ -646,6 +868,225 @@ TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
         EXPECT_EQ(controls(), idleControls);
         expectFinishedAndTidy();
     }
+}
+
+TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
+{
+    placeArchiver(markRun("pwd > '" + (root / "pwd").string() + "'"));
+    const fs::path missing = root / "new" / "folder";
+    window->directoryField.setText(QString::fromStdString(missing.string()));
+    const QString question = QStringLiteral("The folder %1 does not exist. Create it?").arg(missing.c_str());
+
+    answerQuestionsWith(QStringLiteral("No"));
+    runJob();
+    expectQuestion(question, {"Yes", "No"}, "No");
+    EXPECT_EQ(answerer.boxes.size(), 1u) << "No ends the job without a word";
+    EXPECT_FALSE(fs::exists(root / "new"));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+
+    answerer.boxes.clear();
+    answerQuestionsWith(QStringLiteral("Yes"));
+    const mode_t previousMask = ::umask(027);
+    runJob();
+    ::umask(previousMask);
+    expectQuestion(question, {"Yes", "No"}, "No");
+    EXPECT_EQ(readFile(root / "pwd"), missing.string() + "\n");
+    for (const fs::path &made : {root / "new", missing})
+        EXPECT_EQ(fs::status(made).permissions(), fs::perms(0750)) << made << " follows the umask";
+    expectFinishedAndTidy();
+
+    // A compare has nothing to compare with in a new folder.
+    settings.compare = 1;
+    const fs::path other = root / "other";
+    window->directoryField.setText(QString::fromStdString(other.string()));
+    answerer.boxes.clear();
+    runJob();
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(418, other.string(), ENOENT));
+    EXPECT_FALSE(fs::exists(other));
+}
+
+// The tests run as root, who may write anywhere: the window's probe stands for a folder of
+// someone else's, and a file system mounted read-only, where the machine lets the test mount one,
+// is a real one.
+TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
+{
+    placeArchiver(markRun(""));
+    std::vector<std::string> probed;
+    window->writeProbe = [&probed](const std::string &directory) {
+        probed.push_back(directory);
+        return EACCES;
+    };
+    runJob();
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, workFolder().string(), EACCES));
+    EXPECT_EQ(probed, std::vector<std::string>{workFolder().string()});
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_EQ(controls(), idleControls);
+    expectFinishedAndTidy();
+
+    // A compare writes nothing.
+    settings.compare = 1;
+    answerer.boxes.clear();
+    runJob();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    settings.compare = 0;
+    fs::remove(root / "archiver-ran");
+
+    const fs::path readOnly = root / "read-only";
+    fs::create_directory(readOnly);
+    if (::mount("kobrant-test", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    window->writeProbe = folderWriteError;
+    window->directoryField.setText(QString::fromStdString(readOnly.string()));
+    answerer.boxes.clear();
+    runJob();
+    fs::current_path(previousDirectory);
+    ::umount2(readOnly.c_str(), MNT_DETACH);
+    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, readOnly.string(), EROFS));
+    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+}
+
+TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
+{
+    placeArchiver(markRun(""));
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+    answerQuestionsWith(QStringLiteral("No"));
+    for (const char *folder : {"/", "/usr/", "/etc"}) {
+        SCOPED_TRACE(folder);
+        answerer.boxes.clear();
+        window->directoryField.setText(QString::fromLatin1(folder));
+        runJob();
+        expectQuestion(QStringLiteral("Restore 1 file into %1, the running system? Files of the same name are "
+                                      "replaced.")
+                           .arg(QLatin1String(folder)),
+                       {"Yes", "No"}, "No");
+        EXPECT_EQ(answerer.boxes.size(), 1u);
+        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+    // The stand-in writes nothing there.
+    answerer.boxes.clear();
+    answerQuestionsWith(QStringLiteral("Yes"));
+    window->directoryField.setText(QStringLiteral("/"));
+    runJob();
+    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    expectFinishedAndTidy();
+}
+
+// The real archiver keeps a newer file already there as the user chose, and replaces it when told to.
+TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
+{
+    fs::create_directory(root / "source");
+    std::ofstream(root / "source" / "notes.txt") << "restored text\n";
+    const std::string archive = (root / "archive.tar").string();
+    ASSERT_EQ(std::system(("tar -C '" + (root / "source").string() + "' -cf '" + archive + "' notes.txt").c_str()), 0);
+    ASSERT_EQ(std::system((KOBRANT_PROGRAM_DIR "/TAR.EXE -t -R -f '" + archive + "' > '" +
+                           (root / "archive.dir").string() + "'")
+                              .c_str()),
+              0);
+    markTheFile();
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    setenv("TAPE", archive.c_str(), 1);
+    struct Case
+    {
+        const char *answer;
+        QString archiverLine;
+        QString summary;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"Keep existing", QStringLiteral("TAR.EXE: notes.txt: skipping existing file"),
+         QStringLiteral("0 restored, 1 kept, 0 failed"), "mine\n"},
+        {"Keep newer", QStringLiteral("TAR.EXE: Current 'notes.txt' is newer or same age"),
+         QStringLiteral("0 restored, 1 kept, 0 failed"), "mine\n"},
+        {"Replace", QString(), QStringLiteral("1 restored, 0 failed"), "restored text\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::ofstream(workFolder() / "notes.txt") << "mine\n";
+        fs::last_write_time(workFolder() / "notes.txt", fs::file_time_type::clock::now() + std::chrono::hours(24));
+        answerer.boxes.clear();
+        answerQuestionsWith(QString::fromLatin1(c.answer));
+        runJob();
+        EXPECT_EQ(readFile(workFolder() / "notes.txt"), c.left);
+        const QStringList output = lines();
+        QStringList expected{"notes.txt"};
+        if (!c.archiverLine.isEmpty())
+            expected.append(c.archiverLine);
+        EXPECT_EQ(output.mid(0, static_cast<int>(expected.size())), expected);
+        EXPECT_TRUE(output.back().startsWith(summaryPrefix + c.summary)) << output.back().toStdString();
+        EXPECT_EQ(answerer.boxes.size(), 2u) << "the question and the end of the job";
+    }
+    unsetenv("TAPE");
+}
+
+// The marks take in a folder whole and, in a second catalogue, a single file; what is already in
+// the folder restored into is counted, and the answer decides the archiver's switch for that job.
+TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses)
+{
+    placeArchiver(markRun("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'"));
+    std::ofstream(workFolder() / "notes.txt") << "there\n";
+    const QStringList buttons{"Replace", "Keep existing", "Keep newer", "Cancel"};
+    const QString question = QStringLiteral("Marked files already in %1: 1. Replace them with the archived files, keep "
+                                            "the existing files, or keep those that are newer than the archived ones?")
+                                 .arg(workFolder().c_str());
+    const auto argumentsFor = [this](ExistingFiles choice) {
+        std::string text;
+        for (const std::string &argument :
+             buildArchiverArguments(settings, (root / "archive.dir").string(), listFileName, choice))
+            text += argument + "\n";
+        return text;
+    };
+    struct Case
+    {
+        const char *answer;
+        ExistingFiles choice;
+    };
+    for (const Case &c :
+         {Case{"Cancel", ExistingFiles::cancel}, Case{"Replace", ExistingFiles::replace},
+          Case{"Keep existing", ExistingFiles::keepExisting}, Case{"Keep newer", ExistingFiles::keepNewer}}) {
+        SCOPED_TRACE(c.answer);
+        fs::remove(root / "args");
+        answerer.boxes.clear();
+        answerQuestionsWith(QString::fromLatin1(c.answer));
+        runJob();
+        expectQuestion(question, buttons, "Cancel");
+        if (c.choice == ExistingFiles::cancel) {
+            EXPECT_EQ(answerer.boxes.size(), 1u);
+            EXPECT_FALSE(fs::exists(root / "args"));
+        } else {
+            EXPECT_EQ(readFile(root / "args"), argumentsFor(c.choice));
+        }
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+    EXPECT_NE(argumentsFor(ExistingFiles::keepNewer), argumentsFor(ExistingFiles::replace));
+
+    // A compare never asks.
+    settings.compare = 1;
+    answerer.boxes.clear();
+    runJob();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    settings.compare = 0;
+
+    // A folder marked whole: its files count, a directory of the same name as a file does not,
+    // and the choice of the job before is gone.
+    std::ofstream(root / "archive.dir") << fourFiles;
+    markTheFile();
+    fs::create_directories(workFolder() / "docs" / "b");
+    std::ofstream(workFolder() / "docs" / "a").close();
+    std::ofstream(workFolder() / "docs" / "c").close();
+    answerer.boxes.clear();
+    answerQuestionsWith(QStringLiteral("Replace"));
+    runJob();
+    ASSERT_GE(answerer.boxes.size(), 1u);
+    EXPECT_TRUE(
+        answerer.boxes[0].text.startsWith(QStringLiteral("Marked files already in %1: 2. ").arg(workFolder().c_str())))
+        << answerer.boxes[0].text.toStdString();
+    EXPECT_EQ(readFile(root / "args"), argumentsFor(ExistingFiles::replace));
 }
 
 TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
@@ -808,9 +1249,8 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
 
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 128 + SIGTERM), kobrantLine(402),
-                                    kobrantLine(405)}));
-    expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(answerer.boxes.empty()) << "a stopped job is no failure";
     expectFinishedAndTidy();
 }
 
@@ -824,7 +1264,7 @@ TEST_F(JobThreadedTest, ACloseAfterStopIsACloseDuringTheRun)
     EXPECT_TRUE(window->widget()->isVisible());
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
@@ -867,13 +1307,13 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
     waitForJobEnd();
 
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(lines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
     expectFinishedAndTidy();
 }
 
-// The end of the desktop session during a job: every window is asked to close, the job's message
-// box first; the main window waits for the job and then goes.
+// The end of the desktop session during a job: every window is asked to close, and again while
+// the job is stopping; the main window waits for the job and then goes, with no box in the way.
 TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
 {
     placeArchiver(waitsAndDies);
@@ -881,11 +1321,13 @@ TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
     waitForRunningArchiver();
     closeEveryWindow();
     EXPECT_TRUE(window->widget()->isVisible());
+    closeEveryWindow();
+    EXPECT_TRUE(window->widget()->isVisible());
 
-    // The job's error box is up when the next signal comes.
-    answerer.whenShown = [] { closeEveryWindow(); };
     waitForJobEnd();
     EXPECT_FALSE(window->widget()->isVisible());
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
+    EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
 

@@ -5,13 +5,15 @@ made by GNU tar.
 
 1. Load the catalogue that TAR.EXE -t -R wrote, open folders and mark a directory and three files
    with the keyboard, extract into a folder, and check that the restored tree equals what GNU tar
-   extracts for the same names.
+   extracts for the same names and that the summary line counts every entry restored.
 2. Change one restored file, switch the options to compare, and compare the same marks: the
-   difference of that file, and only that one, is in the output list, and the archiver's result 1
-   is reported.
+   difference of that file, and only that one, is in the output list, the archiver's result 1 is
+   reported, its box says that the compare found one difference, and the summary counts it.
 3. Start again on a slow tape (a named pipe that the test feeds) and stop the extraction in the
-   middle of a large member: nothing of that member is left in the folder, the member before it is
-   whole, and no archiver is left running.
+   middle of a large member: the output list says that the archiver is being stopped and then that
+   the job was stopped, no message box comes, the summary counts the members before the large one
+   alone, nothing of that member is left in the folder, the member before it is whole, and no
+   archiver is left running.
 
 Runs on a private Xvfb and private session and accessibility buses, in a temporary folder, and ends
 every process it made, also when a step fails; a failure names the step and shows the program's
@@ -47,6 +49,8 @@ MARKED = [('docs',), ('README.txt',), ('src', 'core', 'main.c'), ('src', 'net', 
 CHANGED_FILE = 'src/core/main.c'
 LARGE_MEMBER = 'big/huge.bin'
 LARGE_SIZE = 32 << 20
+SUMMARY = 'Kobrant: Summary: '
+RESTORED_MEMBERS = 19  # the members below the marks: docs with its folders, files and links, and three files
 
 
 
@@ -258,9 +262,9 @@ class Session:
 
     def run_job(self, button, end_line, timeout=60):
         """Presses Start under its caption `button`, dismisses the job's message boxes and waits
-        until the output list ends with `end_line` and Start is back. A job that is not stopped
-        ends with a message box, so the output of the job before cannot pass for this one's.
-        Returns the boxes' texts."""
+        until the output list ends with `end_line` and the job's summary, and Start is back. A job
+        that is not stopped ends with a message box, so the output of the job before cannot pass
+        for this one's. Returns the boxes' texts."""
         self.ui.press('push button', button, self.main)
         boxes = []
         deadline = time.monotonic() + timeout
@@ -269,7 +273,7 @@ class Session:
             if box:
                 boxes.append(self.dismiss(box))
             lines = self.output_lines()
-            if boxes and lines and lines[-1] == end_line and self.ui.read(
+            if boxes and lines[-2:-1] == [end_line] and lines[-1].startswith(SUMMARY) and self.ui.read(
                     lambda: self.ui.has_state(self.ui.control('push button', button, self.main), 'enabled'),
                     'the state of "%s"' % button):
                 return boxes
@@ -364,6 +368,10 @@ def scenario(work, program_source, report):
     if len(boxes) != 1 or 'The job has finished.' not in boxes[0]:
         raise desktop.StepFailed('the message boxes were %s, not one saying the job has finished' % boxes)
 
+    summary = session.output_lines()[-1]
+    if not summary.startswith(SUMMARY + '%d restored, 0 failed, 0 not found in the archive, ' % RESTORED_MEMBERS):
+        raise desktop.StepFailed('the summary of the extraction is "%s"' % summary)
+
     report.begin('checking the restored tree against GNU tar extracting the same names')
     expected = os.path.join(work, 'gnu')
     gnu_tar_extract(archive, ['/'.join(path) for path in MARKED], expected)
@@ -397,6 +405,11 @@ def scenario(work, program_source, report):
         raise desktop.StepFailed('the result code 1 is not reported')
     if not any('result code 1' in text for box in boxes for text in box):
         raise desktop.StepFailed('no message box reported the result code; boxes: %s' % boxes)
+    findings = 'The compare found 1 difference. Show only differences in the catalogue browser lists them.'
+    if not any(findings in box for box in boxes):
+        raise desktop.StepFailed('no message box said what the compare found; boxes: %s' % boxes)
+    if not lines[-1].startswith(SUMMARY + '%d compared, 1 changed, 0 missing, 0 failed, ' % RESTORED_MEMBERS):
+        raise desktop.StepFailed('the summary of the compare is "%s"' % lines[-1])
 
     report.begin('ending Kobrant')
     session.quit()
@@ -421,17 +434,22 @@ def scenario(work, program_source, report):
     report.begin('stopping the extraction in the middle of the large member')
     ui.press('push button', 'Stop', session.main)
     deadline = time.monotonic() + 30
-    while 'Kobrant: The job was stopped.' not in session.output_lines():
+    extract = ui.control('push button', 'Extract', session.main)
+    while not ('Kobrant: The job was stopped.' in session.output_lines() and
+               ui.read(lambda: ui.has_state(extract, 'enabled'), 'the state of "Extract"')):
         box = session.message_box()
         if box:
-            session.dismiss(box)
+            raise desktop.StepFailed('a stopped job showed a message box: %s' % box[1])
         if time.monotonic() > deadline:
-            raise desktop.StepFailed('the job did not report its stop within 30 s')
+            raise desktop.StepFailed('the job did not report its stop and end within 30 s')
         time.sleep(0.1)
-    ui.wait_for(lambda: ui.has_state(ui.control('push button', 'Extract', session.main), 'enabled'),
-                'Extract to be enabled again')
-    if 'Kobrant: Stopping the archiver...' not in session.output_lines():
-        raise desktop.StepFailed('the stop line is missing')
+    own_lines = [line for line in session.output_lines() if line.startswith('Kobrant: ')]
+    if own_lines[:2] != ['Kobrant: Stopping the archiver...', 'Kobrant: The job was stopped.']:
+        raise desktop.StepFailed('the job\'s own lines after the stop are %s, not the stop line and then '
+                                 '"The job was stopped."' % own_lines)
+    # The folder and the member before the large one; the large one, cut short, is not restored.
+    if not own_lines[-1].startswith(SUMMARY + '2 restored, 0 failed, '):
+        raise desktop.StepFailed('the summary after the stop is "%s"' % own_lines[-1])
 
     report.begin('checking that the stop left no half-written file and no archiver')
     left = sorted(os.path.relpath(os.path.join(folder, name), stopped_into)

@@ -121,3 +121,22 @@ TEST(ArchiverArgumentsListTest, AListPathWithBlanksStaysTheLastArgument)
 }
 
 } // namespace
+
+// Keeping the files already there adds its switch before "-x"; a compare writes nothing and
+// gets none.
+TEST(ArchiverArgumentsListTest, KeepingExistingFilesAddsItsSwitchToAnExtraction)
+{
+    Settings extract{};
+    extract.optionP = extract.optionPP = extract.useCatalogue = 0;
+    extract.verbose = 1;
+    EXPECT_EQ(buildArchiverArguments(extract, catalogue, listFile, ExistingFiles::keepExisting),
+              (std::vector<std::string>{"-v", "--skip-old-files", "-x", "-T", listFile}));
+    EXPECT_EQ(buildArchiverArguments(extract, catalogue, listFile, ExistingFiles::keepNewer),
+              (std::vector<std::string>{"-v", "--keep-newer-files", "-x", "-T", listFile}));
+    EXPECT_EQ(buildArchiverArguments(extract, catalogue, listFile, ExistingFiles::replace),
+              buildArchiverArguments(extract, catalogue, listFile));
+    Settings compare = extract;
+    compare.compare = 1;
+    EXPECT_EQ(buildArchiverArguments(compare, catalogue, listFile, ExistingFiles::keepNewer),
+              buildArchiverArguments(compare, catalogue, listFile));
+}

@@ -33,6 +33,10 @@ constexpr LineCase lineCases[] = {
     {"home/ann/copy: Not linked to home/ann/notes.txt", OutputLineKind::difference},
     {"TAR.EXE: home/ann/gone.txt: Warning: Cannot stat: No such file or directory", OutputLineKind::warning},
     {"TAR.EXE: Removing leading `/' from member names", OutputLineKind::warning},
+    // A file already there that an extraction keeps, as it was asked to.
+    {"TAR.EXE: home/ann/notes.txt: skipping existing file", OutputLineKind::warning},
+    {"TAR.EXE: Current 'home/ann/notes.txt' is newer or same age", OutputLineKind::warning},
+    {"TAR.EXE: Current 'home/ann/notes.txt' is older", OutputLineKind::error},
     {"TAR.EXE: home/ann/notes.txt: Cannot open: Permission denied", OutputLineKind::error},
     {"TAR.EXE: home/ann/Warning: x: Cannot write: No space left on device", OutputLineKind::error},
     {"TAR.EXE: This does not look like a tar archive", OutputLineKind::error},

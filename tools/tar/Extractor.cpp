@@ -33,7 +33,8 @@ std::string joinedPath(const std::vector<std::string> &components)
 } // namespace
 
 Extractor::Extractor(const TarOptions &options, Reporter &reporter)
-    : reporter(reporter), policy(options), fatNames(options.fatNames), processId(static_cast<long>(getpid()))
+    : reporter(reporter), policy(options), fatNames(options.fatNames), verbose(options.verbose),
+      existingFiles(options.existingFiles), processId(static_cast<long>(getpid()))
 {}
 
 void Extractor::reportProblem(const Member &member, const std::string &problem)
@@ -89,6 +90,8 @@ MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry,
         return Outcome::next;
     }
     target.base = components.back();
+    if (keepsWhatIsThere(entry, member, target))
+        return Outcome::next;
     if (!directory)
         directories.erase(components); // a directory member before it no longer stands there
     if (archive_entry_hardlink(entry) != nullptr) {
@@ -113,6 +116,37 @@ MemberHandler::Outcome Extractor::handle(archive *archive, archive_entry *entry,
     default:
         return extractFile(archive, entry, member, target);
     }
+}
+
+bool Extractor::keepsWhatIsThere(archive_entry *entry, const Member &member, const Target &target)
+{
+    if (existingFiles == ExistingFilePolicy::replace)
+        return false;
+    // A member of the same name may still be on its way into place.
+    placer.drain();
+    placementsQueued = false;
+    struct stat status = {};
+    if (fstatat(target.directory, target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    std::string name = member.shownName;
+    if (existingFiles == ExistingFilePolicy::skipOld) {
+        // GNU tar names a directory without its "/" here, and only when it lists every member.
+        if (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        if (verbose)
+            reporter.memberMessage(name, "skipping existing file");
+        return true;
+    }
+    // A directory on disk is never newer: what goes into it is looked at member by member.
+    if (S_ISDIR(status.st_mode))
+        return false;
+    const timespec memberTime{static_cast<time_t>(archive_entry_mtime(entry)), archive_entry_mtime_nsec(entry)};
+    const bool newerOrSame = status.st_mtim.tv_sec != memberTime.tv_sec ? status.st_mtim.tv_sec > memberTime.tv_sec
+                                                                        : status.st_mtim.tv_nsec >= memberTime.tv_nsec;
+    if (!newerOrSame)
+        return false;
+    reporter.message("Current '" + name + "' is newer or same age");
+    return true;
 }
 
 template <typename Make>

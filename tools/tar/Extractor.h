@@ -102,12 +102,17 @@ private:
     bool makeDirectory(const Member &member, const Target &target);
 
     void reportProblem(const Member &member, const std::string &problem);
+    // Whether what is already at the target stays, as --skip-old-files or --keep-newer-files tell,
+    // and the member is skipped; says so as GNU tar does.
+    bool keepsWhatIsThere(archive_entry *entry, const Member &member, const Target &target);
 
     Reporter &reporter;
     AttributePolicy policy;
     TargetTree tree;
     std::map<std::vector<std::string>, MemberAttributes> directories; // attributes to set at the end
     bool fatNames;
+    bool verbose;
+    ExistingFilePolicy existingFiles;
     std::unordered_map<std::string, FatClaim> fatClaims; // by fatMeetingKey of the components joined with "/"
     long processId;
     unsigned long temporaryCount = 0;

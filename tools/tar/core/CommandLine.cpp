@@ -48,6 +48,10 @@ private:
             options.fatNames = true;
         } else if (argument == "--buffered") {
             options.buffered = true;
+        } else if (argument == "--skip-old-files") {
+            setExistingFiles(ExistingFilePolicy::skipOld);
+        } else if (argument == "--keep-newer-files") {
+            setExistingFiles(ExistingFilePolicy::keepNewer);
         } else if (argument == "-R") {
             options.blockNumbers = true;
         } else if (argument.starts_with("-b")) {
@@ -81,6 +85,14 @@ private:
             fail("only one of -x, -d and -t may be given");
         options.mode = mode;
         modeGiven = true;
+    }
+
+    // The two ways of keeping files rule each other out, as in GNU tar, which says so in these words.
+    void setExistingFiles(ExistingFilePolicy policy)
+    {
+        if (options.existingFiles != ExistingFilePolicy::replace && options.existingFiles != policy)
+            fail("'--keep-newer-files' cannot be used with '--skip-old-files'");
+        options.existingFiles = policy;
     }
 
     void setRecordBlocks(std::string_view text)
@@ -130,6 +142,6 @@ CommandLineResult parseCommandLine(std::span<const char *const> arguments, const
 
 const char *usageText()
 {
-    return "Usage: TAR.EXE -x|-d|-t [-v|-E] [-p] [-pp] [--fat] [--buffered] [-b N] [-DCATALOGUE] [-R]"
-           " [-f ARCHIVE] [-T LISTFILE] [NAME...]";
+    return "Usage: TAR.EXE -x|-d|-t [-v|-E] [-p] [-pp] [--fat] [--buffered] [--skip-old-files|--keep-newer-files]"
+           " [-b N] [-DCATALOGUE] [-R] [-f ARCHIVE] [-T LISTFILE] [NAME...]";
 }

@@ -7,15 +7,23 @@
 
 enum class TarMode { extract, compare, list };
 
+// What an extraction does with a file that is already where a member goes.
+enum class ExistingFilePolicy {
+    replace,   // the member replaces it
+    skipOld,   // --skip-old-files: it stays, and the member is skipped
+    keepNewer, // --keep-newer-files: it stays when it is not older than the member
+};
+
 // What one run of the archiver is asked to do.
 struct TarOptions
 {
     TarMode mode = TarMode::extract;
-    bool verbose = false;                 // -v; -E or neither: only errors and differences
-    bool restorePermissions = false;      // -p
-    bool restoreOwners = false;           // -pp
-    bool fatNames = false;                // --fat
-    bool buffered = false;                // --buffered
+    bool verbose = false;            // -v; -E or neither: only errors and differences
+    bool restorePermissions = false; // -p
+    bool restoreOwners = false;      // -pp
+    bool fatNames = false;           // --fat
+    bool buffered = false;           // --buffered
+    ExistingFilePolicy existingFiles = ExistingFilePolicy::replace;
     bool blockNumbers = false;            // -R with -t
     unsigned recordBlocks = 20;           // -b: 512-byte blocks per record
     std::string archive;                  // -f, else $TAPE, else /dev/nst0

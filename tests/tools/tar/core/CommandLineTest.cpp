@@ -78,6 +78,17 @@ TEST(CommandLine, BlockingFactor)
     }
 }
 
+TEST(CommandLine, FilesAlreadyThereAreReplacedUnlessASwitchKeepsThem)
+{
+    EXPECT_EQ(parse({"-x", "-T", "list"}).options->existingFiles, ExistingFilePolicy::replace);
+    EXPECT_EQ(parse({"-v", "--skip-old-files", "-x", "-T", "list"}).options->existingFiles,
+              ExistingFilePolicy::skipOld);
+    EXPECT_EQ(parse({"--keep-newer-files", "--keep-newer-files", "-x"}).options->existingFiles,
+              ExistingFilePolicy::keepNewer);
+    EXPECT_EQ(parse({"-x", "--skip-old-files", "--keep-newer-files"}).error,
+              "'--keep-newer-files' cannot be used with '--skip-old-files'");
+}
+
 TEST(CommandLine, RefusesWrongArguments)
 {
     const std::vector<std::vector<const char *>> cases = {
@@ -97,6 +108,8 @@ TEST(CommandLine, RefusesWrongArguments)
         {"-x", "--fast"}, // unknown options
         {"-x", "-ppp"},
         {"-xv"},
+        {"-x", "--skip-old-files", "--keep-newer-files"}, // two ways of keeping files
+        {"-x", "--keep-newer-files", "--skip-old-files"},
     };
     for (const auto &arguments : cases) {
         const auto result = parse(arguments);
