@@ -7,8 +7,8 @@
 class ICnrCtl;
 struct CatalogueDirectory;
 
-// What a job is expected to do: the members the archiver will name and the bytes of the regular
-// files among them, as far as the catalogue knows their sizes.
+// What a job is expected to do: the members the archiver will name and the bytes of the files among
+// them, as far as the catalogue knows their sizes.
 struct ExpectedWork
 {
     std::uint64_t members = 0;
@@ -24,6 +24,6 @@ ExpectedWork workBelow(const CatalogueDirectory &directory);
 ExpectedWork expectedWork(const ICnrCtl &container);
 
 // What a member line of the archiver names in the catalogue, the name escaped as the archiver writes
-// it: nothing when the catalogue has no such directory ("src/lib/") or regular file, else the bytes it
-// counts for: a file's size, 0 for a directory or a file of unknown size.
+// it: nothing when the catalogue has no such directory ("src/lib/") or entry of another kind, else the
+// bytes it counts for: a file's size as its line gives it, 0 for a directory or a size unknown.
 std::optional<std::uint64_t> catalogueMemberBytes(std::string_view memberName);

@@ -41,8 +41,8 @@ class JobProgress
 {
 public:
     using Clock = std::chrono::steady_clock;
-    // What a member line's name is in the catalogue: nothing when it is no entry of it (a link, a
-    // device), else the bytes it counts for (0 for a directory or a file of unknown size).
+    // What a member line's name is in the catalogue: nothing when it is no entry of it, else the
+    // bytes it counts for (0 for a directory, a link, a device or a file of unknown size).
     using MemberLookup = std::function<std::optional<std::uint64_t>(std::string_view memberName)>;
 
     explicit JobProgress(MemberLookup lookUp);
