@@ -325,7 +325,9 @@ private:
     void finish()
     {
         queue.close();
-        if (stopped) {
+        // A stop that came after the archiver had failed on its own still ends the job as
+        // stopped, below the failure's report.
+        if (stopRequested != 0) {
             window.outputList().addAsLast(progressLine(stoppedString));
             if (settings.rewindTape != 0 && !rewound) {
                 rewindTapeIfSet();
