@@ -43,6 +43,7 @@ import desktop  # noqa: E402
 
 SKIP = 77
 TIME_LIMIT = 240  # the whole run; CTest's timeout is above it, so that the clean-up always runs
+QUIT_TIME_LIMIT = 60  # from SIGTERM to the end of the process
 
 # What the user marks, as paths in the catalogue, and the same as names for GNU tar's -T.
 MARKED = [('docs',), ('README.txt',), ('src', 'core', 'main.c'), ('src', 'net', 'level 1', 'file 02.h')]
@@ -285,10 +286,12 @@ class Session:
     def quit(self):
         """Ends Kobrant as the end of a desktop session does, and checks that it ends cleanly."""
         self.process.send_signal(signal.SIGTERM)
+        # On a fully loaded machine a clean end has taken over 20 s, the process then ending with
+        # 0; a call on the bus may wait 25 s before it times out, so the wait allows more.
         try:
-            status = self.process.wait(20)
+            status = self.process.wait(QUIT_TIME_LIMIT)
         except subprocess.TimeoutExpired:
-            raise desktop.StepFailed('Kobrant did not end within 20 s of SIGTERM')
+            raise desktop.StepFailed('Kobrant did not end within %d s of SIGTERM' % QUIT_TIME_LIMIT)
         if status != 0:
             raise desktop.StepFailed('Kobrant ended with %d' % status)
 
