@@ -21,13 +21,18 @@ damage = {'GidGarbage': ('gid', b'abcdefg\0'), 'UidGarbage': ('uid', b'12x4567\0
           'Base256Size': ('size', b'\x80' + bytes(10) + b'\x12')}
 with tarfile.open(path, 'w', format=tarfile.PAX_FORMAT if case.startswith('Pax') else tarfile.GNU_FORMAT) as t:
     member(t, 'a/', kind=tarfile.DIRTYPE, mode=0o755)
-    member(t, 'a/f', b'first')
+    member(t, 'a/f', b'first', pax={'comment': 'pax'} if case.startswith('Pax') else None)
     member(t, 'filler', bytes(range(256)) * 64)
-    member(t, 'b/odd', b'eighteen bytes....')
+    if case == 'PaxHardLinkWithData':
+        # In a pax archive libarchive takes a hard link's size (and data) from a header of its own.
+        odd = tarfile.TarInfo('b/odd'); odd.type = tarfile.LNKTYPE; odd.linkname = 'a/f'; odd.size = 18
+        t.addfile(odd, io.BytesIO(b'eighteen bytes....'))
+    else:
+        member(t, 'b/odd', b'eighteen bytes....')
     member(t, 'b/last', b'last')
 with tarfile.open(path) as t:
     offsets = {m.name: (m.offset, m.offset_data) for m in t.getmembers()}
-odd = offsets['b/odd'][0]
+odd = offsets['b/odd'][0]  # python's tarfile reads no further than a hard link with data
 with open(path, 'r+b') as f:
     if case in damage:
         field, value = damage[case]
@@ -35,6 +40,10 @@ with open(path, 'r+b') as f:
         if field != 'chksum':
             f.seek(odd); header = bytearray(f.read(512)); header[148:156] = b' ' * 8
             f.seek(odd + 148); f.write(b'%06o\0 ' % sum(header))
+    if case.startswith('Cut') and len(sys.argv) < 4:
+        cuts = {'CutInALaterMember': offsets['b/last'][1] + 2, 'CutInTheEndBlocks': offsets['b/last'][1] + 700,
+                'CutAtTheEndBlocks': offsets['b/last'][1] + 512}
+        f.truncate(cuts[case])
 )PY";
 
 struct Oddity
@@ -98,8 +107,8 @@ protected:
             EXPECT_EQ(results.back().out, results.front().out);
             EXPECT_EQ(withoutFallingBack(way, results.back().err), results.front().err);
             if (in.empty()) {
-                EXPECT_EQ(differences(snapshot(scratch / label / ways.front().label, {"b"}),
-                                      snapshot(scratch / label / way.label, {"b"})),
+                EXPECT_EQ(differences(snapshot(scratch / label / ways.front().label, {"a", "b"}),
+                                      snapshot(scratch / label / way.label, {"a", "b"})),
                           "");
             }
         }
@@ -136,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Oddity{"ModeNoNumber", {"b/odd", "b/last"}}, Oddity{"SizeWithGarbage", {"b/odd", "b/last"}},
                     Oddity{"NegativeSize", {"b/odd", "b/last"}, true}, Oddity{"MtimeGarbage", {"b/odd", "b/last"}},
                     Oddity{"UnknownMagic", {"b/odd", "b/last"}}, Oddity{"BadChecksum", {"b/odd", "b/last"}, true},
-                    Oddity{"Base256Size", {"b/odd", "b/last"}}),
-    [](const testing::TestParamInfo<Oddity> &info) { return std::string(info.param.label); });
+                    Oddity{"Base256Size", {"b/odd", "b/last"}}, Oddity{"CutInALaterMember", {"b/odd"}},
+                    Oddity{"CutInTheEndBlocks", {"b/odd"}}, Oddity{"CutAtTheEndBlocks", {"a/f"}},
+                    Oddity{"PaxHardLinkWithData", {"a/f", "b/odd", "b/last"}},
+                    Oddity{"PaxHardLinkWithData", {"b/odd"}}),
+    [](const testing::TestParamInfo<Oddity> &info) { return info.param.label + std::to_string(info.index); });
 
 } // namespace
