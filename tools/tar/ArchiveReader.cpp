@@ -61,8 +61,11 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(ArchiveInput &input, Formats 
         // stricter rules than reading the header through does (a uid field of letters is no tar to
         // it). plainTarFile has told by detection that the archive's start is a tar, as reading
         // through would have; after that every header is read by the same rules.
-        archive_read_support_format_tar(reader);
-        archive_read_set_format(reader, ARCHIVE_FORMAT_TAR);
+        if (archive_read_support_format_tar(reader) != ARCHIVE_OK ||
+            archive_read_set_format(reader, ARCHIVE_FORMAT_TAR) != ARCHIVE_OK) {
+            error = opened->errorText();
+            return nullptr;
+        }
     }
     if (archive_read_open2(reader, &input, nullptr, readCallback, skipCallback, nullptr) != ARCHIVE_OK) {
         error = opened->errorText();
