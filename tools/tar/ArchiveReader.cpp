@@ -57,7 +57,15 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(ArchiveInput &input, Formats 
         archive_read_support_filter_all(reader);
         archive_read_support_format_all(reader);
     } else {
-        archive_read_support_format_tar(reader);
+        // Without detection: a seek lands on any member, and detection judges a member's header by
+        // stricter rules than reading the header through does (a uid field of letters is no tar to
+        // it). plainTarFile has told by detection that the archive's start is a tar, as reading
+        // through would have; after that every header is read by the same rules.
+        if (archive_read_support_format_tar(reader) != ARCHIVE_OK ||
+            archive_read_set_format(reader, ARCHIVE_FORMAT_TAR) != ARCHIVE_OK) {
+            error = opened->errorText();
+            return nullptr;
+        }
     }
     if (archive_read_open2(reader, &input, nullptr, readCallback, skipCallback, nullptr) != ARCHIVE_OK) {
         error = opened->errorText();

@@ -9,6 +9,7 @@
 #include "tools/tar/core/MemberPath.h"
 
 #include <archive_entry.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -20,10 +21,16 @@ namespace {
 
 // Reads an archive file from a byte offset on in small pieces of equal size: the checks read headers
 // alone and skip every member's data, so larger reads would mostly fetch data that nobody looks at.
+// A skip goes no further than the file's end, so that data cut short shows as reading through finds
+// it; whether the reading came to the file's end is recorded.
 class HeaderInput : public ArchiveInput
 {
 public:
-    HeaderInput(int fd, std::int64_t offset) : fd(fd), offset(offset) {}
+    HeaderInput(int fd, std::int64_t offset) : fd(fd), offset(offset)
+    {
+        struct stat status = {};
+        size = fstat(fd, &status) == 0 ? status.st_size : INT64_MAX;
+    }
 
     la_ssize_t read(archive *archive, const void **buffer) override
     {
@@ -34,27 +41,40 @@ public:
             return -1;
         }
         offset += got;
+        atEnd = atEnd || got == 0;
         *buffer = data.data();
         return got;
     }
 
     la_int64_t skip(archive *, la_int64_t request) override
     {
-        if (request <= 0 || request > INT64_MAX - offset)
+        if (request <= 0 || offset >= size)
             return 0;
-        offset += request;
-        return request;
+        const la_int64_t skipped = std::min<la_int64_t>(request, size - offset);
+        offset += skipped;
+        return skipped;
     }
+
+    bool reachedEnd() const { return atEnd; }
 
 private:
     int fd;
     std::int64_t offset;
+    std::int64_t size;
+    bool atEnd = false;
     std::array<char, 16 * 1024> data;
 };
 
 // GNU tar's extension headers of one member take a few hundred bytes, long names and link targets
 // included; the first of them is looked for this far back from the block that GNU tar numbers.
 constexpr std::size_t extensionReach = 16 * 1024;
+
+// Whether the size field of the header block holds anything but zero (a base-256 number included).
+bool sizeFieldSet(const std::array<char, 512> &header)
+{
+    const std::string_view field(header.data() + 124, 12);
+    return std::any_of(field.begin(), field.end(), [](char c) { return c != '0' && c != ' ' && c != '\0'; });
+}
 
 std::int64_t offsetOf(const CatalogueMember &line)
 {
@@ -110,6 +130,13 @@ bool CatalogueSeek::numbersMember(CatalogueLayout layout, const CatalogueMember 
            extensionHeadersBefore(std::string_view(headers.data(), length)) == length;
 }
 
+bool CatalogueSeek::hardLinkSizeStored(std::int64_t data)
+{
+    std::array<char, 512> header;
+    // Unreadable, it is not known to be 0: reading through decides.
+    return data < 512 || !readFullyAt(archiveFd, header.data(), header.size(), data - 512) || sizeFieldSet(header);
+}
+
 bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
                              const std::vector<const CatalogueMember *> &lines, bool thenEnd, Check &check)
 {
@@ -121,15 +148,24 @@ bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
         return false;
     archive *handle = reader->handle();
     archive_entry *entry = nullptr;
+    const auto nextHeader = [&] {
+        const int result = archive_read_next_header(handle, &entry);
+        check.readThrough = result == ARCHIVE_FATAL && input.reachedEnd();
+        return result;
+    };
     for (const CatalogueMember *line : lines) {
         check.misfitBlock = line->block;
-        if (archive_read_next_header(handle, &entry) < ARCHIVE_WARN)
+        if (nextHeader() < ARCHIVE_WARN)
             return false;
         // After its headers the reader stands where the member's data begins.
         const std::int64_t first = start + archive_read_header_position(handle);
         const std::int64_t data = start + archive_filter_bytes(handle, 0);
         if (!numbersMember(layout, *line, first, data))
             return false;
+        if (archive_entry_hardlink(entry) != nullptr && hardLinkSizeStored(data)) {
+            check.readThrough = true;
+            return false;
+        }
         const char *stored = archive_entry_pathname(entry);
         if (stored == nullptr)
             return false;
@@ -139,7 +175,7 @@ bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
         check.catalogued.select(name);
         check.firstHeaders.push_back(first);
     }
-    return !thenEnd || archive_read_next_header(handle, &entry) == ARCHIVE_EOF;
+    return !thenEnd || nextHeader() == ARCHIVE_EOF;
 }
 
 bool CatalogueSeek::runFits(const BlockCatalogue &catalogue, const CatalogueRun &run, Check &check,
@@ -184,8 +220,10 @@ std::optional<std::vector<std::int64_t>> CatalogueSeek::plan(const std::string &
 
     // The listed names, recording which ones select a member whose header the checks have read.
     NameList catalogued = names;
-    Check check{catalogued, 0, {}};
-    const auto misfit = [&] {
+    Check check{catalogued, 0, {}, false};
+    const auto misfit = [&]() -> std::optional<std::vector<std::int64_t>> {
+        if (check.readThrough)
+            return std::nullopt;
         fallBack(cataloguePath, "The catalogue does not fit the archive at block " + std::to_string(check.misfitBlock));
         return std::nullopt;
     };

@@ -18,7 +18,9 @@
 //   shows there. In TAR.EXE's listing the block is the member's first header; in GNU tar's it is one
 //   of the member's headers, which GNU tar numbers after the extension headers in some cases, so
 //   reading starts at the first of the extension headers that end at the block of the line before;
-// - the catalogue's last member must be followed by the archive's end;
+// - the catalogue's last member must be followed by the archive's end, and the file must hold its
+//   data: an archive cut short is read through, which tells of the cut as it does without -D;
+// - no line may give a hard link whose header stores a size: such an archive is read through too;
 // - every listed name must select a member of the catalogue, which cannot tell that a name is missing
 //   from the archive.
 // Otherwise the result is empty and the run reads the whole archive, with the same outcome. Headers
@@ -39,6 +41,11 @@ private:
         NameList &catalogued;                   // records the names of the members whose headers were read
         std::uint64_t misfitBlock = 0;          // the block of the line that does not fit
         std::vector<std::int64_t> firstHeaders; // the byte offsets of the members read, in order
+        // The archive is to be read through without a word about the catalogue: the file ends inside
+        // a member that a line gives (reading through tells of the cut in its own words), or a line
+        // gives a hard link whose header stores a size, which libarchive takes or ignores by the
+        // headers before it in the archive, so that only reading through reads it as reading through.
+        bool readThrough = false;
     };
 
     // Appends the offsets of the run's members to offsets.
@@ -56,6 +63,8 @@ private:
     // The byte offset where reading the line's member starts: its block, or in GNU tar's listing the
     // first of the extension headers that end there.
     std::int64_t memberStart(CatalogueLayout layout, const CatalogueMember &line);
+    // Whether the member's last header, which ends where its data begins, stores a size.
+    bool hardLinkSizeStored(std::int64_t data);
     void fallBack(const std::string &cataloguePath, const std::string &reason);
 
     int archiveFd;

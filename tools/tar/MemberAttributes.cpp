@@ -9,19 +9,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 namespace {
 
+// A name found on this system gives its id to every member that stores it; a name not found is
+// remembered as such, and each of its members keeps its own stored id (as GNU tar does).
 template <typename Id, typename Find>
-Id lookUp(std::unordered_map<std::string, Id> &cache, const char *name, Id storedId, Find find)
+Id lookUp(std::unordered_map<std::string, std::optional<Id>> &cache, const char *name, Id storedId, Find find)
 {
     if (name == nullptr || *name == '\0')
         return storedId;
-    const auto [entry, added] = cache.try_emplace(name, storedId);
+    const auto [entry, added] = cache.try_emplace(name);
     if (added)
-        find(name, entry->second);
-    return entry->second;
+        entry->second = find(name);
+    return entry->second.value_or(storedId);
 }
 
 std::string ownershipFailure(const MemberAttributes &attributes)
@@ -42,23 +45,25 @@ mode_t currentUmask()
 
 uid_t OwnerLookup::user(const char *name, uid_t storedId)
 {
-    return lookUp(users, name, storedId, [](const char *userName, uid_t &id) {
+    return lookUp(users, name, storedId, [](const char *userName) -> std::optional<uid_t> {
         std::vector<char> buffer(16384);
         passwd entry{};
         passwd *found = nullptr;
         if (getpwnam_r(userName, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-            id = found->pw_uid;
+            return found->pw_uid;
+        return std::nullopt;
     });
 }
 
 gid_t OwnerLookup::group(const char *name, gid_t storedId)
 {
-    return lookUp(groups, name, storedId, [](const char *groupName, gid_t &id) {
+    return lookUp(groups, name, storedId, [](const char *groupName) -> std::optional<gid_t> {
         std::vector<char> buffer(16384);
         ::group entry{};
         ::group *found = nullptr;
         if (getgrnam_r(groupName, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-            id = found->gr_gid;
+            return found->gr_gid;
+        return std::nullopt;
     });
 }
 

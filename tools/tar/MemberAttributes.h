@@ -6,11 +6,12 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 // Finds local user and group ids by the names that an archive stores, as GNU tar does when it
-// restores owners; falls back to the stored numbers.
+// restores owners; a name not found here leaves each member its own stored number.
 class OwnerLookup
 {
 public:
@@ -18,8 +19,8 @@ public:
     gid_t group(const char *name, gid_t storedId);
 
 private:
-    std::unordered_map<std::string, uid_t> users;
-    std::unordered_map<std::string, gid_t> groups;
+    std::unordered_map<std::string, std::optional<uid_t>> users; // nullopt: not found
+    std::unordered_map<std::string, std::optional<gid_t>> groups;
 };
 
 // The owner, permissions and modification time that an extracted member gets.

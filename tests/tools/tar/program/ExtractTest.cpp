@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -162,5 +163,48 @@ INSTANTIATE_TEST_SUITE_P(
                     ArchiveCase{"Gzip", "gnu", "gnu", "--gzip"}, ArchiveCase{"Bzip2", "gnu", "pax", "--bzip2"},
                     ArchiveCase{"Xz", "gnu", "gnu", "--xz"}, ArchiveCase{"Zstd", "gnu", "pax", "--zstd"}),
     [](const testing::TestParamInfo<ArchiveCase> &info) { return info.param.label; });
+
+// -pp as root: an owner or group name found here gives its number whatever the member stores; a name
+// not found leaves each member the number that it stores, however many members share that name.
+TEST(ExtractOwners, AsGnuTarRestoresThem)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "restoring owners takes root";
+    const struct
+    {
+        const char *label;
+        const char *members; // python: (uname, uid, gname, gid) for each member
+    } cases[] = {
+        {"two members of an unknown name", "[('nobody-here', 1111, 'no-group-here', 1111),"
+                                           " ('nobody-here', 2222, 'no-group-here', 2222)]"},
+        {"three members of an unknown name", "[('nobody-here', 3333, 'no-group-here', 4444),"
+                                             " ('nobody-here', 1111, 'no-group-here', 5555),"
+                                             " ('nobody-here', 2222, 'no-group-here', 4444)]"},
+        {"a known name that stores another number", "[('daemon', 1111, 'daemon', 2222), ('nobody-here', 1111,"
+                                                    " 'daemon', 3333), ('daemon', 4444, 'no-group-here', 5555)]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDirectory scratch;
+        const fs::path archive = scratch / "a.tar";
+        python(std::string("with tarfile.open(sys.argv[1], 'w', format=tarfile.GNU_FORMAT) as t:\n"
+                           "    for i, (un, u, gn, g) in enumerate(") +
+                   c.members + "):\n        member(t, 'f%d' % i, b'x', uid=u, gid=g, uname=un, gname=gn)\n",
+               {archive.string()});
+        const fs::path gnu = scratch.make("gnu");
+        const RunResult gnuRun = run({"tar", "-x", "-p", "--same-owner", "-f", archive.string()}, inDirectory(gnu));
+        ASSERT_EQ(gnuRun.code, 0) << gnuRun.err;
+        for (const std::string way : {"scanned", "--buffered"}) {
+            SCOPED_TRACE(way);
+            const fs::path ours = scratch.make(way);
+            std::vector<std::string> arguments{"-p", "-pp", "-x", "-f", archive.string()};
+            if (way == "--buffered")
+                arguments.push_back(way);
+            const RunResult ourRun = tarExe(arguments, inDirectory(ours));
+            EXPECT_EQ(ourRun.code, 0) << ourRun.err;
+            EXPECT_EQ(differences(snapshot(gnu), snapshot(ours)), "");
+        }
+    }
+}
 
 } // namespace

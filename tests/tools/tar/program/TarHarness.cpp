@@ -302,10 +302,12 @@ bool allLinesEndInCrLf(const std::string &text)
 const char *const pythonPrelude = R"PY(
 import io, os, sys, tarfile
 def member(t, name, data=b'', mode=0o644, mtime=1700000000, kind=tarfile.REGTYPE, link='', uid=0, gid=0,
-           uname='root', gname='root'):
+           uname='root', gname='root', pax=None):
     ti = tarfile.TarInfo(name)
     ti.type = kind; ti.mode = mode; ti.mtime = mtime; ti.linkname = link
     ti.uid = uid; ti.gid = gid; ti.uname = uname; ti.gname = gname
+    if pax:
+        ti.pax_headers = pax
     if kind in (tarfile.REGTYPE, tarfile.AREGTYPE):
         ti.size = len(data)
         t.addfile(ti, io.BytesIO(data))
