@@ -732,9 +732,8 @@ TEST_F(JobThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
     clickStop();
     waitForJobEnd();
 
-    EXPECT_EQ(endedJobLines(),
-              (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414), kobrantLine(402),
-                           kobrantLine(405)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414),
+                                            kobrantLine(402), kobrantLine(405)}));
     expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
     EXPECT_EQ(rewindCount(), 1);
     EXPECT_EQ(controls(), idleControls);
