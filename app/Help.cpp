@@ -1,10 +1,11 @@
 #include "app/Help.h"
 
-#include <QFile>
+#include "platform/system/FileIo.h"
+#include "platform/system/UniqueFd.h"
 
 namespace {
 
-const QString helpLibrary = QStringLiteral("Kobrant.hlp");
+const char helpLibrary[] = "Kobrant.hlp";
 constexpr int helpTable = 1000;
 constexpr int helpTitleString = 403;
 
@@ -13,11 +14,11 @@ constexpr int helpTitleString = 403;
 std::unique_ptr<IHelpWindow> setUpHelp(IFrameWindow &mainWindow)
 {
     helpAvailable = 0;
-    if (!QFile(helpLibrary).open(QIODevice::ReadOnly))
+    if (!UniqueFd(openRegularFile(helpLibrary)).valid())
         return nullptr;
     auto help = std::make_unique<IHelpWindow>(helpTable, mainWindow);
     // A library that opens but is damaged serves no page: the program goes on without help.
-    if (!help->addLibraries(helpLibrary))
+    if (!help->addLibraries(QString::fromLatin1(helpLibrary)))
         return nullptr;
     help->setTitle(helpTitleString);
     helpAvailable = 1;

@@ -290,15 +290,21 @@ std::uint64_t MainWindow::existingMarkedFiles(const std::string &directory)
 
 bool MainWindow::confirm(const QString &question)
 {
-    return IMessageBox(widget()).ask(question);
+    bool yes = false;
+    runOnUiThread([&] { yes = closePending == 0 && IMessageBox(widget()).ask(question); });
+    return yes;
 }
 
 ExistingFiles MainWindow::askAboutExistingFiles(const QString &question)
 {
     constexpr ExistingFiles answers[] = {ExistingFiles::replace, ExistingFiles::keepExisting, ExistingFiles::keepNewer};
-    const int chosen = IMessageBox(widget()).choose(question, {IResourceLibrary::loadString(replaceString),
-                                                               IResourceLibrary::loadString(keepExistingString),
-                                                               IResourceLibrary::loadString(keepNewerString)});
+    int chosen = -1;
+    runOnUiThread([&] {
+        if (closePending == 0)
+            chosen = IMessageBox(widget()).choose(question, {IResourceLibrary::loadString(replaceString),
+                                                             IResourceLibrary::loadString(keepExistingString),
+                                                             IResourceLibrary::loadString(keepNewerString)});
+    });
     return chosen >= 0 && chosen < 3 ? answers[chosen] : ExistingFiles::cancel;
 }
 
@@ -321,7 +327,10 @@ void MainWindow::showJobPhase()
 
 void MainWindow::showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText)
 {
-    IMessageBox(widget()).show(text, style, informativeText);
+    runOnUiThread([&] {
+        if (closePending == 0)
+            IMessageBox(widget()).show(text, style, informativeText);
+    });
 }
 
 ProgressSnapshot MainWindow::finalProgress()

@@ -63,6 +63,10 @@ public:
     std::optional<std::uint64_t> freeSpace(const std::string &directory) override;
     int folderWriteError(const std::string &directory) override;
     std::uint64_t existingMarkedFiles(const std::string &directory) override;
+    // While a close waits for the job (closePending), no box is shown and no question asked, so
+    // that nothing holds the exit: a question takes its No or Cancel, and what a box would have
+    // said stands in the output list. The test is made on the user-interface thread, where a close
+    // request sets the flag, so that a close cannot slip in between the test and the box.
     bool confirm(const QString &question) override;
     ExistingFiles askAboutExistingFiles(const QString &question) override;
     void showJobPhase() override;

@@ -2,7 +2,7 @@
 
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/ResourceFileCheck.h"
+#include "platform/system/ResourceFileCheck.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,9 +22,6 @@ namespace {
 
 const QString libraryMapRoot = QStringLiteral("/kobrant-help");
 const QString contentsPage = QStringLiteral("index.html");
-
-// A help library is read into memory whole; one larger than this is not a help library.
-constexpr qint64 largestLibrary = 64 * 1024 * 1024;
 
 bool isInsideLibrary(const QUrl &url)
 {
@@ -134,14 +131,11 @@ bool IHelpWindow::addLibraries(const QString &library)
 {
     if (!libraryData.isEmpty())
         return false;
-    QFile file(library);
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!readSoundResourceFile(QFile::encodeName(library).toStdString(), bytes))
         return false;
-    // Registered from memory: a file mapped instead could be cut while the program runs. The read
-    // stops past the largest size, also for a device that never ends.
-    QByteArray data = file.read(largestLibrary + 1);
-    if (data.size() > largestLibrary || !isSoundResourceFile(data) ||
-        !QResource::registerResource(reinterpret_cast<const uchar *>(data.constData()), libraryMapRoot))
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!QResource::registerResource(reinterpret_cast<const uchar *>(data.constData()), libraryMapRoot))
         return false;
     libraryData = std::move(data);
     if (hasPage(libraryRoot().resolved(QUrl(contentsPage))))

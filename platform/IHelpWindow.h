@@ -46,8 +46,8 @@ public:
     IHelpWindow &operator=(const IHelpWindow &) = delete;
 
     // Adds the help library file `library` (a path, relative to the current directory or not); a
-    // window takes one library. False when the file cannot be read, is larger than 64 MiB, is not a
-    // sound resource file (ResourceFileCheck.h) or has no contents page: the window then has no
+    // window takes one library. False when the file is not a regular file, cannot be read, is larger
+    // than 64 MiB, is not a sound resource file (ResourceFileCheck.h) or has no contents page: the window then has no
     // pages and shows nothing.
     bool addLibraries(const QString &library);
     // Titles the window with string `stringId` of the resource library.

@@ -1,6 +1,7 @@
 #include "platform/IResourceLibrary.h"
 
 #include "platform/system/ErrorText.h"
+#include "platform/system/ResourceFileCheck.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,7 +13,8 @@ const QString mapRoot = QStringLiteral("/kobrant");
 
 struct LoadedLibrary
 {
-    QString path;
+    // The library's bytes, registered from memory.
+    QByteArray bytes;
     QHash<int, QString> strings;
 };
 
@@ -48,18 +50,22 @@ QHash<int, QString> readStringTable()
 bool IResourceLibrary::load(const QString &path)
 {
     unload();
-    if (!QResource::registerResource(path, mapRoot))
+    std::string bytes;
+    if (!readSoundResourceFile(QFile::encodeName(path).toStdString(), bytes))
         return false;
-    library().path = path;
+    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!QResource::registerResource(reinterpret_cast<const uchar *>(data.constData()), mapRoot))
+        return false;
+    library().bytes = std::move(data);
     library().strings = readStringTable();
     return true;
 }
 
 void IResourceLibrary::unload()
 {
-    if (library().path.isEmpty())
+    if (library().bytes.isEmpty())
         return;
-    QResource::unregisterResource(library().path, mapRoot);
+    QResource::unregisterResource(reinterpret_cast<const uchar *>(library().bytes.constData()), mapRoot);
     library() = LoadedLibrary{};
 }
 

@@ -6,11 +6,13 @@
 #include <string>
 
 // The resource library Kobrant.dll: dialog templates, strings, icons and help tables, taken by number.
-// It is a Qt binary resource file; once loaded it serves every window of the program.
+// It is a Qt binary resource file, read into memory whole and checked (ResourceFileCheck.h) before it
+// is registered; once loaded it serves every window of the program.
 class IResourceLibrary
 {
 public:
-    // Registers the library file. False when it is missing or not a resource file.
+    // Registers the library file. False when it is missing, not a regular file or not a sound
+    // resource file.
     static bool load(const QString &path);
     static void unload();
 

@@ -3,11 +3,8 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/system/FileIo.h"
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,12 +82,6 @@ bool fitsStoredString(const std::string &text)
     return text.size() < maxStoredStringLength;
 }
 
-struct FileCloser
-{
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 } // namespace
 
 std::string encodeSettings(const Settings &record)
@@ -121,14 +112,10 @@ bool decodeSettings(const std::string &bytes, Settings &record)
 
 SettingsLoad loadSettings(const std::string &path, Settings &record)
 {
-    const File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    std::string bytes;
+    if (readRegularFile(path, maxMeaningfulSize, bytes) != 0)
         return SettingsLoad::notOpened;
-    std::array<char, maxMeaningfulSize> buffer{};
-    const std::size_t size = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (std::ferror(file.get()))
-        return SettingsLoad::shortRead;
-    return decodeSettings(std::string(buffer.data(), size), record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
+    return decodeSettings(bytes, record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
 }
 
 SettingsWrite writeSettings(const std::string &path, const Settings &record)

@@ -27,6 +27,8 @@ std::string encodeSettings(const Settings &record);
 bool decodeSettings(const std::string &bytes, Settings &record);
 
 // Reads the file at `path` into `record`, which stays untouched unless the whole file was read.
+// notOpened when it cannot be opened or read or is not a regular file: a FIFO or a device in its
+// place is opened without waiting and left alone.
 SettingsLoad loadSettings(const std::string &path, Settings &record);
 // Writes `record` to `path`: the bytes go into a new file beside it, which then replaces `path`,
 // so a failed write leaves the old file as it was. notOpened when the new file cannot be made;

@@ -1,6 +1,11 @@
 #include "platform/system/FileIo.h"
 
+#include "platform/system/UniqueFd.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,4 +77,40 @@ bool writeAllAt(int fd, const void *data, std::size_t size, off_t offset)
     return writeEverything(data, size, [fd, offset](const char *from, std::size_t count, std::size_t done) {
         return ::pwrite(fd, from, count, offset + static_cast<off_t>(done));
     });
+}
+
+int openRegularFile(const std::string &path)
+{
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.valid())
+        return -1;
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0)
+        return -1;
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return file.release();
+}
+
+int readRegularFile(const std::string &path, std::size_t limit, std::string &bytes)
+{
+    const UniqueFd file(openRegularFile(path));
+    if (!file.valid())
+        return errno;
+    std::string read;
+    while (read.size() < limit) {
+        const std::size_t chunk = std::min<std::size_t>(limit - read.size(), 64 * 1024);
+        const std::size_t done = read.size();
+        read.resize(done + chunk);
+        const ssize_t got = readSome(file.get(), read.data() + done, chunk);
+        if (got < 0)
+            return errno;
+        read.resize(done + static_cast<std::size_t>(got));
+        if (got == 0)
+            break;
+    }
+    bytes = std::move(read);
+    return 0;
 }

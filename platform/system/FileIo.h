@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 // Reads and writes that resume when a signal interrupts them. Failures leave errno set.
@@ -18,3 +19,13 @@ bool readFullyAt(int fd, void *buffer, std::size_t size, off_t offset);
 bool writeAll(int fd, const void *data, std::size_t size);
 // The same at `offset`, without moving the file position.
 bool writeAllAt(int fd, const void *data, std::size_t size, off_t offset);
+
+// Opens `path` for reading without waiting, also when it names a FIFO without a writer or a device,
+// and keeps it only when it is a regular file: the descriptor, or -1 with errno set (EISDIR for a
+// directory, EINVAL for any other file that is not a regular one). Every file that the program
+// reads by name from outside, its settings and libraries, is opened this way, so that none of
+// them can hold start-up.
+int openRegularFile(const std::string &path);
+// Reads the first `limit` bytes (fewer when it is shorter) of the regular file `path`, opened as
+// openRegularFile opens it, into `bytes`: 0, or the errno value of the failure.
+int readRegularFile(const std::string &path, std::size_t limit, std::string &bytes);

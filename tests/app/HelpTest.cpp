@@ -17,8 +17,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -94,6 +98,26 @@ TEST_F(HelpTest, WithoutASoundLibraryOnlyTheHelpButtonIsDisabled)
         EXPECT_FALSE(window.startButton.isEnabled());
         QTest::keyClick(window.widget(), Qt::Key_F1);
         EXPECT_TRUE(window.widget()->isVisible());
+    }
+}
+
+// Another kind of file of the library's name is not read: a FIFO without a writer held start-up.
+TEST_F(HelpTest, AFifoAFolderOrADeviceInPlaceOfTheLibraryGivesNoHelp)
+{
+    const fs::path library = folder / "Kobrant.hlp";
+    const std::pair<const char *, std::function<void()>> kinds[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(library.c_str(), 0600), 0); }},
+        {"folder", [&] { fs::create_directory(library); }},
+        {"device", [&] { fs::create_symlink("/dev/zero", library); }},
+    };
+    for (const auto &[kind, make] : kinds) {
+        fs::remove_all(library);
+        make();
+        helpAvailable = 1;
+        MainWindow window(100);
+        EXPECT_EQ(helpAvailable, 0) << kind;
+        EXPECT_EQ(window.helpWindow, nullptr) << kind;
+        EXPECT_FALSE(window.helpButton.isEnabled()) << kind;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TerminationQueue.h"
+#include "platform/TerminationSignals.h"
 #include "platform/WindowList.h"
 #include "settings/Settings.h"
 #include "tests/support/StandInProgram.h"
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -109,10 +111,14 @@ public:
 
     std::vector<SeenBox> boxes;
     std::function<void()> whenShown;
+    // While set, boxes are left as they are.
+    bool leaveBoxesUp = false;
 
 private:
     void answer()
     {
+        if (leaveBoxesUp)
+            return;
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *box = qobject_cast<QMessageBox *>(window);
             if (box == nullptr || !box->isVisible())
@@ -1308,7 +1314,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
 
     EXPECT_FALSE(window->widget()->isVisible());
     EXPECT_EQ(endedJobLines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
-    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+    EXPECT_TRUE(answerer.boxes.empty()) << "a close that waits takes no box; the output keeps its text";
     expectFinishedAndTidy();
 }
 
@@ -1330,5 +1336,71 @@ TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
     EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
+
+// The signals that end a desktop session or a terminal, caught as the program catches them, during
+// a job; whatever the archiver does then, no box may hold the exit.
+class JobSignalThreadedTest : public JobThreadedTest, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        JobThreadedTest::SetUp();
+        // A signal this process was started with ignored would stay ignored.
+        previousAction = std::signal(GetParam(), SIG_DFL);
+        caught.emplace([](int) { closeEveryWindow(); });
+        ASSERT_TRUE(caught->isValid());
+    }
+    void TearDown() override
+    {
+        caught.reset();
+        std::signal(GetParam(), previousAction);
+        JobThreadedTest::TearDown();
+    }
+
+    void (*previousAction)(int) = SIG_DFL;
+    std::optional<TerminationSignals> caught;
+};
+
+// An archiver that fails on the stop: its failure, which the job reports, came in a box that held
+// the exit until someone clicked it.
+TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox)
+{
+    placeArchiver("trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done");
+    clickStart();
+    waitForRunningArchiver();
+    raise(GetParam());
+    waitForJobEnd();
+    pumpEventsUntil([this] { return !window->widget()->isVisible(); });
+
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(402)}));
+    EXPECT_TRUE(answerer.boxes.empty()) << "the output keeps what the box would have said";
+    expectFinishedAndTidy();
+}
+
+// The archiver fails on its own and its box is up when the signal comes: the box closes, and the
+// window once the job has ended.
+TEST_P(JobSignalThreadedTest, WhileTheFailureBoxIsUpTheBoxAndThenTheWindowGo)
+{
+    placeArchiver("printf 'working\\r\\n'\nexit 2");
+    bool boxClosed = false;
+    answerer.whenShown = [this, &boxClosed] {
+        answerer.whenShown = nullptr;
+        answerer.leaveBoxesUp = true;
+        raise(GetParam());
+        boxClosed = QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000);
+        answerer.leaveBoxesUp = false;
+    };
+    clickStart();
+    waitForJobEnd();
+    pumpEventsUntil([this] { return !window->widget()->isVisible(); });
+
+    EXPECT_TRUE(boxClosed) << "the signal left the box up";
+    expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
+    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(404, 2), kobrantLine(402)}));
+    expectFinishedAndTidy();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, JobSignalThreadedTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const testing::TestParamInfo<int> &info) { return std::string(sigabbrev_np(info.param)); });
 
 } // namespace

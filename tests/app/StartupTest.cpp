@@ -21,6 +21,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -101,15 +106,23 @@ protected:
     void installLibrary() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.dll", folder / "Kobrant.dll"); }
 };
 
-TEST_F(StartupTest, MissingOrDamagedLibraryShowsOnlyTheLoadError)
+TEST_F(StartupTest, MissingDamagedOrNoRegularLibraryShowsOnlyTheLoadError)
 {
-    for (const bool damaged : {false, true}) {
-        if (damaged)
-            std::ofstream(folder / "Kobrant.dll", std::ios::binary) << "not a resource library";
+    const fs::path library = folder / "Kobrant.dll";
+    const std::vector<std::pair<const char *, std::function<void()>>> libraries = {
+        {"missing", [] {}},
+        {"damaged", [&] { std::ofstream(library, std::ios::binary) << "not a resource library"; }},
+        {"a FIFO without a writer", [&] { ASSERT_EQ(mkfifo(library.c_str(), 0600), 0); }},
+        {"a folder", [&] { fs::create_directory(library); }},
+        {"a device", [&] { fs::create_symlink("/dev/zero", library); }},
+    };
+    for (const auto &[kind, make] : libraries) {
+        fs::remove_all(library);
+        make();
         SeenMessage seen;
         answerMessageBox(seen);
-        EXPECT_EQ(runKobrant(), 1);
-        EXPECT_EQ(seen.text, QStringLiteral("Error loading Kobrant.dll!")) << "damaged " << damaged;
+        EXPECT_EQ(runKobrant(), 1) << kind;
+        EXPECT_EQ(seen.text, QStringLiteral("Error loading Kobrant.dll!")) << kind;
         EXPECT_EQ(seen.icon, QMessageBox::Warning);
         EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
         EXPECT_EQ(seen.otherVisibleWindows, 0) << "no main window may open";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -21,8 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Starts the built Kobrant under the offscreen platform with `temporary` as its temporary directory.
-pid_t startKobrant(const fs::path &temporary)
+// Starts Kobrant, the built one or the copy `program`, under the offscreen platform with `temporary`
+// as its temporary directory.
+pid_t startKobrant(const fs::path &temporary, std::string program = KOBRANT_PROGRAM_DIR "/Kobrant")
 {
     std::vector<std::string> environment;
     for (char **entry = environ; *entry != nullptr; ++entry) {
@@ -37,7 +39,6 @@ pid_t startKobrant(const fs::path &temporary)
         environmentPointers.push_back(text.data());
     environmentPointers.push_back(nullptr);
 
-    std::string program = KOBRANT_PROGRAM_DIR "/Kobrant";
     char *arguments[] = {program.data(), nullptr};
     pid_t child = -1;
     if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environmentPointers.data()) != 0)
@@ -66,19 +67,13 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::seconds limit)
     return true;
 }
 
-class TerminationSignalTest : public testing::TestWithParam<int>
-{};
-
-TEST_P(TerminationSignalTest, ClosesThroughTheOrdinaryPathAndRemovesThePrivateFolder)
+// Sends the signal under test once the private folder is there, which is before the main window
+// is: Kobrant must end through its ordinary path, with status 0 and without the folder.
+void endDuringStartUp(const fs::path &temporary, pid_t kobrant, int signalNumber)
 {
-    const PrivateFolder temporary("kobrant-signal");
-    ASSERT_TRUE(temporary.isValid());
-    const pid_t kobrant = startKobrant(temporary.folderPath());
     ASSERT_GT(kobrant, 0);
-
-    // The signals are caught before the private folder is made.
-    EXPECT_TRUE(waitFor([&] { return holdsPrivateFolder(temporary.folderPath()); }, 60s)) << "Kobrant did not start";
-    kill(kobrant, GetParam());
+    EXPECT_TRUE(waitFor([&] { return holdsPrivateFolder(temporary); }, 60s)) << "Kobrant did not start";
+    kill(kobrant, signalNumber);
 
     int status = 0;
     const bool ended = waitFor([&] { return waitpid(kobrant, &status, WNOHANG) == kobrant; }, 60s);
@@ -89,7 +84,30 @@ TEST_P(TerminationSignalTest, ClosesThroughTheOrdinaryPathAndRemovesThePrivateFo
     ASSERT_TRUE(ended) << "Kobrant did not end";
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_FALSE(holdsPrivateFolder(temporary.folderPath())) << "the private folder is left behind";
+    EXPECT_FALSE(holdsPrivateFolder(temporary)) << "the private folder is left behind";
+}
+
+class TerminationSignalTest : public testing::TestWithParam<int>
+{};
+
+TEST_P(TerminationSignalTest, ClosesThroughTheOrdinaryPathAndRemovesThePrivateFolder)
+{
+    const PrivateFolder temporary("kobrant-signal");
+    ASSERT_TRUE(temporary.isValid());
+    endDuringStartUp(temporary.folderPath(), startKobrant(temporary.folderPath()), GetParam());
+}
+
+// A FIFO without a writer in place of Kobrant.ini held start-up in its open, and the signals with it.
+TEST_P(TerminationSignalTest, AKobrantIniThatIsAFifoHoldsNeitherStartUpNorTheSignal)
+{
+    const PrivateFolder temporary("kobrant-signal");
+    ASSERT_TRUE(temporary.isValid());
+    const fs::path program = fs::path(temporary.folderPath()) / "program";
+    fs::create_directory(program);
+    for (const char *file : {"Kobrant", "Kobrant.dll"})
+        fs::copy_file(fs::path(KOBRANT_PROGRAM_DIR) / file, program / file);
+    ASSERT_EQ(mkfifo((program / "Kobrant.ini").c_str(), 0600), 0);
+    endDuringStartUp(temporary.folderPath(), startKobrant(temporary.folderPath(), program / "Kobrant"), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -1,4 +1,4 @@
-#include "platform/ResourceFileCheck.h"
+#include "platform/system/ResourceFileCheck.h"
 
 #include <QFile>
 #include <QResource>
@@ -11,6 +11,11 @@
 #include <unistd.h>
 
 namespace {
+
+bool isSoundResourceFile(const QByteArray &bytes)
+{
+    return ::isSoundResourceFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
 
 QByteArray builtFile(const char *name)
 {
@@ -122,7 +127,7 @@ TEST(ResourceFileCheck, RefusesABlockThatClaimsToUnpackToMoreThanMemory)
 TEST(ResourceFileCheck, RefusesForeignAndLoopingFiles)
 {
     EXPECT_FALSE(isSoundResourceFile(QByteArray()));
-    EXPECT_FALSE(isSoundResourceFile("<html>a page, not a resource file</html>"));
+    EXPECT_FALSE(isSoundResourceFile(QByteArray("<html>a page, not a resource file</html>")));
     QByteArray wrongVersion = builtFile("Kobrant.hlp");
     ASSERT_GT(wrongVersion.size(), 8);
     wrongVersion[7] = 9;

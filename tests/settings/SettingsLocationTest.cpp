@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,6 +210,35 @@ TEST_F(SettingsPlaces, TheUsersFileIsReadFirstThenTheProgramFolders)
         Settings record = recordWithMask("untouched");
         EXPECT_EQ(loadSettings(location(false), record), c.expected) << c.what;
         EXPECT_EQ(record.catalogueMask, c.mask) << c.what;
+    }
+}
+
+// In either place a FIFO (which held start-up in its open when it had no writer), a folder or a
+// device is passed over as a missing file is.
+TEST_F(SettingsPlaces, AFileThatIsNotARegularOneIsPassedOverInEitherPlace)
+{
+    const std::pair<const char *, std::function<void(const fs::path &)>> kinds[] = {
+        {"FIFO", [](const fs::path &path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const fs::path &path) { fs::create_directory(path); }},
+        {"device", [](const fs::path &path) { fs::create_symlink("/dev/zero", path); }},
+    };
+    fs::create_directories(userFile.parent_path());
+    for (const auto &[kind, make] : kinds) {
+        for (const bool inUsersPlace : {true, false}) {
+            fs::remove_all(userFile);
+            fs::remove_all(programFile);
+            make(inUsersPlace ? userFile : programFile);
+            std::ofstream(inUsersPlace ? programFile : userFile, std::ios::binary)
+                << encodeSettings(recordWithMask("the other"));
+            Settings record = recordWithMask("untouched");
+            EXPECT_EQ(loadSettings(location(false), record), SettingsLoad::loaded) << kind << inUsersPlace;
+            EXPECT_EQ(record.catalogueMask, "the other") << kind << inUsersPlace;
+        }
+        fs::remove_all(userFile);
+        make(userFile);
+        Settings record = recordWithMask("untouched");
+        EXPECT_EQ(loadSettings(location(false), record), SettingsLoad::notOpened) << kind << " in both places";
+        EXPECT_EQ(record.catalogueMask, "untouched") << kind;
     }
 }
 

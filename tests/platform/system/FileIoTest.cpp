@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,6 +56,40 @@ TEST_F(FileIoTest, FailuresLeaveTheirErrno)
     errno = 0;
     EXPECT_EQ(readSome(-1, &byte, 1), -1);
     EXPECT_EQ(errno, EBADF);
+}
+
+// What the program reads by name, its settings and libraries: only a regular file is read, and
+// nothing else in its place may make the open or the read wait.
+TEST(ReadRegularFile, ReadsOnlyARegularFileAndNeverWaits)
+{
+    char made[] = "/tmp/read-regular-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string folder = made;
+    std::ofstream(folder + "/file", std::ios::binary) << "0123456789";
+    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+
+    std::string bytes = "untouched";
+    EXPECT_EQ(readRegularFile(folder + "/file", 4, bytes), 0);
+    EXPECT_EQ(bytes, "0123");
+    EXPECT_EQ(readRegularFile(folder + "/file", 1000, bytes), 0);
+    EXPECT_EQ(bytes, "0123456789");
+
+    const struct
+    {
+        std::string path;
+        int error;
+    } refused[] = {{folder + "/fifo", EINVAL}, {folder, EISDIR}, {"/dev/zero", EINVAL}, {folder + "/none", ENOENT}};
+    for (const auto &[path, error] : refused) {
+        bytes = "untouched";
+        EXPECT_EQ(readRegularFile(path, 1000, bytes), error) << path;
+        EXPECT_EQ(bytes, "untouched") << path;
+        errno = 0;
+        EXPECT_EQ(openRegularFile(path), -1) << path;
+        EXPECT_EQ(errno, error) << path;
+    }
+    unlink((folder + "/file").c_str());
+    unlink((folder + "/fifo").c_str());
+    rmdir(folder.c_str());
 }
 
 } // namespace

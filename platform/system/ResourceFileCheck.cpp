@@ -1,4 +1,6 @@
-#include "platform/ResourceFileCheck.h"
+#include "platform/system/ResourceFileCheck.h"
+
+#include "platform/system/FileIo.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,15 +21,17 @@ constexpr std::uint32_t zstdMagic = 0x28b52ffd; // its bytes in file order
 // Qt unpacks a compressed block into a buffer of the size the block claims, which a damaged file
 // can make larger than any memory; no resource of ours unpacks to more than this.
 constexpr std::int64_t largestUnpacked = 64 * 1024 * 1024;
+// A resource file is read into memory whole; one larger than this is not one of ours.
+constexpr std::size_t largestFile = 64 * 1024 * 1024;
 
 class ResourceBytes
 {
 public:
-    explicit ResourceBytes(const QByteArray &bytes) : bytes(bytes) {}
+    explicit ResourceBytes(std::string_view bytes) : bytes(bytes) {}
 
     bool within(std::int64_t at, std::int64_t length) const
     {
-        return at >= 0 && length >= 0 && at <= bytes.size() && length <= bytes.size() - at;
+        return at >= 0 && length >= 0 && at <= size() && length <= size() - at;
     }
     std::uint32_t word(std::int64_t at) const
     {
@@ -35,11 +39,11 @@ public:
                std::uint32_t(byte(at + 3));
     }
     std::uint16_t halfWord(std::int64_t at) const { return std::uint16_t(byte(at) << 8 | byte(at + 1)); }
-    std::uint8_t byte(std::int64_t at) const { return static_cast<std::uint8_t>(bytes[static_cast<qsizetype>(at)]); }
-    std::int64_t size() const { return bytes.size(); }
+    std::uint8_t byte(std::int64_t at) const { return static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(at)]); }
+    std::int64_t size() const { return static_cast<std::int64_t>(bytes.size()); }
 
 private:
-    const QByteArray &bytes;
+    std::string_view bytes;
 };
 
 struct Layout
@@ -111,7 +115,7 @@ bool dataFits(const ResourceBytes &file, const Layout &layout, std::int64_t data
 
 } // namespace
 
-bool isSoundResourceFile(const QByteArray &bytes)
+bool isSoundResourceFile(std::string_view bytes)
 {
     const ResourceBytes file(bytes);
     Layout layout;
@@ -147,5 +151,14 @@ bool isSoundResourceFile(const QByteArray &bytes)
             }
         }
     }
+    return true;
+}
+
+bool readSoundResourceFile(const std::string &path, std::string &bytes)
+{
+    std::string read;
+    if (readRegularFile(path, largestFile + 1, read) != 0 || read.size() > largestFile || !isSoundResourceFile(read))
+        return false;
+    bytes = std::move(read);
     return true;
 }
