@@ -1372,7 +1372,8 @@ TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox
     waitForJobEnd();
     pumpEventsUntil([this] { return !window->widget()->isVisible(); });
 
-    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(),
+              (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(402), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty()) << "the output keeps what the box would have said";
     expectFinishedAndTidy();
 }
