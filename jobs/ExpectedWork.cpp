@@ -3,6 +3,7 @@
 #include "browser/DirectoryItem.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/NameEscape.h"
+#include "jobs/MarkWalk.h"
 #include "platform/ICnrCtl.h"
 
 #include <string>
@@ -10,30 +11,10 @@
 
 namespace {
 
-using Cursor = ICnrCtl::ObjectCursor;
-
-void addMarkedChildren(const ICnrCtl &container, const DirectoryItem *directory, ExpectedWork &work)
+void add(ExpectedWork &work, const ExpectedWork &more)
 {
-    Cursor cursor(container, Cursor::Walk::children, directory);
-    while (ICnrObj *object = cursor.next()) {
-        const auto &record = static_cast<const BrowserItem &>(*object);
-        if (record.markState() == BrowserItem::unmarked)
-            continue;
-        if (record.kind() == BrowserItem::Kind::file) {
-            ++work.members;
-            if (record.details().size != unknownSize)
-                work.bytes += record.details().size;
-            continue;
-        }
-        const auto &subdirectory = static_cast<const DirectoryItem &>(record);
-        if (record.markState() != BrowserItem::marked) {
-            addMarkedChildren(container, &subdirectory, work);
-        } else if (const CatalogueDirectory *found = findDirectory(subdirectory.path())) {
-            const ExpectedWork below = workBelow(*found);
-            work.members += below.members;
-            work.bytes += below.bytes;
-        }
-    }
+    work.members += more.members;
+    work.bytes += more.bytes;
 }
 
 } // namespace
@@ -56,7 +37,17 @@ ExpectedWork workBelow(const CatalogueDirectory &directory)
 ExpectedWork expectedWork(const ICnrCtl &container)
 {
     ExpectedWork work;
-    addMarkedChildren(container, nullptr, work);
+    walkMarks(
+        container,
+        [&work](std::string_view, const BrowserItem &file) {
+            add(work, {1, file.details().size != unknownSize ? file.details().size : 0});
+            return true;
+        },
+        [&work](const DirectoryItem &directory) {
+            if (const CatalogueDirectory *found = findDirectory(directory.path()))
+                add(work, workBelow(*found));
+            return true;
+        });
     return work;
 }
 

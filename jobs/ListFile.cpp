@@ -3,6 +3,7 @@
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
 #include "jobs/ListFileLines.h"
+#include "jobs/MarkWalk.h"
 #include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
 
@@ -12,8 +13,6 @@
 std::string listFileName;
 
 namespace {
-
-using Cursor = ICnrCtl::ObjectCursor;
 
 // Gathers the lines and writes them in large pieces; after the first failed write it writes
 // nothing more.
@@ -42,32 +41,6 @@ private:
     bool failed = false;
 };
 
-// Writes the lines of the marked records among the children of `directory` (the top level when
-// it is nullptr), in the order in which the tree shows them, going down into partly marked
-// directories. False at the first failed write.
-bool writeMarkedChildren(const ICnrCtl &container, ListFileWriter &writer, const DirectoryItem *directory)
-{
-    const std::string_view directoryPath = directory != nullptr ? directory->path() : std::string_view();
-    Cursor cursor(container, Cursor::Walk::children, directory);
-    while (ICnrObj *object = cursor.next()) {
-        const auto &record = static_cast<const BrowserItem &>(*object);
-        if (record.markState() == BrowserItem::unmarked)
-            continue;
-        if (record.kind() == BrowserItem::Kind::file) {
-            appendFileLine(writer.lines(), directoryPath, record.text());
-        } else {
-            const auto &subdirectory = static_cast<const DirectoryItem &>(record);
-            if (record.markState() == BrowserItem::marked)
-                appendDirectoryLine(writer.lines(), subdirectory.path());
-            else if (!writeMarkedChildren(container, writer, &subdirectory))
-                return false;
-        }
-        if (!writer.flushIfFull())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int writeListFile(CatalogueBrowser &browser)
@@ -76,7 +49,17 @@ int writeListFile(CatalogueBrowser &browser)
     if (!file.valid())
         return listFileNotCreated;
     ListFileWriter writer(file.get());
-    const bool written = writeMarkedChildren(browser.container, writer, nullptr) && writer.flush();
+    const bool written = walkMarks(
+                             browser.container,
+                             [&writer](std::string_view directoryPath, const BrowserItem &file) {
+                                 appendFileLine(writer.lines(), directoryPath, file.text());
+                                 return writer.flushIfFull();
+                             },
+                             [&writer](const DirectoryItem &directory) {
+                                 appendDirectoryLine(writer.lines(), directory.path());
+                                 return writer.flushIfFull();
+                             }) &&
+                         writer.flush();
     file.reset();
     if (!written) {
         unlink(listFileName.c_str());

@@ -2,6 +2,7 @@
 
 #include "browser/DirectoryItem.h"
 #include "catalogue/Catalogue.h"
+#include "jobs/MarkWalk.h"
 #include "platform/ICnrCtl.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/UniqueFd.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 namespace {
-
-using Cursor = ICnrCtl::ObjectCursor;
 
 constexpr int createFolderString = 451;
 constexpr int systemFolderString = 454;
@@ -83,26 +82,6 @@ public:
         }
     }
 
-    void countMarkedChildren(const ICnrCtl &container, const DirectoryItem *directory)
-    {
-        const std::string_view directoryPath = directory != nullptr ? directory->path() : std::string_view();
-        Cursor cursor(container, Cursor::Walk::children, directory);
-        while (ICnrObj *object = cursor.next()) {
-            const auto &record = static_cast<const BrowserItem &>(*object);
-            if (record.markState() == BrowserItem::unmarked)
-                continue;
-            if (record.kind() == BrowserItem::Kind::file) {
-                countFile(directoryPath, record.text());
-                continue;
-            }
-            const auto &subdirectory = static_cast<const DirectoryItem &>(record);
-            if (record.markState() != BrowserItem::marked)
-                countMarkedChildren(container, &subdirectory);
-            else if (const CatalogueDirectory *found = findDirectory(subdirectory.path()))
-                countBelow(*found, std::string(subdirectory.path()));
-        }
-    }
-
     std::uint64_t count() const { return existing; }
 
 private:
@@ -132,7 +111,17 @@ std::uint64_t countExistingFiles(const ICnrCtl &container, const std::string &fo
     if (!directory.valid())
         return 0;
     ExistingFileCounter counter(directory.get());
-    counter.countMarkedChildren(container, nullptr);
+    walkMarks(
+        container,
+        [&counter](std::string_view directoryPath, const BrowserItem &file) {
+            counter.countFile(directoryPath, file.text());
+            return true;
+        },
+        [&counter](const DirectoryItem &marked) {
+            if (const CatalogueDirectory *found = findDirectory(marked.path()))
+                counter.countBelow(*found, std::string(marked.path()));
+            return true;
+        });
     return counter.count();
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+class BrowserItem;
+class DirectoryItem;
+class ICnrCtl;
+
+// What a walk of the marks calls: a marked file with the path of its directory ("src/", empty at
+// the top), or a marked directory, which stands for everything below it. False ends the walk.
+using MarkedFileVisit = std::function<bool(std::string_view directoryPath, const BrowserItem &file)>;
+using MarkedDirectoryVisit = std::function<bool(const DirectoryItem &directory)>;
+
+// The one walk of the marks, as the list file names them: the marked records among the children
+// of the top level, in the order in which the tree shows them, going down into partly marked
+// directories. False when a visit ended it.
+bool walkMarks(const ICnrCtl &container, const MarkedFileVisit &visitFile, const MarkedDirectoryVisit &visitDirectory);
