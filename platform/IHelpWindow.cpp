@@ -1,10 +1,12 @@
 #include "platform/IHelpWindow.h"
 
+#include "platform/HelpStyle.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/ResourceFileCheck.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -30,7 +33,8 @@ bool isInsideLibrary(const QUrl &url)
            url.path().startsWith(libraryMapRoot + QLatin1Char('/'));
 }
 
-// Serves a page's pictures and style sheets from the help library only.
+// Serves a page's pictures and style sheets from the help library only, and colours the pages
+// from the window's palette, again whenever the palette changes.
 class LibraryBrowser : public QTextBrowser
 {
 public:
@@ -42,7 +46,20 @@ public:
                                                     name.path() == name.adjusted(QUrl::NormalizePathSegments).path() &&
                                                     !name.path().startsWith(QLatin1String(".."))
                                               : isInsideLibrary(name);
-        return inside ? QTextBrowser::loadResource(type, name) : QVariant();
+        if (!inside)
+            return {};
+        const QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::StyleSheetResource || !resource.isValid())
+            return resource;
+        return QString::fromUtf8(resource.toByteArray()) + QLatin1Char('\n') + helpPaletteStyleSheet(palette());
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QTextBrowser::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !source().isEmpty())
+            reload();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/IHelpWindow.h"
 
+#include "platform/HelpStyle.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "tests/support/TestApplication.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QWindow>
@@ -53,6 +55,50 @@ protected:
 std::string pageName(const IHelpWindow &help)
 {
     return help.currentPage().fileName().toStdString();
+}
+
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xe8));
+    dark.setColor(QPalette::Link, QColor(0x2a, 0x62, 0xa0));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    return dark;
+}
+
+QPalette lightPalette()
+{
+    QPalette light(QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    light.setColor(QPalette::Link, QColor(0x00, 0x57, 0xae));
+    return light;
+}
+
+// Every piece of text on the shown page that has less than the readable contrast with what lies
+// under it: its own background, its block's, or the page's.
+std::vector<std::string> hardToRead(const QTextBrowser &pages)
+{
+    const QPalette &palette = pages.palette();
+    std::vector<std::string> found;
+    for (QTextBlock block = pages.document()->begin(); block.isValid(); block = block.next()) {
+        const QBrush blockBackground = block.blockFormat().background();
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QTextCharFormat format = piece.fragment().charFormat();
+            const QColor under = format.background().style() != Qt::NoBrush ? format.background().color()
+                                 : blockBackground.style() != Qt::NoBrush   ? blockBackground.color()
+                                                                            : palette.color(QPalette::Base);
+            const QColor ink = format.foreground().style() != Qt::NoBrush ? format.foreground().color()
+                                                                          : palette.color(QPalette::Text);
+            if (contrastRatio(ink, under) < 4.5)
+                found.push_back(piece.fragment().text().left(30).toStdString() + " (" +
+                                std::to_string(contrastRatio(ink, under)) + ")");
+        }
+    }
+    return found;
 }
 
 class IHelpWindowTest : public testing::Test
@@ -262,6 +308,35 @@ TEST_F(IHelpWindowTest, DamagedLibrariesAreRefusedAndShowNothing)
         window.showHelp();
         EXPECT_FALSE(help.widget()->isVisible()) << library.toStdString();
     }
+}
+
+TEST_F(IHelpWindowTest, PagesAreReadableInALightAndADarkThemeAndFollowAChange)
+{
+    PlainWindow window(100);
+    IHelpWindow help(helpTable, window);
+    ASSERT_TRUE(help.addLibraries(builtLibrary));
+    // main.html has headings, code and the warning box; browser.html the tip box.
+    const std::pair<const char *, QPalette> themes[] = {
+        {"light", lightPalette()}, {"dark", darkPalette()}, {"light again", lightPalette()}};
+    for (const auto &[theme, palette] : themes) {
+        help.widget()->setPalette(palette);
+        for (const int templateId : {100, 300}) {
+            help.showWindowHelp(templateId);
+            EXPECT_EQ(hardToRead(*help.browser()), std::vector<std::string>{}) << theme << " theme, " << pageName(help);
+        }
+    }
+}
+
+TEST(HelpStyle, ReadableColoursReachTheContrastAndKeepThoseThatHaveIt)
+{
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::red, Qt::red), 1.0, 0.01);
+    const QColor darkBlue(0x1f, 0x4e, 0x79);
+    EXPECT_EQ(readableOn(darkBlue, Qt::white), darkBlue) << "a colour that is readable stays as it is";
+    for (const QColor &background : {QColor(0x1e, 0x1e, 0x1e), QColor(0x80, 0x80, 0x80), QColor(Qt::white)})
+        for (const QColor &wanted : {darkBlue, QColor(Qt::gray), QColor(0xff, 0xff, 0xe0)})
+            EXPECT_GE(contrastRatio(readableOn(wanted, background), background), 4.5)
+                << wanted.name().toStdString() << " on " << background.name().toStdString();
 }
 
 } // namespace
