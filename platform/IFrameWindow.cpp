@@ -14,6 +14,8 @@
 #include <QShortcut>
 #include <QUiLoader>
 
+#include <algorithm>
+
 namespace {
 
 const char controlIdProperty[] = "controlId";
@@ -35,6 +37,10 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
     // that it can be placed before it shows.
     if (!window->testAttribute(Qt::WA_Resized))
         window->adjustSize();
+    // A template's size is one for an ordinary screen: on a small or highly scaled one the window
+    // keeps to what the screen can show.
+    const QPoint shownAround = owner != nullptr ? owner->geometry().center() : QPoint();
+    window->resize(window->size().boundedTo(availableAround(shownAround).size()));
     return window;
 }
 
@@ -185,7 +191,34 @@ QRect IFrameWindow::geometry() const
 
 void IFrameWindow::moveTo(const QPoint &position)
 {
-    frame->setGeometry(QRect(position, frame->size()));
+    placeWhole(*frame, position);
+}
+
+void placeWhole(QWidget &window, const QPoint &position)
+{
+    // The frame's decorations, known once the window system has the window, stay on screen too.
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins decorations(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                               outer.bottom() - inner.bottom());
+    const QRect wanted(position, window.size());
+    window.setGeometry(fittedInto(wanted, availableAround(wanted.center()).marginsRemoved(decorations)));
+}
+
+QRect fittedInto(const QRect &window, const QRect &available)
+{
+    const QSize size = window.size().boundedTo(available.size());
+    const int x = std::clamp(window.x(), available.x(), available.x() + available.width() - size.width());
+    const int y = std::clamp(window.y(), available.y(), available.y() + available.height() - size.height());
+    return {QPoint(x, y), size};
+}
+
+QRect availableAround(const QPoint &point)
+{
+    const QScreen *screen = QGuiApplication::screenAt(point);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(point, QSize(1 << 20, 1 << 20));
 }
 
 QPoint centredPosition(const QSize &window, const QRect &reference)

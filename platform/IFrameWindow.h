@@ -60,6 +60,7 @@ public:
     // Position and size of the window's area inside its frame; the frame's decorations are
     // the window manager's and are not known before the window shows.
     QRect geometry() const;
+    // Moves the window to `position`, or as near to it as keeps the whole window on its screen.
     void moveTo(const QPoint &position);
 
     // Shows the help page for this window in the help window associated with it or, failing that,
@@ -97,7 +98,18 @@ private:
 // position plus half the difference of the sizes, each half rounded toward zero.
 QPoint centredPosition(const QSize &window, const QRect &reference);
 
-// Moves `window` so that its centre lies on the centre of `reference`.
+// `window` made no larger than `available` and moved, where it reaches beyond it, back inside.
+QRect fittedInto(const QRect &window, const QRect &available);
+
+// Moves `window` to `position`, or as near to it as keeps the whole window and its frame on its
+// screen, and makes it smaller where the screen is smaller.
+void placeWhole(QWidget &window, const QPoint &position);
+
+// The part of the screen showing `point` (or of the primary screen, when none shows it) that
+// windows may use: the screen without its panels.
+QRect availableAround(const QPoint &point);
+
+// Moves `window` so that its centre lies on the centre of `reference`, as far as its screen allows.
 void centreOver(IFrameWindow &window, const QRect &reference);
 // Centres `window` on the desktop.
 void centreOnDesktop(IFrameWindow &window);

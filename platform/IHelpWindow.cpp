@@ -88,6 +88,7 @@ IHelpWindow::IHelpWindow(int helpTableId, IFrameWindow &associated)
     if (tableFile.open(QIODevice::ReadOnly))
         table = parseHelpTable(tableFile.readAll());
     buildFrame();
+    associatedFrame = associated.widget();
     associated.associatedHelp = this;
 }
 
@@ -104,7 +105,7 @@ void IHelpWindow::buildFrame()
     frame->setObjectName(QStringLiteral("helpWindow"));
     // Help left open does not keep the program running once its main window has closed.
     frame->setAttribute(Qt::WA_QuitOnClose, false);
-    frame->resize(700, 620);
+    frame->resize(QSize(700, 620).boundedTo(availableAround(QPoint()).size()));
 
     QPushButton *backButton = navigationButton(frame, "backButton", QStyle::SP_ArrowBack, QStringLiteral("&Back"),
                                                QStringLiteral("The page shown before (Alt+Left)"));
@@ -222,6 +223,13 @@ void IHelpWindow::present()
         own->setTransientParent(host);
         if (wasVisible)
             frame->setGeometry(placed);
+    }
+    if (!placed) {
+        // It opens over the window it was asked from, whole on that window's screen.
+        const QWidget *over = modal != nullptr ? modal->window() : associatedFrame.data();
+        const QRect reference = over != nullptr ? over->geometry() : availableAround(QPoint());
+        placeWhole(*frame, centredPosition(frame->size(), reference));
+        placed = true;
     }
     frame->show();
     frame->raise();

@@ -75,4 +75,7 @@ private:
     QByteArray libraryData;
     QPointer<QWidget> frame;
     QTextBrowser *pages = nullptr;
+    // The window the help window first opens over.
+    QPointer<QWidget> associatedFrame;
+    bool placed = false;
 };

@@ -147,3 +147,22 @@ TEST_F(IFrameWindowTest, EnterPressesTheDefaultButtonOfADialogOnly)
 }
 
 } // namespace
+
+TEST(FittedInto, AWindowKeepsInsideWhatTheScreenCanShow)
+{
+    const QRect screen(100, 50, 800, 600);
+    const struct
+    {
+        QRect window;
+        QRect expected;
+    } cases[] = {
+        {{200, 100, 300, 200}, {200, 100, 300, 200}}, // inside: unchanged
+        {{700, 500, 300, 200}, {600, 450, 300, 200}}, // beyond the right and lower edges
+        {{0, 0, 300, 200}, {100, 50, 300, 200}},      // beyond the left and upper edges
+        {{0, 0, 1000, 900}, {100, 50, 800, 600}},     // larger than the screen
+        {{500, -20, 200, 700}, {500, 50, 200, 600}},  // taller only
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fittedInto(c.window, screen), c.expected)
+            << c.window.x() << "," << c.window.y() << " " << c.window.width() << "x" << c.window.height();
+}
