@@ -20,6 +20,7 @@ namespace {
 
 const char controlIdProperty[] = "controlId";
 
+constexpr int cancelCommand = 2;
 constexpr int helpCommand = 3;
 
 QWidget *loadTemplate(int templateId, QWidget *owner)
@@ -124,14 +125,28 @@ bool IFrameWindow::pressDefaultButton()
     return false;
 }
 
+// Escape reaches the frame as Enter does, and is the dialog's Cancel button where it has one.
+bool IFrameWindow::pressButton(int commandId)
+{
+    auto *button = qobject_cast<QPushButton *>(findControl(commandId));
+    if (button == nullptr || !button->isEnabled() || !button->isVisible())
+        return false;
+    button->click();
+    return true;
+}
+
 bool IFrameWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != frame)
         return false;
     if (event->type() == QEvent::KeyPress && isDialog) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        if (key->key() == Qt::Key_Escape)
+            return pressButton(cancelCommand);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        return enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && pressDefaultButton();
+        return enter && pressDefaultButton();
     }
     if (event->type() != QEvent::Close)
         return false;

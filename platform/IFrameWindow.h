@@ -82,6 +82,7 @@ private:
     void connectPushButtons();
     void dispatchCommand(int commandId);
     bool pressDefaultButton();
+    bool pressButton(int commandId);
 
     // The template the window was built from, which the help table knows it by.
     const int windowTemplate;

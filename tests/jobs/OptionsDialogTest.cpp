@@ -204,17 +204,36 @@ void changeEverything(OptionsDialog &dialog)
 
 TEST_F(OptionsDialogTest, CancelAfterChangesLeavesEveryField)
 {
-    settings.useCatalogue = 0;
-    const Settings before = settings;
-    OptionsDialog dialog(owner());
+    const struct
+    {
+        const char *way;
+        std::function<void(OptionsDialog &)> cancel;
+    } ways[] = {
+        {"the button", [](OptionsDialog &dialog) { clickButton(dialog, OptionsDialog::cancel); }},
+        {"Escape in the mask field",
+         [](OptionsDialog &dialog) { QTest::keyClick(dialog.control<QLineEdit>(207), Qt::Key_Escape); }},
+        {"Escape on a check box",
+         [](OptionsDialog &dialog) { QTest::keyClick(checkBox(dialog, 203), Qt::Key_Escape); }},
+    };
+    for (const auto &[way, cancel] : ways) {
+        settings.useCatalogue = 0;
+        const Settings before = settings;
+        OptionsDialog dialog(owner());
+        whenEventLoopRuns([&] {
+            if (!dialog.widget()->isVisible())
+                return false;
+            changeEverything(dialog);
+            checkBox(dialog, 203)->setFocus();
+            cancel(dialog);
+            EXPECT_FALSE(dialog.widget()->isVisible()) << way << " closes the dialog";
+            dialog.dismiss(0);
+            return true;
+        });
+        dialog.showModally();
 
-    runModally(dialog, [&dialog] {
-        changeEverything(dialog);
-        clickButton(dialog, OptionsDialog::cancel);
-    });
-
-    EXPECT_EQ(settings, before);
-    EXPECT_FALSE(fs::exists(iniPath));
+        EXPECT_EQ(settings, before) << way;
+        EXPECT_FALSE(fs::exists(iniPath)) << way;
+    }
 }
 
 TEST_F(OptionsDialogTest, SaveThenCancelKeepsTheSavedValues)
