@@ -15,7 +15,8 @@ ctest --test-dir build --output-on-failure -j "$parallel"
 scripts/setup.sh build-asan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=address,undefined -DKOBRANT_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure -j "$parallel"
 
-scripts/setup.sh build-tsan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=thread -DKOBRANT_BENCH=OFF
+scripts/setup.sh build-tsan -DKOBRANT_WERROR=ON -DKOBRANT_SANITIZE=thread -DKOBRANT_BENCH=OFF \
+  -DKOBRANT_ONLY_THREADED_TESTS=ON
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j "$parallel" -L threaded
 
