@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/Help.h"
+#include "app/StartSummary.h"
 #include "browser/MarkCounts.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
@@ -100,14 +101,6 @@ QString startButtonCaption()
     return IResourceLibrary::loadString(settings.compare != 0 ? compareCaptionString : extractCaptionString);
 }
 
-QString startSummaryText(const MarkedSummary &summary, bool compare, const QString &directory)
-{
-    if (summary.empty())
-        return {};
-    return (compare ? QStringLiteral("Compare %1 with %2") : QStringLiteral("Extract %1 into %2"))
-        .arg(markedSummaryText(summary), directory);
-}
-
 QString mainWindowTitle(const std::string &catalogueFile)
 {
     if (catalogueFile.empty())
@@ -127,6 +120,9 @@ MainWindow::MainWindow(int templateId)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
     outputLines.setPlaceholderText(firstStepText);
+    auto *summaryLabel = control<QLabel>(markedTextId);
+    summaryToolTip = summaryLabel->toolTip();
+    summaryLabel->installEventFilter(this);
     connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
     connect(&browser, &CatalogueBrowser::loadFinished, this, &MainWindow::showCatalogueInTitle);
     connect(directoryField.widget(), &QLineEdit::textChanged, this, &MainWindow::showMarkedSummary);
@@ -219,7 +215,25 @@ void MainWindow::startFromDirectoryField()
 
 void MainWindow::showMarkedSummary()
 {
-    markedText.setText(startSummaryText(marks, settings.compare != 0, directoryField.text()));
+    const bool compare = settings.compare != 0;
+    const QString directory = directoryField.text();
+    runOnUiThread([this, compare, &directory] {
+        auto *label = control<QLabel>(markedTextId);
+        const QString whole = startSummaryText(marks, compare, directory);
+        label->setText(
+            fittedStartSummary(marks, compare, directory, label->fontMetrics(), label->contentsRect().width()));
+        label->setToolTip(whole.isEmpty() ? summaryToolTip : whole);
+        label->setAccessibleDescription(whole);
+        // The first step's hint goes once there is something to start.
+        outputLines.setPlaceholderText(marks.empty() ? firstStepText : QString());
+    });
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == control<QLabel>(markedTextId) && event->type() == QEvent::Resize)
+        showMarkedSummary();
+    return IFrameWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showCatalogueInTitle()

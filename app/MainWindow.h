@@ -115,6 +115,8 @@ public:
 protected:
     bool handleCommand(int commandId) override;
     bool closed() override;
+    // Fits the summary beside Start to its label again whenever the label changes size.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showCatalogueBrowser();
@@ -128,14 +130,12 @@ private:
     bool somethingMarked = false;
     // What the marks took in when the browser last closed.
     MarkedSummary marks;
+    // The summary's tool tip while nothing is marked, from the template.
+    QString summaryToolTip;
 };
 
 // The caption of the Start button for the current settings: compare or extract.
 QString startButtonCaption();
-
-// What Start is to do, beside it: "Extract 3 directories, 1,204 files, 1.2 GB into /srv/restore",
-// "Compare … with /srv/restore"; empty when nothing is marked.
-QString startSummaryText(const MarkedSummary &summary, bool compare, const QString &directory);
 
 // The main window's title for the catalogue file shown: its name and the program's
 // ("home.dir - Kobrant"), or the program's alone while none is.

@@ -103,5 +103,10 @@ void IListBox::setSaveAsChooser(IListBoxMenu::FileChooser chooser)
 
 void IListBox::setPlaceholderText(const QString &text)
 {
-    runOnUiThread([this, &text] { new ListPlaceholder(listView, text); });
+    runOnUiThread([this, &text] {
+        if (placeholder == nullptr)
+            placeholder = new ListPlaceholder(listView, text);
+        else
+            placeholder->setHint(text);
+    });
 }

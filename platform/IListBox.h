@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class IListBoxModel;
+class ListPlaceholder;
 class QListView;
 
 // A list box: a list view over a model of its own that holds a million lines and stays
@@ -28,7 +29,7 @@ public:
     int count() const;
     // The text of item `index`; empty when there is no such item.
     QString itemText(int index) const;
-    // A text that the view shows in its middle while it holds no lines.
+    // A text that the view shows in its middle while it holds no lines; an empty one shows none.
     void setPlaceholderText(const QString &text);
 
     // Lines that `marker` marks are drawn so that they stand out, and described as it says.
@@ -40,4 +41,5 @@ private:
     QListView *listView;
     IListBoxModel *model;
     IListBoxMenu *menu;
+    ListPlaceholder *placeholder = nullptr;
 };

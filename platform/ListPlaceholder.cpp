@@ -9,7 +9,6 @@ ListPlaceholder::ListPlaceholder(QAbstractItemView *view, const QString &text)
     : QLabel(text, view->viewport()), view(view)
 {
     setObjectName(QStringLiteral("placeholder"));
-    setAccessibleName(text);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
     // The view's own font may be one for its items, a fixed-pitch one say: the text is a hint.
@@ -22,6 +21,13 @@ ListPlaceholder::ListPlaceholder(QAbstractItemView *view, const QString &text)
     connect(model, &QAbstractItemModel::rowsInserted, this, &ListPlaceholder::followRowCount);
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ListPlaceholder::followRowCount);
     connect(model, &QAbstractItemModel::modelReset, this, &ListPlaceholder::followRowCount);
+    setHint(text);
+}
+
+void ListPlaceholder::setHint(const QString &text)
+{
+    setText(text);
+    setAccessibleName(text);
     followRowCount();
 }
 
@@ -34,5 +40,5 @@ bool ListPlaceholder::eventFilter(QObject *watched, QEvent *event)
 
 void ListPlaceholder::followRowCount()
 {
-    setVisible(view->model()->rowCount() == 0);
+    setVisible(view->model()->rowCount() == 0 && !text().isEmpty());
 }

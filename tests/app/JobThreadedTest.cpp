@@ -20,6 +20,7 @@
 #include "tests/support/TestApplication.h"
 
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1105,19 +1106,31 @@ TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
     EXPECT_EQ(controls(), idleControls);
 }
 
-// Beside Start: what the marks take in and where it goes, following the field and the options.
+// Beside Start: what the marks take in and where it goes, following the field and the options. The
+// label shows what fits of it; its tool tip and accessible description hold it whole.
 TEST_F(JobThreadedTest, TheSummaryBesideStartTellsWhatStartDoes)
 {
+    auto *label = window->widget()->findChild<QLabel *>(QStringLiteral("markedText"));
+    ASSERT_NE(label, nullptr);
+    const auto expectSummary = [label](const QString &whole) {
+        EXPECT_EQ(label->toolTip(), whole);
+        EXPECT_EQ(label->accessibleDescription(), whole);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    };
     const QString work = QString::fromStdString(workFolder().string());
-    EXPECT_EQ(window->markedText.text(), QStringLiteral("Extract 0 directories, 1 file, 5 B into ") + work);
+    expectSummary(QStringLiteral("Extract 0 directories, 1 file, 5 B into ") + work);
     window->directoryField.setText(QStringLiteral("/srv/restore"));
-    EXPECT_EQ(window->markedText.text(), QStringLiteral("Extract 0 directories, 1 file, 5 B into /srv/restore"));
+    expectSummary(QStringLiteral("Extract 0 directories, 1 file, 5 B into /srv/restore"));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral(" into /srv/restore"))) << "the destination stays whole";
+    auto *hint = window->widget()->findChild<QListView *>()->findChild<QLabel *>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->isVisible()) << "the first step's hint goes once something is marked";
 
     std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 1200000000 2024-01-01 12:00 big/a.iso\n"
                                         << "-rw-r--r-- 1 user group 1 2024-01-01 12:00 big/sub/b\n";
     settings.compare = 1;
     markTheFile();
-    EXPECT_EQ(window->markedText.text(), QStringLiteral("Compare 2 directories, 2 files, 1.2 GB with /srv/restore"));
+    expectSummary(QStringLiteral("Compare 2 directories, 2 files, 1.2 GB with /srv/restore"));
 }
 
 // The marked file needs 5 bytes; the folder's file system is told to have 3 free.
