@@ -44,6 +44,8 @@ IListBox::IListBox(QListView *view) : listView(view), model(nullptr), menu(nullp
         listView->setBatchSize(layoutBatchRows);
         listView->setModel(model);
         listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // The end of a deep path, the file's name, is what matters most in a line.
+        listView->setTextElideMode(Qt::ElideMiddle);
         new IListBoxFollower(listView);
         menu = new IListBoxMenu(listView, model);
         if (listView->accessibleName().isEmpty())

@@ -64,13 +64,17 @@ QVariant IListBoxModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
         return line(index.row());
+    if (role == Qt::ToolTipRole) {
+        // A line too long for the view is shortened in its middle; the tip shows it whole.
+        const QString description = markData(index.row(), Qt::AccessibleDescriptionRole).toString();
+        return description.isEmpty() ? line(index.row()) : description + QLatin1String(": ") + line(index.row());
+    }
     return markData(index.row(), role);
 }
 
 QVariant IListBoxModel::markData(int row, int role) const
 {
-    const bool marking = role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole ||
-                         role == Qt::AccessibleDescriptionRole;
+    const bool marking = role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::AccessibleDescriptionRole;
     if (!marker || !marking)
         return {};
     const LineMark mark = marker(lineBytes(row));

@@ -124,12 +124,13 @@ TEST_F(IListBoxTest, MarkedLinesStandOutAndSayWhy)
     });
     const auto data = [this](int row, Qt::ItemDataRole role) { return view.model()->index(row, 0).data(role); };
 
-    for (const Qt::ItemDataRole role :
-         {Qt::ForegroundRole, Qt::FontRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole})
+    for (const Qt::ItemDataRole role : {Qt::ForegroundRole, Qt::FontRole, Qt::AccessibleDescriptionRole})
         EXPECT_FALSE(data(0, role).isValid()) << role;
-    EXPECT_EQ(data(1, Qt::ToolTipRole).toString(), QStringLiteral("Warning"));
+    // The tip holds the whole line, which the view may shorten.
+    EXPECT_EQ(data(0, Qt::ToolTipRole).toString(), QStringLiteral("plain"));
+    EXPECT_EQ(data(1, Qt::ToolTipRole).toString(), QStringLiteral("Warning: warn"));
     EXPECT_FALSE(data(1, Qt::FontRole).isValid());
-    EXPECT_EQ(data(2, Qt::ToolTipRole).toString(), QStringLiteral("Error"));
+    EXPECT_EQ(data(2, Qt::ToolTipRole).toString(), QStringLiteral("Error: fail"));
     EXPECT_EQ(data(2, Qt::AccessibleDescriptionRole).toString(), QStringLiteral("Error"));
     EXPECT_TRUE(data(2, Qt::FontRole).value<QFont>().bold());
     const QColor warning = data(1, Qt::ForegroundRole).value<QColor>();
