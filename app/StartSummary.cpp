@@ -4,9 +4,27 @@
 
 namespace {
 
-QString summaryPattern(bool compare)
+// The summary's two parts: what is taken in, and where it goes.
+QString takenInPart(const MarkedSummary &summary, bool compare)
 {
-    return compare ? QStringLiteral("Compare %1 with %2") : QStringLiteral("Extract %1 into %2");
+    return (compare ? QStringLiteral("Compare %1") : QStringLiteral("Extract %1")).arg(markedSummaryText(summary));
+}
+
+QString destinationPart(const QString &directory, bool compare)
+{
+    return (compare ? QStringLiteral("with %1") : QStringLiteral("into %1")).arg(directory);
+}
+
+// `text` shortened with `mode` until it fits `width`: shortened pieces can come out a pixel wider
+// than asked once drawn together.
+QString elidedToFit(const QString &text, Qt::TextElideMode mode, const QFontMetrics &metrics, int width)
+{
+    for (int room = width; room > 0; room -= 2) {
+        const QString shown = metrics.elidedText(text, mode, room);
+        if (metrics.horizontalAdvance(shown) <= width)
+            return shown;
+    }
+    return {};
 }
 
 } // namespace
@@ -15,7 +33,7 @@ QString startSummaryText(const MarkedSummary &summary, bool compare, const QStri
 {
     if (summary.empty())
         return {};
-    return summaryPattern(compare).arg(markedSummaryText(summary), directory);
+    return takenInPart(summary, compare) + QLatin1Char(' ') + destinationPart(directory, compare);
 }
 
 QString fittedStartSummary(const MarkedSummary &summary, bool compare, const QString &directory,
@@ -24,22 +42,13 @@ QString fittedStartSummary(const MarkedSummary &summary, bool compare, const QSt
     const QString whole = startSummaryText(summary, compare, directory);
     if (whole.isEmpty() || metrics.horizontalAdvance(whole) <= width)
         return whole;
-    const QString pattern = summaryPattern(compare);
-    const QString marks = markedSummaryText(summary);
-    const QString ellipsis(QChar(0x2026));
-    // Pieces shortened apart can come out a pixel wider together: the room shrinks until they fit.
-    for (int slack = 0; slack < width; slack += 2) {
-        const int room = width - slack;
-        const int marksRoom = room - metrics.horizontalAdvance(pattern.arg(QString(), directory));
-        const QString shown =
-            marksRoom >= metrics.horizontalAdvance(ellipsis)
-                ? pattern.arg(metrics.elidedText(marks, Qt::ElideMiddle, marksRoom), directory)
-                : pattern.arg(ellipsis,
-                              metrics.elidedText(
-                                  directory, Qt::ElideMiddle,
-                                  std::max(room - metrics.horizontalAdvance(pattern.arg(ellipsis, QString())), 0)));
-        if (metrics.horizontalAdvance(shown) <= width)
-            return shown;
-    }
-    return {};
+    const QString destination = destinationPart(directory, compare);
+    const QString destinationLine =
+        metrics.horizontalAdvance(destination) <= width
+            ? destination
+            : destinationPart(QString(), compare) +
+                  elidedToFit(directory, Qt::ElideMiddle, metrics,
+                              width - metrics.horizontalAdvance(destinationPart(QString(), compare)));
+    return elidedToFit(takenInPart(summary, compare), Qt::ElideRight, metrics, width) + QLatin1Char('\n') +
+           destinationLine;
 }

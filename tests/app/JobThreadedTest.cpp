@@ -1115,13 +1115,15 @@ TEST_F(JobThreadedTest, TheSummaryBesideStartTellsWhatStartDoes)
     const auto expectSummary = [label](const QString &whole) {
         EXPECT_EQ(label->toolTip(), whole);
         EXPECT_EQ(label->accessibleDescription(), whole);
-        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        for (const QString &line : label->text().split(QLatin1Char('\n')))
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+                << line.toStdString();
     };
     const QString work = QString::fromStdString(workFolder().string());
     expectSummary(QStringLiteral("Extract 0 directories, 1 file, 5 B into ") + work);
     window->directoryField.setText(QStringLiteral("/srv/restore"));
     expectSummary(QStringLiteral("Extract 0 directories, 1 file, 5 B into /srv/restore"));
-    EXPECT_TRUE(label->text().endsWith(QStringLiteral(" into /srv/restore"))) << "the destination stays whole";
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("into /srv/restore"))) << "the destination stays whole";
     auto *hint = window->widget()->findChild<QListView *>()->findChild<QLabel *>();
     ASSERT_NE(hint, nullptr);
     EXPECT_FALSE(hint->isVisible()) << "the first step's hint goes once something is marked";
