@@ -33,7 +33,9 @@ TEST_F(OutputListTest, TheMainWindowsOutputListMarksWhatWentWrong)
         QStringLiteral("Kobrant: The job has finished."),
     });
     const QAbstractItemModel *lines = window.control<QListView>(102)->model();
-    const auto description = [lines](int row) { return lines->index(row, 0).data(Qt::AccessibleDescriptionRole).toString(); };
+    const auto description = [lines](int row) {
+        return lines->index(row, 0).data(Qt::AccessibleDescriptionRole).toString();
+    };
 
     EXPECT_EQ(description(0), QString());
     EXPECT_EQ(description(1), QStringLiteral("Difference"));
