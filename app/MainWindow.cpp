@@ -359,9 +359,9 @@ void MainWindow::stopReaderThread()
     readerThread.stop();
 }
 
-void MainWindow::finishProgress(bool stopped)
+void MainWindow::finishProgress(bool lastMemberDone)
 {
-    jobProgress.finish(JobProgress::Clock::now(), !stopped);
+    jobProgress.finish(JobProgress::Clock::now(), lastMemberDone);
 }
 
 void MainWindow::closeWindow()

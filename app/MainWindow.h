@@ -71,7 +71,7 @@ public:
     ExistingFiles askAboutExistingFiles(const QString &question) override;
     void showJobPhase() override;
     void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) override;
-    void finishProgress(bool stopped) override;
+    void finishProgress(bool lastMemberDone) override;
     ProgressSnapshot finalProgress() override;
     int startStarterThread() override;
     int startJobThread() override;

@@ -215,6 +215,14 @@ bool endedByStop(int result)
     return stopRequested != 0 && (result == 0 || result == 128 + SIGTERM || result == 128 + SIGKILL);
 }
 
+// Whether an archiver that ended by itself with `result` got through all its members: 0, or 1 for
+// members that differ or were not found. A fatal end, its own on a stop included, may come in the
+// middle of the member it named last.
+bool ranToItsEnd(int result)
+{
+    return result == 0 || result == 1;
+}
+
 SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
 {
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
@@ -244,7 +252,7 @@ public:
         pipe.reset();
         // When it is not known how the session ended, a stop asked for is taken to have ended it.
         stopped = ended.succeeded() ? endedByStop(resultCodeOf(ended.value.resultCode)) : stopRequested != 0;
-        window.finishProgress(stopped);
+        window.finishProgress(!stopped && ended.succeeded() && ranToItsEnd(resultCodeOf(ended.value.resultCode)));
         if (!ended.succeeded())
             window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
         else if (!stopped)

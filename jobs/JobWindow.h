@@ -44,8 +44,9 @@ public:
     // there is one, below the text.
     virtual void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) = 0;
     // The session has ended and its output is read: the progress's clock stops, and the member the
-    // archiver named last counts as done unless a stop ended the session while it worked on it.
-    virtual void finishProgress(bool stopped) = 0;
+    // archiver named last counts as done when `lastMemberDone`: when the archiver ran to its end,
+    // not when a stop or a fatal failure ended it while it may have worked on that member.
+    virtual void finishProgress(bool lastMemberDone) = 0;
     // The progress of the job whose session has ended: its final figures.
     virtual ProgressSnapshot finalProgress() = 0;
 

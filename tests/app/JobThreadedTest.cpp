@@ -700,18 +700,58 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
     [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
-// The member the archiver works on when the stop ends it is not restored, and not counted so.
-TEST_F(JobThreadedTest, TheMemberUnderWayWhenTheJobIsStoppedIsNotCountedDone)
+struct LastMemberCase
 {
-    placeArchiver("exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done");
+    const char *name;
+    const char *script; // names notes.txt, the catalogue's file
+    bool stop;
+    std::vector<Line> linesAfterMember;
+    const char *summaryStart;
+};
+
+void PrintTo(const LastMemberCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobLastMemberThreadedTest : public JobThreadedTest, public testing::WithParamInterface<LastMemberCase>
+{};
+
+// The member the archiver named last counts done only when the archiver ran to its end: one that a
+// stop or a fatal failure ended while it worked on it is not restored, and not counted so.
+TEST_P(JobLastMemberThreadedTest, TheLastMemberCountsOnlyWhenTheArchiverRanToItsEnd)
+{
+    const LastMemberCase &c = GetParam();
+    placeArchiver(c.script);
     clickStart();
-    waitForRunningArchiver();
-    clickStop();
+    if (c.stop) {
+        waitForRunningArchiver();
+        clickStop();
+    }
     waitForJobEnd();
-    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(410), kobrantLine(405)}));
-    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("0 restored, 0 failed, 0 not found")))
+    QStringList expected{"notes.txt"};
+    for (const Line &line : c.linesAfterMember)
+        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
+    EXPECT_EQ(endedJobLines(), expected);
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QString::fromLatin1(c.summaryStart)))
         << lines().back().toStdString();
 }
+
+constexpr char namesAndWaits[] = "exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
+constexpr char namesAndFailsOnTheStop[] =
+    "trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobLastMemberThreadedTest,
+    testing::Values(
+        LastMemberCase{"EndedByTheStop", namesAndWaits, true, {{410}, {405}}, "0 restored, 0 failed, 0 not found"},
+        LastMemberCase{
+            "FailingOnTheStop", namesAndFailsOnTheStop, true, {{410}, {404, 2}, {402}, {405}}, "0 restored, 0 failed"},
+        LastMemberCase{"FailingOnItsOwn", "printf 'notes.txt\\r\\n'\nexit 2", false, {{404, 2}, {402}}, "0 restored"},
+        LastMemberCase{"EndingWell", "printf 'notes.txt\\r\\n'", false, {{402}}, "1 restored, 0 failed, 0 not found"},
+        LastMemberCase{
+            "EndingWithSomeNotFound", "printf 'notes.txt\\r\\n'\nexit 1", false, {{404, 1}, {402}}, "1 restored"}),
+    [](const testing::TestParamInfo<LastMemberCase> &info) { return std::string(info.param.name); });
 
 // The archiver fails on its own, and the Stop click comes after its end but before the job has
 // heard of it: the user-interface thread is held until the stand-in is gone, so that the job
