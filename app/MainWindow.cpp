@@ -133,7 +133,7 @@ MainWindow::MainWindow(int templateId)
     centreOnDesktop(*this);
     startButton.setText(startButtonCaption());
     showJobPhase();
-    directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    directoryField.setBytes(settings.workingDirectory);
     outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
@@ -194,7 +194,7 @@ void MainWindow::showCatalogueBrowser()
 void MainWindow::showOptionsDialog()
 {
     // A Save in the dialog stores the directory that the field shows.
-    settings.workingDirectory = directoryField.text().toLocal8Bit().toStdString();
+    settings.workingDirectory = directoryField.bytes();
     {
         OptionsDialog dialog(*this);
         dialog.showModally();
@@ -247,14 +247,14 @@ void MainWindow::captureOutput(const IThread::StopSignal &stop)
     ::captureOutput(*this, pipeReadHandle, stop, &jobProgress);
 }
 
-QString MainWindow::directoryText()
+std::string MainWindow::directoryBytes()
 {
-    return directoryField.text();
+    return directoryField.bytes();
 }
 
-void MainWindow::showDirectory(const QString &directory)
+void MainWindow::showDirectory(const std::string &directory)
 {
-    directoryField.setText(directory);
+    directoryField.setBytes(directory);
 }
 
 int MainWindow::writeMarkedNames()

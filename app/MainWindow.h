@@ -56,8 +56,8 @@ public:
     void captureOutput(const IThread::StopSignal &stop);
 
     // What the job's code uses of the window.
-    QString directoryText() override;
-    void showDirectory(const QString &directory) override;
+    std::string directoryBytes() override;
+    void showDirectory(const std::string &directory) override;
     int writeMarkedNames() override;
     MarkedSummary markedSummary() override;
     std::optional<std::uint64_t> freeSpace(const std::string &directory) override;

@@ -373,10 +373,10 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
-    const std::string typed = window.directoryText().toLocal8Bit().toStdString();
+    const std::string typed = window.directoryBytes();
     const std::string directory = fullFolderPath(typed);
     if (directory != typed)
-        window.showDirectory(QString::fromLocal8Bit(directory));
+        window.showDirectory(directory);
     settings.workingDirectory = directory;
     existingFilesChoice = ExistingFiles::replace;
     if (!enterWorkingDirectory(window, directory))

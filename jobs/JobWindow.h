@@ -17,10 +17,10 @@
 class JobWindow : public OutputWindow
 {
 public:
-    // The text of the directory field: the folder the archiver runs in.
-    virtual QString directoryText() = 0;
+    // The bytes of the directory field (IEntryField::bytes): the folder the archiver runs in.
+    virtual std::string directoryBytes() = 0;
     // Puts `directory` into the directory field: the full path of the folder a job runs in.
-    virtual void showDirectory(const QString &directory) = 0;
+    virtual void showDirectory(const std::string &directory) = 0;
     // Writes the list file from the marks of the catalogue browser: a ListFileResult.
     virtual int writeMarkedNames() = 0;
     // What the marks take in: the files and their total size, what an extraction writes.

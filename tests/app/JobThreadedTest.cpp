@@ -415,6 +415,20 @@ TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
     EXPECT_EQ(probed, std::vector<std::string>(2, full.string()));
 }
 
+// A folder whose name is no UTF-8 cannot show as it is, but the job runs in it, made full as a
+// relative one is, and the options keep its bytes.
+TEST_F(JobThreadedTest, AFolderWhoseNameIsNoUtf8IsTheFolderTheJobRunsIn)
+{
+    const fs::path full = root / "program" / "caf\xe9";
+    fs::create_directory(full);
+    placeArchiver("pwd > '" + (root / "pwd").string() + "'");
+    window->directoryField.setBytes("caf\xe9");
+    runJob();
+    EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n");
+    EXPECT_EQ(window->directoryField.bytes(), full.string());
+    EXPECT_EQ(settings.workingDirectory, full.string());
+}
+
 // The whole road with the real archiver and tape utility of the build: the marked file comes
 // back into the directory field's folder.
 TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
