@@ -121,7 +121,7 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(freeSpaceAt),
+      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(fileSystemRoomAt),
       writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
@@ -273,9 +273,14 @@ MarkedSummary MainWindow::markedSummary()
     return summary;
 }
 
-std::optional<std::uint64_t> MainWindow::freeSpace(const std::string &directory)
+std::optional<FileSystemRoom> MainWindow::fileSystemRoom(const std::string &directory)
 {
     return freeSpaceProbe(directory);
+}
+
+SpaceNeed MainWindow::markedSpaceNeed(std::uint64_t blockSize)
+{
+    return ::markedSpaceNeed(browser.container, blockSize);
 }
 
 int MainWindow::folderWriteError(const std::string &directory)

@@ -34,8 +34,8 @@ public:
     // from: the folder chosen, or an empty text on Cancel. Qt's folder dialog unless a test
     // answers it.
     using FolderChooser = std::function<QString(QWidget *owner, const QString &start)>;
-    // What tells the bytes free on a folder's file system: jobs/FreeSpace.h unless a test answers.
-    using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string &directory)>;
+    // What tells the room left on a folder's file system: jobs/FreeSpace.h unless a test answers.
+    using FreeSpaceProbe = std::function<std::optional<FileSystemRoom>(const std::string &directory)>;
     // What tells whether this user may write into a folder: jobs/TargetFolder.h unless a test
     // answers, as the tests run as root, who may write anywhere.
     using WriteProbe = std::function<int(const std::string &directory)>;
@@ -60,7 +60,8 @@ public:
     void showDirectory(const std::string &directory) override;
     int writeMarkedNames() override;
     MarkedSummary markedSummary() override;
-    std::optional<std::uint64_t> freeSpace(const std::string &directory) override;
+    std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) override;
+    SpaceNeed markedSpaceNeed(std::uint64_t blockSize) override;
     int folderWriteError(const std::string &directory) override;
     std::uint64_t existingMarkedFiles(const std::string &directory) override;
     // While a close waits for the job (closePending), no box is shown and no question asked, so

@@ -168,14 +168,16 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
     return true;
 }
 
-// Whether an extraction into `directory` goes on: at once when the marked files fit into the room
-// its file system has, or when that cannot be told; else when the user says so.
-bool roomForExtraction(JobWindow &window, const std::string &directory, std::uint64_t needed)
+// Whether an extraction into `directory` goes on: at once when the marked files, in whole blocks,
+// and the entries they make fit into the room its file system has, or when that cannot be told;
+// else when the user says so.
+bool roomForExtraction(JobWindow &window, const std::string &directory)
 {
-    const std::optional<std::uint64_t> free = window.freeSpace(directory);
-    if (!free)
+    const std::optional<FileSystemRoom> room = window.fileSystemRoom(directory);
+    if (!room)
         return true;
-    return needed <= *free || window.confirm(lowSpaceQuestion(needed, directory, *free));
+    const std::optional<QString> question = lowSpaceQuestion(window.markedSpaceNeed(room->blockSize), directory, *room);
+    return !question || window.confirm(*question);
 }
 
 // The checks before an extraction writes its first byte into `directory`, the current folder:
@@ -190,7 +192,7 @@ bool extractionMayStart(JobWindow &window, const std::string &directory)
     }
     const MarkedSummary marked = window.markedSummary();
     if ((isSystemFolder(directory) && !window.confirm(systemFolderQuestion(marked.files, directory))) ||
-        !roomForExtraction(window, directory, marked.bytes)) {
+        !roomForExtraction(window, directory)) {
         endJob(window);
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/MarkedSummary.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/JobProgress.h"
 #include "jobs/OutputWindow.h"
 #include "jobs/TargetFolder.h"
@@ -25,9 +26,11 @@ public:
     virtual int writeMarkedNames() = 0;
     // What the marks take in: the files and their total size, what an extraction writes.
     virtual MarkedSummary markedSummary() = 0;
-    // The bytes free on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
+    // The room left on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
     // cannot be told.
-    virtual std::optional<std::uint64_t> freeSpace(const std::string &directory) = 0;
+    virtual std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) = 0;
+    // What the marks take on a file system of `blockSize` (jobs/FreeSpace.h).
+    virtual SpaceNeed markedSpaceNeed(std::uint64_t blockSize) = 0;
     // The errno value that writing into `directory` would fail with, or 0 (jobs/TargetFolder.h).
     virtual int folderWriteError(const std::string &directory) = 0;
     // How many of the marked files exist in `directory` already (jobs/TargetFolder.h).

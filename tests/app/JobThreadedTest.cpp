@@ -2,9 +2,11 @@
 // TAPE.EXE from a test program folder, Stop, the close request in every phase, and the failures.
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "browser/EntryText.h"
 
 #include "catalogue/Catalogue.h"
 #include "jobs/ArchiverArguments.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
 #include "jobs/TargetFolder.h"
@@ -401,7 +403,7 @@ TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
     fs::create_directory(workFolder() / "rel");
     placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
     std::vector<std::string> probed;
-    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
         return std::nullopt;
     };
@@ -590,7 +592,7 @@ TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
     programDirectory = KOBRANT_PROGRAM_DIR "/";
     setenv("TAPE", archive.c_str(), 1);
     window->directoryField.setText(QString::fromStdString(small.string()));
-    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
 
     runJob();
     unsetenv("TAPE");
@@ -1011,7 +1013,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
 TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
 {
     placeArchiver(markRun(""));
-    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
     answerQuestionsWith(QStringLiteral("No"));
     for (const char *folder : {"/", "/usr/", "/etc"}) {
         SCOPED_TRACE(folder);
@@ -1179,9 +1181,9 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
 {
     placeArchiver(markRun(""));
     std::vector<std::string> probed;
-    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
-        return 3;
+        return FileSystemRoom{1, 3, 100};
     };
     const QString question = QStringLiteral("The marked files need 5 B, but ") +
                              QString::fromStdString(workFolder().string()) +
@@ -1207,7 +1209,9 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
     EXPECT_EQ(probed, std::vector<std::string>(2, workFolder().string()));
 
     // Enough room, or a file system that cannot tell: no question.
-    for (const std::optional<std::uint64_t> free : {std::optional<std::uint64_t>(5), std::optional<std::uint64_t>()}) {
+    for (const std::optional<FileSystemRoom> free :
+         {std::optional<FileSystemRoom>({1, 5, 1}), std::optional<FileSystemRoom>({4096, 1, std::nullopt}),
+          std::optional<FileSystemRoom>()}) {
         window->freeSpaceProbe = [free](const std::string &) { return free; };
         answerer.boxes.clear();
         runJob();
@@ -1220,9 +1224,9 @@ TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
     placeArchiver(markRun(""));
     settings.compare = 1;
     bool probed = false;
-    window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<std::uint64_t> {
+    window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<FileSystemRoom> {
         probed = true;
-        return 0;
+        return FileSystemRoom{4096, 0, 0};
     };
     runJob();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
@@ -1230,31 +1234,72 @@ TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
     EXPECT_FALSE(probed);
 }
 
-// A real file system of 1 MB, where the machine lets the test mount one, and a marked file of 5 MB.
-TEST_F(JobThreadedTest, AsksForRoomOnASmallFileSystem)
+struct SmallFileSystemCase
 {
+    const char *name;
+    const char *mountOptions;
+    int files;
+    std::uint64_t fileSize;
+    // The question, with the folder for %1 and the file system's free entries for %2.
+    const char *question;
+};
+
+void PrintTo(const SmallFileSystemCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobSmallFileSystemThreadedTest : public JobThreadedTest, public testing::WithParamInterface<SmallFileSystemCase>
+{};
+
+// A real small file system, where the machine lets the test mount one, and a marked directory of
+// files: each file takes whole blocks, and each entry one of the entries the file system has left.
+TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
+{
+    const SmallFileSystemCase &c = GetParam();
     const fs::path small = root / "small";
     fs::create_directory(small);
-    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, c.mountOptions) != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    const std::optional<FileSystemRoom> room = fileSystemRoomAt(small.string());
     placeArchiver(markRun(""));
-    std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5000000 2024-01-01 12:00 big.iso\n";
+    {
+        std::ofstream catalogue(root / "archive.dir");
+        catalogue << "drwxr-xr-x 1 user group 0 2024-01-01 12:00 many/\n";
+        for (int file = 0; file < c.files; ++file)
+            catalogue << "-rw-r--r-- 1 user group " << c.fileSize << " 2024-01-01 12:00 many/" << file << "\n";
+    }
     markTheFile();
     window->directoryField.setText(QString::fromStdString(small.string()));
     answerer.whenShown = [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box != nullptr && box->icon() == QMessageBox::Question)
             QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
     };
     runJob();
     fs::current_path(previousDirectory);
     ::umount2(small.c_str(), MNT_DETACH);
+    ASSERT_TRUE(room && room->freeEntries);
     ASSERT_EQ(answerer.boxes.size(), 1u);
-    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("The marked files need 5.0 MB, but ") +
-                                          QString::fromStdString(small.string()) +
-                                          QStringLiteral(" has only 1.0 MB free. Extract anyway?"));
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8(c.question)
+                                          .replace(QStringLiteral("%1"), QString::fromStdString(small.string()))
+                                          .replace(QStringLiteral("%2"), withThousandsSeparators(*room->freeEntries)));
     EXPECT_FALSE(fs::exists(root / "archiver-ran"));
     EXPECT_EQ(controls(), idleControls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobSmallFileSystemThreadedTest,
+    testing::Values(SmallFileSystemCase{"OneLargeFile", "size=1m", 1, 5000000,
+                                        "The marked files need 5.0 MB, but %1 has only 1.0 MB free. Extract anyway?"},
+                    // 698 KB of files, but each takes a page of 4 KB.
+                    SmallFileSystemCase{"ManySmallFiles", "size=1m", 1744, 400,
+                                        "The marked files need 7.1 MB, but %1 has only 1.0 MB free. Extract anyway?"},
+                    SmallFileSystemCase{
+                        "FewEntriesLeft", "size=1m,nr_inodes=20", 30, 10,
+                        "The marked entries need 31 new files, folders and links, but %1 has room for only %2 "
+                        "more. Extract anyway?"}),
+    [](const testing::TestParamInfo<SmallFileSystemCase> &info) { return std::string(info.param.name); });
 
 TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 {
