@@ -36,7 +36,7 @@ QColor warningColourFor(const QPalette &palette)
 }
 
 JobProgressView::JobProgressView(JobProgress &progress, QProgressBar &bar, QLabel &text)
-    : progress(progress), bar(bar), text(text), ownPalette(bar.palette())
+    : progress(progress), bar(bar), text(&text), ownPalette(bar.palette())
 {
     bar.hide();
     text.hide();

@@ -2,6 +2,7 @@
 
 #include "jobs/Job.h"
 #include "jobs/JobProgress.h"
+#include "platform/IStaticText.h"
 
 #include <QObject>
 #include <QTimer>
@@ -37,7 +38,7 @@ private:
 
     JobProgress &progress;
     QProgressBar &bar;
-    QLabel &text;
+    IStaticText text;
     // The bar's palette as the style gave it, without the warning colour.
     const QPalette ownPalette;
     bool failuresShown = false;

@@ -114,7 +114,7 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(freeSpaceAt),
+      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(fileSystemRoomAt),
       writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
@@ -129,7 +129,7 @@ MainWindow::MainWindow(int templateId)
     centreOnDesktop(*this);
     startButton.setText(startButtonCaption());
     showJobPhase();
-    directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    directoryField.setBytes(settings.workingDirectory);
     outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
@@ -190,7 +190,7 @@ void MainWindow::showCatalogueBrowser()
 void MainWindow::showOptionsDialog()
 {
     // A Save in the dialog stores the directory that the field shows.
-    settings.workingDirectory = directoryField.text().toLocal8Bit().toStdString();
+    settings.workingDirectory = directoryField.bytes();
     {
         OptionsDialog dialog(*this);
         dialog.showModally();
@@ -261,14 +261,14 @@ void MainWindow::captureOutput(const IThread::StopSignal &stop)
     ::captureOutput(*this, pipeReadHandle, stop, &jobProgress);
 }
 
-QString MainWindow::directoryText()
+std::string MainWindow::directoryBytes()
 {
-    return directoryField.text();
+    return directoryField.bytes();
 }
 
-void MainWindow::showDirectory(const QString &directory)
+void MainWindow::showDirectory(const std::string &directory)
 {
-    directoryField.setText(directory);
+    directoryField.setBytes(directory);
 }
 
 int MainWindow::writeMarkedNames()
@@ -287,9 +287,14 @@ MarkedSummary MainWindow::markedSummary()
     return summary;
 }
 
-std::optional<std::uint64_t> MainWindow::freeSpace(const std::string &directory)
+std::optional<FileSystemRoom> MainWindow::fileSystemRoom(const std::string &directory)
 {
     return freeSpaceProbe(directory);
+}
+
+SpaceNeed MainWindow::markedSpaceNeed(std::uint64_t blockSize)
+{
+    return ::markedSpaceNeed(browser.container, blockSize);
 }
 
 int MainWindow::folderWriteError(const std::string &directory)
@@ -373,9 +378,9 @@ void MainWindow::stopReaderThread()
     readerThread.stop();
 }
 
-void MainWindow::finishProgress(bool stopped)
+void MainWindow::finishProgress(bool lastMemberDone)
 {
-    jobProgress.finish(JobProgress::Clock::now(), !stopped);
+    jobProgress.finish(JobProgress::Clock::now(), lastMemberDone);
 }
 
 void MainWindow::closeWindow()

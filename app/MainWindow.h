@@ -34,8 +34,8 @@ public:
     // from: the folder chosen, or an empty text on Cancel. Qt's folder dialog unless a test
     // answers it.
     using FolderChooser = std::function<QString(QWidget *owner, const QString &start)>;
-    // What tells the bytes free on a folder's file system: jobs/FreeSpace.h unless a test answers.
-    using FreeSpaceProbe = std::function<std::optional<std::uint64_t>(const std::string &directory)>;
+    // What tells the room left on a folder's file system: jobs/FreeSpace.h unless a test answers.
+    using FreeSpaceProbe = std::function<std::optional<FileSystemRoom>(const std::string &directory)>;
     // What tells whether this user may write into a folder: jobs/TargetFolder.h unless a test
     // answers, as the tests run as root, who may write anywhere.
     using WriteProbe = std::function<int(const std::string &directory)>;
@@ -56,11 +56,12 @@ public:
     void captureOutput(const IThread::StopSignal &stop);
 
     // What the job's code uses of the window.
-    QString directoryText() override;
-    void showDirectory(const QString &directory) override;
+    std::string directoryBytes() override;
+    void showDirectory(const std::string &directory) override;
     int writeMarkedNames() override;
     MarkedSummary markedSummary() override;
-    std::optional<std::uint64_t> freeSpace(const std::string &directory) override;
+    std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) override;
+    SpaceNeed markedSpaceNeed(std::uint64_t blockSize) override;
     int folderWriteError(const std::string &directory) override;
     std::uint64_t existingMarkedFiles(const std::string &directory) override;
     // While a close waits for the job (closePending), no box is shown and no question asked, so
@@ -71,7 +72,7 @@ public:
     ExistingFiles askAboutExistingFiles(const QString &question) override;
     void showJobPhase() override;
     void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) override;
-    void finishProgress(bool stopped) override;
+    void finishProgress(bool lastMemberDone) override;
     ProgressSnapshot finalProgress() override;
     int startStarterThread() override;
     int startJobThread() override;

@@ -9,6 +9,11 @@ BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHand
     : ICnrObj(container, name, icon), itemKind(kind), entryDetails(details)
 {}
 
+QString BrowserItem::displayText() const
+{
+    return displayedName(text());
+}
+
 QString BrowserItem::columnText(int column) const
 {
     switch (column) {

@@ -52,6 +52,8 @@ public:
 
     const EntryDetails &details() const { return entryDetails; }
 
+    // The name as displayedName shows it: escapes for bytes that would not show, or not apart.
+    QString displayText() const override;
     void opened(ICnrCtl &container) override;
     // The mark in words, after the kind of an entry that is no directory or regular file
     // ("symbolic link to ../x"), and the words of the last compare when it found the entry

@@ -1,6 +1,7 @@
 #include "browser/DifferencesView.h"
 
 #include "browser/DifferenceTable.h"
+#include "browser/EntryText.h"
 #include "platform/ICnrCtl.h"
 #include "platform/IFrameWindow.h"
 
@@ -53,7 +54,7 @@ void DifferencesView::fillList()
     for (const DifferenceTable::Entry &entry : compareDifferences().all()) {
         QString words = entry.words;
         words.replace(QLatin1Char('\n'), QStringLiteral("; "));
-        lines.append(QString::fromUtf8(entry.path) + QStringLiteral(": ") + words);
+        lines.append(displayedName(entry.path) + QStringLiteral(": ") + words);
     }
     differences.removeAll();
     differences.addAsLast(lines);

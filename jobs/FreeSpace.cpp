@@ -1,26 +1,119 @@
 #include "jobs/FreeSpace.h"
 
+#include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
+#include "catalogue/Catalogue.h"
+#include "jobs/MarkWalk.h"
+#include "platform/IResourceLibrary.h"
 
 #include <limits>
+#include <vector>
+
 #include <sys/statvfs.h>
 
-std::optional<std::uint64_t> freeSpaceAt(const std::string &directory)
+namespace {
+
+constexpr int lowSpaceString = 463;
+constexpr int fewEntriesString = 464;
+constexpr int lowSpaceAndFewEntriesString = 465;
+
+constexpr std::uint64_t largestCount = std::numeric_limits<std::uint64_t>::max();
+
+std::uint64_t knownSize(const EntryDetails &details)
+{
+    return details.size != unknownSize ? details.size : 0;
+}
+
+// Adds without wrapping round: a need that large fits nowhere anyway.
+void add(std::uint64_t &total, std::uint64_t more)
+{
+    total = more > largestCount - total ? largestCount : total + more;
+}
+
+// A marked directory's share: itself, every directory and file below it.
+void addEverythingBelow(SpaceNeed &need, const CatalogueDirectory &directory, std::uint64_t blockSize)
+{
+    std::vector<const CatalogueDirectory *> pending{&directory};
+    while (!pending.empty()) {
+        const CatalogueDirectory *next = pending.back();
+        pending.pop_back();
+        add(need.entries, 1 + next->files.size());
+        for (const CatalogueFile &file : next->files)
+            add(need.bytes, sizeInBlocks(knownSize(file.details), blockSize));
+        for (const CatalogueDirectory &subdirectory : next->subdirectories)
+            pending.push_back(&subdirectory);
+    }
+}
+
+} // namespace
+
+FileSystemRoom fileSystemRoom(const struct statvfs &status)
+{
+    FileSystemRoom room;
+    room.blockSize = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
+    room.freeBlocks = status.f_bavail;
+    if (status.f_files != 0)
+        room.freeEntries = status.f_favail;
+    return room;
+}
+
+std::optional<FileSystemRoom> fileSystemRoomAt(const std::string &directory)
 {
     struct statvfs status
     {};
     if (::statvfs(directory.c_str(), &status) != 0)
         return std::nullopt;
-    const std::uint64_t blocks = status.f_bavail;
-    const std::uint64_t blockSize = status.f_frsize;
-    // A file system that reports more than a count can hold has room enough for anything.
-    if (blockSize != 0 && blocks > std::numeric_limits<std::uint64_t>::max() / blockSize)
-        return std::numeric_limits<std::uint64_t>::max();
-    return blocks * blockSize;
+    return fileSystemRoom(status);
 }
 
-QString lowSpaceQuestion(std::uint64_t needed, const std::string &directory, std::uint64_t free)
+std::uint64_t freeBytes(const FileSystemRoom &room)
 {
-    return QStringLiteral("The marked files need %1, but %2 has only %3 free. Extract anyway?")
-        .arg(readableSize(needed), QString::fromLocal8Bit(directory), readableSize(free));
+    // A file system that reports more than a count can hold has room enough for anything.
+    if (room.blockSize != 0 && room.freeBlocks > largestCount / room.blockSize)
+        return largestCount;
+    return room.freeBlocks * room.blockSize;
+}
+
+std::uint64_t sizeInBlocks(std::uint64_t size, std::uint64_t blockSize)
+{
+    if (blockSize == 0)
+        return size;
+    const std::uint64_t blocks = size / blockSize + (size % blockSize != 0 ? 1 : 0);
+    return blocks > largestCount / blockSize ? largestCount : blocks * blockSize;
+}
+
+SpaceNeed markedSpaceNeed(const ICnrCtl &container, std::uint64_t blockSize)
+{
+    SpaceNeed need;
+    walkMarks(
+        container,
+        [&need, blockSize](std::string_view, const BrowserItem &file) {
+            add(need.entries, 1);
+            add(need.bytes, sizeInBlocks(knownSize(file.details()), blockSize));
+            return true;
+        },
+        [&need, blockSize](const DirectoryItem &directory) {
+            if (const CatalogueDirectory *found = findDirectory(directory.path()))
+                addEverythingBelow(need, *found, blockSize);
+            return true;
+        });
+    return need;
+}
+
+std::optional<QString> lowSpaceQuestion(const SpaceNeed &need, const std::string &directory, const FileSystemRoom &room)
+{
+    const std::uint64_t free = freeBytes(room);
+    const bool bytesShort = need.bytes > free;
+    const bool entriesShort = room.freeEntries && need.entries > *room.freeEntries;
+    const QString folder = QString::fromLocal8Bit(directory);
+    if (bytesShort && entriesShort)
+        return IResourceLibrary::loadString(lowSpaceAndFewEntriesString)
+            .arg(readableSize(need.bytes), withThousandsSeparators(need.entries), folder, readableSize(free),
+                 withThousandsSeparators(*room.freeEntries));
+    if (bytesShort)
+        return IResourceLibrary::loadString(lowSpaceString).arg(readableSize(need.bytes), folder, readableSize(free));
+    if (entriesShort)
+        return IResourceLibrary::loadString(fewEntriesString)
+            .arg(withThousandsSeparators(need.entries), folder, withThousandsSeparators(*room.freeEntries));
+    return std::nullopt;
 }

@@ -168,14 +168,16 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
     return true;
 }
 
-// Whether an extraction into `directory` goes on: at once when the marked files fit into the room
-// its file system has, or when that cannot be told; else when the user says so.
-bool roomForExtraction(JobWindow &window, const std::string &directory, std::uint64_t needed)
+// Whether an extraction into `directory` goes on: at once when the marked files, in whole blocks,
+// and the entries they make fit into the room its file system has, or when that cannot be told;
+// else when the user says so.
+bool roomForExtraction(JobWindow &window, const std::string &directory)
 {
-    const std::optional<std::uint64_t> free = window.freeSpace(directory);
-    if (!free)
+    const std::optional<FileSystemRoom> room = window.fileSystemRoom(directory);
+    if (!room)
         return true;
-    return needed <= *free || window.confirm(lowSpaceQuestion(needed, directory, *free));
+    const std::optional<QString> question = lowSpaceQuestion(window.markedSpaceNeed(room->blockSize), directory, *room);
+    return !question || window.confirm(*question);
 }
 
 // The checks before an extraction writes its first byte into `directory`, the current folder:
@@ -190,7 +192,7 @@ bool extractionMayStart(JobWindow &window, const std::string &directory)
     }
     const MarkedSummary marked = window.markedSummary();
     if ((isSystemFolder(directory) && !window.confirm(systemFolderQuestion(marked.files, directory))) ||
-        !roomForExtraction(window, directory, marked.bytes)) {
+        !roomForExtraction(window, directory)) {
         endJob(window);
         return false;
     }
@@ -213,6 +215,14 @@ bool extractionMayStart(JobWindow &window, const std::string &directory)
 bool endedByStop(int result)
 {
     return stopRequested != 0 && (result == 0 || result == 128 + SIGTERM || result == 128 + SIGKILL);
+}
+
+// Whether an archiver that ended by itself with `result` got through all its members: 0, or 1 for
+// members that differ or were not found. A fatal end, its own on a stop included, may come in the
+// middle of the member it named last.
+bool ranToItsEnd(int result)
+{
+    return result == 0 || result == 1;
 }
 
 SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
@@ -244,7 +254,7 @@ public:
         pipe.reset();
         // When it is not known how the session ended, a stop asked for is taken to have ended it.
         stopped = ended.succeeded() ? endedByStop(resultCodeOf(ended.value.resultCode)) : stopRequested != 0;
-        window.finishProgress(stopped);
+        window.finishProgress(!stopped && ended.succeeded() && ranToItsEnd(resultCodeOf(ended.value.resultCode)));
         if (!ended.succeeded())
             window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
         else if (!stopped)
@@ -365,10 +375,10 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
-    const std::string typed = window.directoryText().toLocal8Bit().toStdString();
+    const std::string typed = window.directoryBytes();
     const std::string directory = fullFolderPath(typed);
     if (directory != typed)
-        window.showDirectory(QString::fromLocal8Bit(directory));
+        window.showDirectory(directory);
     settings.workingDirectory = directory;
     existingFilesChoice = ExistingFiles::replace;
     if (!enterWorkingDirectory(window, directory))

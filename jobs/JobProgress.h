@@ -50,8 +50,9 @@ public:
     // A new job: what it is expected to do, whether the archiver names each member, and when it began.
     void start(ExpectedWork expected, bool countsMembers, Clock::time_point now);
     // The job's session has ended and the reader has handed over its last line: the last member
-    // named counts when `lastMemberDone` (not when a stop ended the archiver while it worked on
-    // it), and elapsed time stands still from `now` on.
+    // named counts when `lastMemberDone` (when the archiver ran to its end, not when a stop or a
+    // fatal failure ended it while it worked on that member), and elapsed time stands still from
+    // `now` on.
     void finish(Clock::time_point now, bool lastMemberDone = true);
 
     // On the reader thread: a line of the archiver's output. The archiver names a member, then

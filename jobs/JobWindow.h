@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/MarkedSummary.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/JobProgress.h"
 #include "jobs/OutputWindow.h"
 #include "jobs/TargetFolder.h"
@@ -17,17 +18,19 @@
 class JobWindow : public OutputWindow
 {
 public:
-    // The text of the directory field: the folder the archiver runs in.
-    virtual QString directoryText() = 0;
+    // The bytes of the directory field (IEntryField::bytes): the folder the archiver runs in.
+    virtual std::string directoryBytes() = 0;
     // Puts `directory` into the directory field: the full path of the folder a job runs in.
-    virtual void showDirectory(const QString &directory) = 0;
+    virtual void showDirectory(const std::string &directory) = 0;
     // Writes the list file from the marks of the catalogue browser: a ListFileResult.
     virtual int writeMarkedNames() = 0;
     // What the marks take in: the files and their total size, what an extraction writes.
     virtual MarkedSummary markedSummary() = 0;
-    // The bytes free on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
+    // The room left on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
     // cannot be told.
-    virtual std::optional<std::uint64_t> freeSpace(const std::string &directory) = 0;
+    virtual std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) = 0;
+    // What the marks take on a file system of `blockSize` (jobs/FreeSpace.h).
+    virtual SpaceNeed markedSpaceNeed(std::uint64_t blockSize) = 0;
     // The errno value that writing into `directory` would fail with, or 0 (jobs/TargetFolder.h).
     virtual int folderWriteError(const std::string &directory) = 0;
     // How many of the marked files exist in `directory` already (jobs/TargetFolder.h).
@@ -44,8 +47,9 @@ public:
     // there is one, below the text.
     virtual void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) = 0;
     // The session has ended and its output is read: the progress's clock stops, and the member the
-    // archiver named last counts as done unless a stop ended the session while it worked on it.
-    virtual void finishProgress(bool stopped) = 0;
+    // archiver named last counts as done when `lastMemberDone`: when the archiver ran to its end,
+    // not when a stop or a fatal failure ended it while it may have worked on that member.
+    virtual void finishProgress(bool lastMemberDone) = 0;
     // The progress of the job whose session has ended: its final figures.
     virtual ProgressSnapshot finalProgress() = 0;
 

@@ -45,7 +45,7 @@ void OptionsDialog::fill()
     fatBox.select(settings.optionFat != 0);
     bufferedBox.select(settings.optionBuffered != 0);
     enableBuffered();
-    maskField.setText(QString::fromStdString(settings.catalogueMask));
+    maskField.setBytes(settings.catalogueMask);
 }
 
 // The archiver ignores --buffered while it seeks with the catalogue; the mark stays for when the
@@ -65,7 +65,7 @@ void OptionsDialog::takeValues()
     settings.rewindTape = rewindBox.isSelected() ? 1 : 0;
     settings.optionBuffered = bufferedBox.isSelected() ? 1 : 0;
     settings.optionFat = fatBox.isSelected() ? 1 : 0;
-    settings.catalogueMask = maskField.text().toStdString();
+    settings.catalogueMask = maskField.bytes();
     settings.blockingFactor = blockingFactorButton.value();
 }
 

@@ -29,7 +29,8 @@ public:
 
     ICnrCtl &container() const { return *owner; }
     std::string_view text() const { return {textBytes.get(), textLength}; }
-    QString displayText() const;
+    // The text as the view shows it: the bytes read as UTF-8.
+    virtual QString displayText() const;
     IPointerHandle icon() const { return iconId; }
     // Shows another icon; the container's view learns of it (in a batch while one is open).
     void setIcon(IPointerHandle icon);

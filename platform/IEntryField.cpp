@@ -20,3 +20,22 @@ QString IEntryField::text() const
     runOnUiThread([this, &text] { text = field->text(); });
     return text;
 }
+
+void IEntryField::setBytes(const std::string &bytes)
+{
+    runOnUiThread([this, &bytes] {
+        field->setText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        givenBytes = bytes;
+        givenText = field->text();
+    });
+}
+
+std::string IEntryField::bytes() const
+{
+    std::string bytes;
+    runOnUiThread([this, &bytes] {
+        const QString shown = field->text();
+        bytes = shown == givenText ? givenBytes : shown.toStdString();
+    });
+    return bytes;
+}

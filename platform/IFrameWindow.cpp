@@ -2,6 +2,7 @@
 
 #include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/IStaticText.h"
 #include "platform/UiThread.h"
 
 #include <QCloseEvent>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -34,6 +36,8 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
         throw IResourceError("dialog template " + std::to_string(templateId) + " is damaged");
     if (owner != nullptr)
         window->setWindowFlags(Qt::Dialog);
+    for (QLabel *label : window->findChildren<QLabel *>())
+        sayLabelText(*label);
     // A template without a size of its own takes its layout's, now rather than when it shows, so
     // that it can be placed before it shows.
     if (!window->testAttribute(Qt::WA_Resized))

@@ -229,7 +229,7 @@ int flood(long lines, int rounds, const std::filesystem::path &work)
     programDirectory = program.string() + "/";
     useSettings((work / "restore").string());
     MainWindow window(100);
-    window.directoryField.setText(QString::fromLocal8Bit(settings.workingDirectory));
+    window.directoryField.setBytes(settings.workingDirectory);
     MessageBoxCloser closer;
     if (markThroughTheBrowser(window, catalogue.string(), {"one.txt"}) < 0)
         return 1;

@@ -39,6 +39,7 @@ TEST_F(JobProgressViewTest, CountingShowsTheShareDoneAndTheEndStaysShown)
     EXPECT_EQ(text.text(),
               QStringLiteral("2 of 4 members, 20 B of 40 B, 0:00 elapsed\nSummary: 2 restored, 0 failed, 0 "
                              "not found in the archive, 20 B, 0:00 elapsed"));
+    EXPECT_EQ(text.accessibleName(), text.text()) << "what the text says is read over the accessibility bus";
     // The next job that fails before it runs leaves the last one's state.
     view.showPhase(JobPhase::preparing);
     view.showPhase(JobPhase::idle);

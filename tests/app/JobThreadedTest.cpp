@@ -2,9 +2,11 @@
 // TAPE.EXE from a test program folder, Stop, the close request in every phase, and the failures.
 #include "app/MainWindow.h"
 #include "app/Startup.h"
+#include "browser/EntryText.h"
 
 #include "catalogue/Catalogue.h"
 #include "jobs/ArchiverArguments.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
 #include "jobs/TargetFolder.h"
@@ -402,7 +404,7 @@ TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
     fs::create_directory(workFolder() / "rel");
     placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
     std::vector<std::string> probed;
-    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
         return std::nullopt;
     };
@@ -414,6 +416,20 @@ TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
     }
     EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n" + full.string() + "\n");
     EXPECT_EQ(probed, std::vector<std::string>(2, full.string()));
+}
+
+// A folder whose name is no UTF-8 cannot show as it is, but the job runs in it, made full as a
+// relative one is, and the options keep its bytes.
+TEST_F(JobThreadedTest, AFolderWhoseNameIsNoUtf8IsTheFolderTheJobRunsIn)
+{
+    const fs::path full = root / "program" / "caf\xe9";
+    fs::create_directory(full);
+    placeArchiver("pwd > '" + (root / "pwd").string() + "'");
+    window->directoryField.setBytes("caf\xe9");
+    runJob();
+    EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n");
+    EXPECT_EQ(window->directoryField.bytes(), full.string());
+    EXPECT_EQ(settings.workingDirectory, full.string());
 }
 
 // The whole road with the real archiver and tape utility of the build: the marked file comes
@@ -577,7 +593,7 @@ TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
     programDirectory = KOBRANT_PROGRAM_DIR "/";
     setenv("TAPE", archive.c_str(), 1);
     window->directoryField.setText(QString::fromStdString(small.string()));
-    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
 
     runJob();
     unsetenv("TAPE");
@@ -701,18 +717,58 @@ INSTANTIATE_TEST_SUITE_P(
                     StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
     [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
 
-// The member the archiver works on when the stop ends it is not restored, and not counted so.
-TEST_F(JobThreadedTest, TheMemberUnderWayWhenTheJobIsStoppedIsNotCountedDone)
+struct LastMemberCase
 {
-    placeArchiver("exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done");
+    const char *name;
+    const char *script; // names notes.txt, the catalogue's file
+    bool stop;
+    std::vector<Line> linesAfterMember;
+    const char *summaryStart;
+};
+
+void PrintTo(const LastMemberCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobLastMemberThreadedTest : public JobThreadedTest, public testing::WithParamInterface<LastMemberCase>
+{};
+
+// The member the archiver named last counts done only when the archiver ran to its end: one that a
+// stop or a fatal failure ended while it worked on it is not restored, and not counted so.
+TEST_P(JobLastMemberThreadedTest, TheLastMemberCountsOnlyWhenTheArchiverRanToItsEnd)
+{
+    const LastMemberCase &c = GetParam();
+    placeArchiver(c.script);
     clickStart();
-    waitForRunningArchiver();
-    clickStop();
+    if (c.stop) {
+        waitForRunningArchiver();
+        clickStop();
+    }
     waitForJobEnd();
-    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(410), kobrantLine(405)}));
-    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("0 restored, 0 failed, 0 not found")))
+    QStringList expected{"notes.txt"};
+    for (const Line &line : c.linesAfterMember)
+        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
+    EXPECT_EQ(endedJobLines(), expected);
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QString::fromLatin1(c.summaryStart)))
         << lines().back().toStdString();
 }
+
+constexpr char namesAndWaits[] = "exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
+constexpr char namesAndFailsOnTheStop[] =
+    "trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobLastMemberThreadedTest,
+    testing::Values(
+        LastMemberCase{"EndedByTheStop", namesAndWaits, true, {{410}, {405}}, "0 restored, 0 failed, 0 not found"},
+        LastMemberCase{
+            "FailingOnTheStop", namesAndFailsOnTheStop, true, {{410}, {404, 2}, {402}, {405}}, "0 restored, 0 failed"},
+        LastMemberCase{"FailingOnItsOwn", "printf 'notes.txt\\r\\n'\nexit 2", false, {{404, 2}, {402}}, "0 restored"},
+        LastMemberCase{"EndingWell", "printf 'notes.txt\\r\\n'", false, {{402}}, "1 restored, 0 failed, 0 not found"},
+        LastMemberCase{
+            "EndingWithSomeNotFound", "printf 'notes.txt\\r\\n'\nexit 1", false, {{404, 1}, {402}}, "1 restored"}),
+    [](const testing::TestParamInfo<LastMemberCase> &info) { return std::string(info.param.name); });
 
 // The archiver fails on its own, and the Stop click comes after its end but before the job has
 // heard of it: the user-interface thread is held until the stand-in is gone, so that the job
@@ -958,7 +1014,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
 TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
 {
     placeArchiver(markRun(""));
-    window->freeSpaceProbe = [](const std::string &) { return std::optional<std::uint64_t>(); };
+    window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
     answerQuestionsWith(QStringLiteral("No"));
     for (const char *folder : {"/", "/usr/", "/etc"}) {
         SCOPED_TRACE(folder);
@@ -1140,9 +1196,9 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
 {
     placeArchiver(markRun(""));
     std::vector<std::string> probed;
-    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<std::uint64_t> {
+    window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
-        return 3;
+        return FileSystemRoom{1, 3, 100};
     };
     const QString question = QStringLiteral("The marked files need 5 B, but ") +
                              QString::fromStdString(workFolder().string()) +
@@ -1168,7 +1224,9 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
     EXPECT_EQ(probed, std::vector<std::string>(2, workFolder().string()));
 
     // Enough room, or a file system that cannot tell: no question.
-    for (const std::optional<std::uint64_t> free : {std::optional<std::uint64_t>(5), std::optional<std::uint64_t>()}) {
+    for (const std::optional<FileSystemRoom> free :
+         {std::optional<FileSystemRoom>({1, 5, 1}), std::optional<FileSystemRoom>({4096, 1, std::nullopt}),
+          std::optional<FileSystemRoom>()}) {
         window->freeSpaceProbe = [free](const std::string &) { return free; };
         answerer.boxes.clear();
         runJob();
@@ -1181,9 +1239,9 @@ TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
     placeArchiver(markRun(""));
     settings.compare = 1;
     bool probed = false;
-    window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<std::uint64_t> {
+    window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<FileSystemRoom> {
         probed = true;
-        return 0;
+        return FileSystemRoom{4096, 0, 0};
     };
     runJob();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
@@ -1191,31 +1249,72 @@ TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
     EXPECT_FALSE(probed);
 }
 
-// A real file system of 1 MB, where the machine lets the test mount one, and a marked file of 5 MB.
-TEST_F(JobThreadedTest, AsksForRoomOnASmallFileSystem)
+struct SmallFileSystemCase
 {
+    const char *name;
+    const char *mountOptions;
+    int files;
+    std::uint64_t fileSize;
+    // The question, with the folder for %1 and the file system's free entries for %2.
+    const char *question;
+};
+
+void PrintTo(const SmallFileSystemCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobSmallFileSystemThreadedTest : public JobThreadedTest, public testing::WithParamInterface<SmallFileSystemCase>
+{};
+
+// A real small file system, where the machine lets the test mount one, and a marked directory of
+// files: each file takes whole blocks, and each entry one of the entries the file system has left.
+TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
+{
+    const SmallFileSystemCase &c = GetParam();
     const fs::path small = root / "small";
     fs::create_directory(small);
-    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+    if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, c.mountOptions) != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    const std::optional<FileSystemRoom> room = fileSystemRoomAt(small.string());
     placeArchiver(markRun(""));
-    std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5000000 2024-01-01 12:00 big.iso\n";
+    {
+        std::ofstream catalogue(root / "archive.dir");
+        catalogue << "drwxr-xr-x 1 user group 0 2024-01-01 12:00 many/\n";
+        for (int file = 0; file < c.files; ++file)
+            catalogue << "-rw-r--r-- 1 user group " << c.fileSize << " 2024-01-01 12:00 many/" << file << "\n";
+    }
     markTheFile();
     window->directoryField.setText(QString::fromStdString(small.string()));
     answerer.whenShown = [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box != nullptr && box->icon() == QMessageBox::Question)
             QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
     };
     runJob();
     fs::current_path(previousDirectory);
     ::umount2(small.c_str(), MNT_DETACH);
+    ASSERT_TRUE(room && room->freeEntries);
     ASSERT_EQ(answerer.boxes.size(), 1u);
-    EXPECT_EQ(answerer.boxes[0].text, QStringLiteral("The marked files need 5.0 MB, but ") +
-                                          QString::fromStdString(small.string()) +
-                                          QStringLiteral(" has only 1.0 MB free. Extract anyway?"));
+    EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8(c.question)
+                                          .replace(QStringLiteral("%1"), QString::fromStdString(small.string()))
+                                          .replace(QStringLiteral("%2"), withThousandsSeparators(*room->freeEntries)));
     EXPECT_FALSE(fs::exists(root / "archiver-ran"));
     EXPECT_EQ(controls(), idleControls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JobSmallFileSystemThreadedTest,
+    testing::Values(SmallFileSystemCase{"OneLargeFile", "size=1m", 1, 5000000,
+                                        "The marked files need 5.0 MB, but %1 has only 1.0 MB free. Extract anyway?"},
+                    // 698 KB of files, but each takes a page of 4 KB.
+                    SmallFileSystemCase{"ManySmallFiles", "size=1m", 1744, 400,
+                                        "The marked files need 7.1 MB, but %1 has only 1.0 MB free. Extract anyway?"},
+                    SmallFileSystemCase{
+                        "FewEntriesLeft", "size=1m,nr_inodes=20", 30, 10,
+                        "The marked entries need 31 new files, folders and links, but %1 has room for only %2 "
+                        "more. Extract anyway?"}),
+    [](const testing::TestParamInfo<SmallFileSystemCase> &info) { return std::string(info.param.name); });
 
 TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 {

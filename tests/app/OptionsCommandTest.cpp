@@ -64,6 +64,22 @@ protected:
         EXPECT_TRUE(used);
     }
 
+    // Presses Save in the options dialog, closes the box that follows, and Cancel.
+    static void saveInTheOptionsDialog(MainWindow &window)
+    {
+        useTheOptionsDialog(window, [](QWidget *dialog) {
+            whenEventLoopRuns([] {
+                QWidget *box = QApplication::activeModalWidget();
+                if (box == nullptr || controlOf<QWidget>(box, 201) != nullptr)
+                    return false;
+                box->close();
+                return true;
+            });
+            click(dialog, 201);
+            click(dialog, 2);
+        });
+    }
+
     static void click(QWidget *dialog, int id)
     {
         QWidget *control = controlOf<QWidget>(dialog, id);
@@ -99,24 +115,30 @@ TEST_F(OptionsCommandTest, SavingStoresTheDirectoryTheFieldShows)
     MainWindow window(100);
     QLineEdit *field = window.directoryField.widget();
     field->selectAll();
-    QTest::keyClicks(field, "/srv/restore here");
+    QTest::keyClicks(field, "/srv/restore caf");
+    field->insert(QStringLiteral("é"));
 
-    useTheOptionsDialog(window, [](QWidget *dialog) {
-        whenEventLoopRuns([] {
-            QWidget *box = QApplication::activeModalWidget();
-            if (box == nullptr || controlOf<QWidget>(box, 201) != nullptr)
-                return false;
-            box->close();
-            return true;
-        });
-        click(dialog, 201);
-        click(dialog, 2);
-    });
+    saveInTheOptionsDialog(window);
 
     Settings stored;
     ASSERT_EQ(loadSettings(settingsLocation(), stored), SettingsLoad::loaded);
-    EXPECT_EQ(stored.workingDirectory, "/srv/restore here");
-    EXPECT_EQ(settings.workingDirectory, "/srv/restore here");
+    EXPECT_EQ(stored.workingDirectory, "/srv/restore caf\xc3\xa9");
+    EXPECT_EQ(settings.workingDirectory, "/srv/restore caf\xc3\xa9");
+}
+
+// A folder and a mask stored with bytes that are no UTF-8 show with replacement characters, but a
+// Save that did not change them stores them as they were.
+TEST_F(OptionsCommandTest, SavingKeepsTheStoredBytesOfAFolderAndAMaskLeftAlone)
+{
+    settings.workingDirectory = "/srv/caf\xe9";
+    settings.catalogueMask = "/lists/m\xe8nu*.dir";
+    MainWindow window(100);
+    saveInTheOptionsDialog(window);
+
+    Settings stored;
+    ASSERT_EQ(loadSettings(settingsLocation(), stored), SettingsLoad::loaded);
+    EXPECT_EQ(stored.workingDirectory, "/srv/caf\xe9");
+    EXPECT_EQ(stored.catalogueMask, "/lists/m\xe8nu*.dir");
 }
 
 } // namespace

@@ -152,6 +152,7 @@ TEST_F(BrowserItemTest, EveryKindOfFileShowsItsKindAndIsMarkedAsAFileIs)
         {EntryKind::symbolicLink, "../x", symbolicLinkIcon, markedSymbolicLinkIcon, "symbolic link to ../x\n"},
         {EntryKind::symbolicLink, "", symbolicLinkIcon, markedSymbolicLinkIcon, "symbolic link\n"},
         {EntryKind::hardLink, "etc/a", hardLinkIcon, markedHardLinkIcon, "hard link to etc/a\n"},
+        {EntryKind::symbolicLink, "caf\xe9", symbolicLinkIcon, markedSymbolicLinkIcon, "symbolic link to caf\\xe9\n"},
         {EntryKind::namedPipe, "", namedPipeIcon, markedNamedPipeIcon, "named pipe\n"},
         {EntryKind::characterDevice, "", characterDeviceIcon, markedCharacterDeviceIcon, "character device\n"},
         {EntryKind::blockDevice, "", blockDeviceIcon, markedBlockDeviceIcon, "block device\n"},
@@ -190,6 +191,34 @@ TEST_F(BrowserItemTest, EveryKindOfFileShowsItsKindAndIsMarkedAsAFileIs)
         EXPECT_EQ(at("d/entry")->icon(), c.icon);
         EXPECT_EQ(markCounts(), Counts(0, 1));
     }
+}
+
+// The tree shows names that UTF-8 text would show alike apart; the records keep the bytes.
+TEST_F(BrowserItemTest, NamesOfDifferentBytesShowApart)
+{
+    load({"caf\xe9", "caf\xe8", "d\r/x",
+          "\xe2\x80\xae"
+          "fdp.exe",
+          "\xd0\xb4\xd0\xb0"});
+    expand("d\r");
+    const QAbstractItemModel &model = *view.model();
+    const std::pair<std::string, QString> shown[] = {
+        {"caf\xe9", QStringLiteral("caf\\xe9")},
+        {"caf\xe8", QStringLiteral("caf\\xe8")},
+        {"d\r", QStringLiteral("d\\r")},
+        {"d\r/x", QStringLiteral("x")},
+        {"\xe2\x80\xae"
+         "fdp.exe",
+         QStringLiteral("\\u202efdp.exe")},
+        {"\xd0\xb4\xd0\xb0", QStringLiteral("да")},
+    };
+    for (const auto &[chain, text] : shown) {
+        const QModelIndex index = viewIndexOf(view, at(chain));
+        EXPECT_EQ(model.data(index, Qt::DisplayRole).toString(), text) << chain;
+        EXPECT_EQ(model.data(index, Qt::AccessibleTextRole).toString(), text) << chain;
+    }
+    EXPECT_EQ(at("caf\xe9")->text(), "caf\xe9");
+    EXPECT_EQ(at("d\r")->entryPath(), "d\r");
 }
 
 TEST_F(BrowserItemTest, RecordsSayTheirMarkInWords)

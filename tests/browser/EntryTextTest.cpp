@@ -36,6 +36,56 @@ TEST(EntryText, SizesReadAsPeopleReadThem)
     EXPECT_EQ(exactSize(unknownSize), QStringLiteral("Size unknown"));
 }
 
+// Names that look alike or not at all as UTF-8 text show with escapes, so that no two names of
+// different bytes show the same; every other name shows as it is.
+TEST(EntryText, NamesShowApartWithEscapesWhereTheirBytesWouldNot)
+{
+    struct Case
+    {
+        std::string name;
+        const char *shown; // UTF-8
+    };
+    const Case cases[] = {
+        {"notes.txt", "notes.txt"},
+        {"a b", "a b"},
+        {"Gr\xc3\xbc\xc3\x9f Gott", "Grüß Gott"},
+        {"\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "привет"},
+        {"\xe6\x97\xa5\xe6\x9c\xac", "日本"},
+        {"\xf0\x9f\x93\x81 files", "📁 files"},
+        {"caf\xe9", "caf\\xe9"},
+        {"caf\xe8", "caf\\xe8"},
+        {"caf\xef\xbf\xbd", "caf\xef\xbf\xbd"},
+        {"caf\\xe9", "caf\\\\xe9"},
+        {"back\\slash", "back\\\\slash"},
+        {"line\rend", "line\\rend"},
+        {"tab\there\nnew", "tab\\there\\nnew"},
+        {"esc\x1b[31m", "esc\\033[31m"},
+        {"del\x7f", "del\\?"},
+        {"\xe2\x80\xae"
+         "txt.exe",
+         "\\u202etxt.exe"},
+        {"a\xe2\x80\x8b"
+         "b",
+         "a\\u200bb"},
+        {"no\xc2\xa0"
+         "break",
+         "no\\u00a0break"},
+        {"c1\xc2\x85", "c1\\u0085"},
+        {"private\xf3\xb0\x80\x80", "private\\U000f0000"},
+        {" lead", "\\040lead"},
+        {"trail ", "trail\\040"},
+        {" ", "\\040"},
+        // Overlong, surrogate, cut short, a stray continuation byte: each byte on its own.
+        {"\xc0\xaf", "\\xc0\\xaf"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"\xe6\x97", "\\xe6\\x97"},
+        {"\x80x", "\\x80x"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(displayedName(c.name), QString::fromUtf8(c.shown)) << c.name;
+}
+
 TEST(EntryText, TimesReadAsTheCatalogueListsThem)
 {
     struct Case
