@@ -61,6 +61,9 @@ public:
     bool emphasized() const override;
     // The entry's path from the top of the catalogue, "src/main.c"; a directory's without its "/".
     std::string entryPath() const;
+    // The path of the directory the entry lies in, "src/" (empty at the top), made by walking up
+    // the records above it.
+    std::string pathAbove() const;
     QString columnText(int column) const override;
     QString columnToolTip(int column) const override;
 

@@ -27,6 +27,13 @@ private:
     ICnrModel &model;
 };
 
+// The view's own way to put its layout off until the event loop, which it does not make public.
+class LayoutPostponer : public QAbstractItemView
+{
+public:
+    static constexpr auto schedule = &LayoutPostponer::scheduleDelayedItemsLayout;
+};
+
 void collectDescendants(const ICnrModel &model, const ICnrObj *of, std::vector<ICnrObj *> &records)
 {
     // Depth first in screen order, with a stack of our own: a tree may be as deep as a path is long.
@@ -158,6 +165,19 @@ void ICnrCtl::expand(ICnrObj *record)
     runOnUiThread([this, record] {
         linkQueued();
         view->expand(model->indexOf(record));
+    });
+}
+
+void ICnrCtl::expand(const std::vector<ICnrObj *> &records)
+{
+    runOnUiThread([this, &records] {
+        linkQueued();
+        // While a layout is pending, the view takes in new rows and opened branches without laying
+        // itself out; it lays itself out once, before it next draws or scrolls.
+        (view->*LayoutPostponer::schedule)();
+        model->announce();
+        for (ICnrObj *record : records)
+            view->expand(model->indexOf(record));
     });
 }
 

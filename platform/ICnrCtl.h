@@ -65,6 +65,10 @@ public:
     // Opens the branch of `record`, whose parent's branch is open, as the user's click on its
     // expander does: the record's branchExpanded() runs unless the branch is open already.
     void expand(ICnrObj *record);
+    // Opens the branches of `records`, in this order, each as expand() does, with one layout of
+    // the view for all of them; the records added while refresh was off reach the view with them.
+    // The records must be in top-down order: each one's parent open already or earlier in the list.
+    void expand(const std::vector<ICnrObj *> &records);
     // Calls the record's opened(), as Enter on it does.
     void open(ICnrObj *record);
     // Puts the cursor on `record`, selects it and scrolls it into view.

@@ -64,11 +64,9 @@ void ICnrModel::announce()
 
 bool ICnrModel::isKnownToView(const ICnrObj *record) const
 {
-    for (; record != nullptr; record = record->parent) {
-        if (record->row >= listOf(record->parent)->announced)
-            return false;
-    }
-    return true;
+    // Every record is linked after the records above it, and an announcement tells the view of
+    // every record linked before it: a record announced has ancestors that were announced too.
+    return record == nullptr || record->row < listOf(record->parent)->announced;
 }
 
 void ICnrModel::announceInsertions()

@@ -31,7 +31,8 @@ public:
     explicit ICnrModel(QObject *parent = nullptr);
     ~ICnrModel() override;
 
-    // Appends `record` as the last child of `parent` (nullptr: the top level).
+    // Appends `record` as the last child of `parent` (nullptr: the top level), which is in the
+    // tree already.
     void link(ICnrObj *record, ICnrObj *parent);
     // While a batch is open, new records and icon changes wait for announce().
     void openBatch() { ++batchDepth; }
@@ -74,7 +75,8 @@ private:
 
     ICnrObj::ChildList &listOf(ICnrObj *parent);
     const ICnrObj::ChildList *listOf(const ICnrObj *parent) const;
-    // Whether the view knows `record`: it and each record above it have been announced.
+    // Whether the view knows `record`: it and each record above it have been announced. Constant
+    // time, however deep the record lies.
     bool isKnownToView(const ICnrObj *record) const;
     void announceInsertions();
     void announceChanges();

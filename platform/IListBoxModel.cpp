@@ -15,10 +15,23 @@ void IListBoxModel::append(TextLines lines)
     endInsertRows();
 }
 
+void IListBoxModel::appendMade(std::size_t count, const LineMaker &maker)
+{
+    if (count == 0)
+        return;
+    const int added = static_cast<int>(count);
+    beginInsertRows(QModelIndex(), rows, rows + added - 1);
+    lineMaker = maker;
+    rows += added;
+    endInsertRows();
+}
+
 void IListBoxModel::clear()
 {
     beginResetModel();
     blocks.clear();
+    lineMaker = nullptr;
+    madeLine.clear();
     rows = 0;
     endResetModel();
 }
@@ -33,6 +46,10 @@ std::string_view IListBoxModel::lineBytes(int row) const
 {
     if (row < 0 || row >= rows)
         return {};
+    if (lineMaker) {
+        madeLine = lineMaker(static_cast<std::size_t>(row));
+        return madeLine;
+    }
     const auto block = std::ranges::upper_bound(blocks, row, {}, &Block::firstRow) - 1;
     return block->lines.line(static_cast<std::size_t>(row - block->firstRow));
 }
