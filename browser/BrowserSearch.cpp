@@ -2,10 +2,13 @@
 
 #include "browser/BranchOpener.h"
 #include "browser/BrowserItem.h"
+#include "browser/EntryText.h"
 #include "catalogue/CatalogueSearch.h"
 #include "catalogue/NameMatcher.h"
 #include "platform/ICnrCtl.h"
+#include "platform/ICnrModel.h"
 #include "platform/IFrameWindow.h"
+#include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
 #include <QKeySequence>
@@ -23,6 +26,8 @@ constexpr int fieldId = 304;
 constexpr int resultsId = 305;
 constexpr int markFoundButtonId = 306;
 constexpr int countTextId = 307;
+
+constexpr int tooDeepString = 463;
 
 // The pause after the last key typed before the search starts; Enter starts it at once.
 constexpr std::chrono::milliseconds typingPause{250};
@@ -237,9 +242,16 @@ void BrowserSearch::pickResult(int row)
     BrowserItem *record = opener.recordOf(found[static_cast<std::size_t>(row)], false);
     opener.openInView();
     container.enableRefresh();
-    if (record != nullptr) {
-        container.setCursor(record);
-        container.widget()->setFocus(Qt::OtherFocusReason);
+    if (record == nullptr)
+        return;
+    container.setCursor(record);
+    container.widget()->setFocus(Qt::OtherFocusReason);
+    if (!container.isShown(record)) {
+        std::size_t levels = 0;
+        for (const ICnrObj *above = record; above != nullptr; above = container.parentObject(above))
+            ++levels;
+        countText.setText(IResourceLibrary::loadString(tooDeepString)
+                              .arg(withThousandsSeparators(levels), withThousandsSeparators(ICnrModel::shownLevels)));
     }
 }
 

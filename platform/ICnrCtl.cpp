@@ -176,9 +176,16 @@ void ICnrCtl::expand(const std::vector<ICnrObj *> &records)
         // itself out; it lays itself out once, before it next draws or scrolls.
         (view->*LayoutPostponer::schedule)();
         model->announce();
-        for (ICnrObj *record : records)
-            view->expand(model->indexOf(record));
+        for (ICnrObj *record : records) {
+            if (ICnrModel::showsChildrenOf(record))
+                view->expand(model->indexOf(record));
+        }
     });
+}
+
+bool ICnrCtl::isShown(const ICnrObj *record) const
+{
+    return ICnrModel::isShown(record);
 }
 
 void ICnrCtl::open(ICnrObj *record)
@@ -193,7 +200,10 @@ void ICnrCtl::setCursor(ICnrObj *record)
 {
     runOnUiThread([this, record] {
         linkQueued();
-        const QModelIndex index = model->indexOf(record);
+        const ICnrObj *shown = record;
+        while (!ICnrModel::isShown(shown))
+            shown = model->recordAt(model->parent(model->indexOf(shown)));
+        const QModelIndex index = model->indexOf(shown);
         view->setCurrentIndex(index);
         view->scrollTo(index);
     });

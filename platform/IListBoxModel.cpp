@@ -4,6 +4,30 @@
 
 #include <algorithm>
 
+namespace {
+
+// The characters of a line that a row shows at most. The view lays out the whole text of every row
+// it draws, which for a path of 100,000 directories takes a good part of a second a row: a longer
+// line shows its start and its end, which holds the name, with an ellipsis between. Copies and
+// saves take the whole line.
+constexpr qsizetype longestShownLine = 2000;
+constexpr qsizetype shownStart = 500;
+
+QString shownText(QString line)
+{
+    if (line.size() <= longestShownLine)
+        return line;
+    qsizetype end = line.size() - (longestShownLine - shownStart - 1);
+    if (line.at(end).isLowSurrogate())
+        ++end;
+    qsizetype start = shownStart;
+    if (line.at(start - 1).isHighSurrogate())
+        --start;
+    return line.left(start) + QChar(0x2026) + line.mid(end);
+}
+
+} // namespace
+
 void IListBoxModel::append(TextLines lines)
 {
     if (lines.empty())
@@ -80,7 +104,7 @@ QVariant IListBoxModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return line(index.row());
+        return shownText(line(index.row()));
     return markData(index.row(), role);
 }
 
