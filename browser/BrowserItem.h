@@ -78,8 +78,14 @@ private:
     void updateDirectoriesAbove(ICnrCtl &container, MarkState oldState);
     void markEverythingBelow(ICnrCtl &container, MarkState state);
 
-    // The two small fields first: they fit into the room that ICnrObj leaves at its end.
+    // The small fields first: they fit into the room that ICnrObj leaves at its end.
     Kind itemKind;
     MarkState mark = unmarked;
+
+protected:
+    // A directory's whole branch has its records: opening it again adds nothing.
+    bool branchFilled = false;
+
+private:
     EntryDetails entryDetails;
 };

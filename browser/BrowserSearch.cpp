@@ -11,6 +11,7 @@
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
@@ -34,6 +35,8 @@ constexpr std::chrono::milliseconds typingPause{250};
 // How often a search hands its results over: often enough to show them as they come, seldom
 // enough that a million results are a few dozen batches.
 constexpr std::chrono::milliseconds handOverInterval{50};
+// How long one step of Mark all found marks before the window answers again.
+constexpr std::chrono::milliseconds markingStep{20};
 
 } // namespace
 
@@ -154,12 +157,14 @@ void BrowserSearch::receive(std::uint64_t run, const std::vector<CatalogueEntry>
     results.addMadeLines(batch.size(), [this](std::size_t row) { return entryPath(found[row]); });
     if (last)
         state = State::done;
-    markFoundButton.enable(!found.empty());
+    markFoundButton.enable(!found.empty() && !isMarking());
     showCount();
 }
 
 void BrowserSearch::stop()
 {
+    if (isUiThread())
+        markStep(true);
     searchThread.stop();
     if (state == State::running)
         state = State::stopped;
@@ -180,6 +185,7 @@ void BrowserSearch::clear()
 
 void BrowserSearch::forgetResults()
 {
+    markStep(true);
     ++generation;
     found.clear();
     results.removeAll();
@@ -257,20 +263,39 @@ void BrowserSearch::pickResult(int row)
 
 void BrowserSearch::markAllFound()
 {
+    if (isMarking() || found.empty())
+        return;
     // The results come in the order of the tree, which the opener follows: each result costs the
-    // part of its path that differs from the one before. A directory marked already holds
-    // nothing left to mark, and is not opened. The view hears of the marks and the branches
-    // opened once, at the end.
-    BranchOpener opener(container);
+    // part of its path that differs from the one before. The view hears of the marks and the
+    // branches opened once, at the end. The results found so far are marked; any that come in
+    // meanwhile are not.
+    marking = std::make_unique<BranchOpener>(container);
+    nextToMark = 0;
+    markingEnd = found.size();
+    markFoundButton.disable();
     container.disableRefresh();
-    // The results found so far; any that come in while marking wait for the event loop.
-    const std::size_t count = found.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        BrowserItem *record = opener.recordOf(found[i], true);
+    markStep(false);
+}
+
+void BrowserSearch::markStep(bool toTheEnd)
+{
+    if (!isMarking())
+        return;
+    QElapsedTimer step;
+    step.start();
+    while (nextToMark < markingEnd && (toTheEnd || step.elapsed() < markingStep.count())) {
+        // A directory marked already holds nothing left to mark, and is not opened.
+        BrowserItem *record = marking->recordOf(found[nextToMark++], true);
         // A partly marked directory toggles to unmarked first, then to marked with all below.
         for (int toggles = 0; record != nullptr && toggles < 2 && record->markState() != BrowserItem::marked; ++toggles)
             container.open(record);
     }
-    opener.openInView();
+    if (nextToMark < markingEnd) {
+        QTimer::singleShot(0, this, [this] { markStep(false); });
+        return;
+    }
+    marking->openInView();
     container.enableRefresh();
+    marking.reset();
+    markFoundButton.enable(!found.empty());
 }

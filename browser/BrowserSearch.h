@@ -12,10 +12,12 @@
 #include "catalogue/Catalogue.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class BranchOpener;
 class ICnrCtl;
 class IFrameWindow;
 class QListView;
@@ -53,8 +55,10 @@ public:
     // Opens the tree down to result `row` and puts the cursor on its record.
     void pickResult(int row);
     // Marks every result as the user's toggles would; a result already marked, or inside a
-    // marked directory, stays marked.
+    // marked directory, stays marked. The work goes in steps, between which the window answers,
+    // and the tree shows it at the end; a stop, a new search or a clear finishes it at once.
     void markAllFound();
+    bool isMarking() const { return marking != nullptr; }
 
     bool isSearching() const { return searchThread.isRunning(); }
     int resultCount() const { return static_cast<int>(found.size()); }
@@ -73,7 +77,15 @@ private:
     Q_INVOKABLE void takeBatches();
     void receive(std::uint64_t generation, const std::vector<CatalogueEntry> &batch, bool last);
     void forgetResults();
+    // Marks results for a step's time, or all that are left when `toTheEnd`; the last step
+    // shows the tree.
+    void markStep(bool toTheEnd);
     void showCount();
+
+    // The marking under way: its opener, and the results it has still to mark.
+    std::unique_ptr<BranchOpener> marking;
+    std::size_t nextToMark = 0;
+    std::size_t markingEnd = 0;
 
     QListView *resultsView;
     ICnrCtl &container;

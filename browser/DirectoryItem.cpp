@@ -60,6 +60,9 @@ void DirectoryItem::branchExpanded(ICnrCtl &container)
 
 void DirectoryItem::fillBranch(ICnrCtl &container)
 {
+    if (branchFilled)
+        return;
+    branchFilled = true;
     // Records made below a marked directory are marked at once: it counts all its entries as
     // marked already. That holds for a placeholder below a marked subdirectory of a directory
     // that is only partly marked, too.

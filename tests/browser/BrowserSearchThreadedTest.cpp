@@ -100,6 +100,13 @@ protected:
         QTest::keyClick(&view, Qt::Key_Return);
     }
 
+    // The user clicks Mark all found, which marks in steps, and waits for the tree to show it.
+    void clickMarkAllFound()
+    {
+        QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([this] { return !browser.search.isMarking(); });
+    }
+
     // The user opens the branch of the record at `chain` in `window`'s tree by its key.
     static void expandByHand(CatalogueBrowser &window, const std::string &chain)
     {
@@ -218,7 +225,7 @@ TEST_F(BrowserSearchTest, MarkAllFoundMarksAsTheUsersTogglesWouldAndUnmarksNothi
     markBefore(browser);
     searchFor("lib");
     ASSERT_EQ(results().size(), 4U);
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     EXPECT_EQ(recordLines(browser.container), expected);
     EXPECT_EQ(openBranches(*browser.container.widget()), openByHand);
     EXPECT_EQ(recordAt(browser.container, "src/lib/deep")->markState(), BrowserItem::marked);
@@ -227,14 +234,14 @@ TEST_F(BrowserSearchTest, MarkAllFoundMarksAsTheUsersTogglesWouldAndUnmarksNothi
     EXPECT_TRUE(browser.widget()->isVisible()) << "the button's command was taken for a close";
 
     // Pressed again, it changes nothing: what is marked stays marked.
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     EXPECT_EQ(recordLines(browser.container), expected);
 
     // Results inside a marked directory stay marked and open nothing; the one outside is marked.
     field().clear();
     searchFor("?.*");
     ASSERT_EQ(results(), (Lines{"src/lib/deep/x.c", "src/lib/deep/y.h", "src/Zeta/z.c"}));
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     expandByHand(byHand, "src/Zeta");
     toggleByHand(byHand, "src/Zeta/z.c");
     EXPECT_EQ(recordLines(browser.container), recordLines(byHand.container));
@@ -300,7 +307,7 @@ TEST_F(BrowserSearchDeepPathTest, AResultBelowTheLevelsShownIsFoundPickedAndMark
     field().clear();
     searchFor("d");
     ASSERT_EQ(browser.search.resultCount(), depth);
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     EXPECT_EQ(recordAt(browser.container, "d")->markState(), BrowserItem::marked);
     EXPECT_EQ(markCounts(), std::make_pair(depth, 1));
 }
