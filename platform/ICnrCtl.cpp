@@ -31,7 +31,11 @@ private:
 class LayoutPostponer : public QAbstractItemView
 {
 public:
-    static constexpr auto schedule = &LayoutPostponer::scheduleDelayedItemsLayout;
+    static void postpone(QAbstractItemView *view)
+    {
+        void (QAbstractItemView::*schedule)() = &LayoutPostponer::scheduleDelayedItemsLayout;
+        (view->*schedule)();
+    }
 };
 
 void collectDescendants(const ICnrModel &model, const ICnrObj *of, std::vector<ICnrObj *> &records)
@@ -174,7 +178,7 @@ void ICnrCtl::expand(const std::vector<ICnrObj *> &records)
         linkQueued();
         // While a layout is pending, the view takes in new rows and opened branches without laying
         // itself out; it lays itself out once, before it next draws or scrolls.
-        (view->*LayoutPostponer::schedule)();
+        LayoutPostponer::postpone(view);
         model->announce();
         for (ICnrObj *record : records) {
             if (ICnrModel::showsChildrenOf(record))
