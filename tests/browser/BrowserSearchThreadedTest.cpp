@@ -351,6 +351,19 @@ TEST_F(BrowserSearchLargeCatalogueTest, ClosingTheBrowserStopsTheSearch)
     }
 }
 
+// Mark all found on many results marks in steps; closing the browser meanwhile finishes them, so
+// that the counts the main window reads take in every result.
+TEST_F(BrowserSearchLargeCatalogueTest, ClosingTheBrowserWhileMarkingFinishesTheMarks)
+{
+    searchFor("file");
+    ASSERT_EQ(browser.search.resultCount(), 300000);
+    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    QTest::mouseClick(browser.closeButton.widget(), Qt::LeftButton);
+    EXPECT_FALSE(browser.search.isMarking());
+    EXPECT_EQ(markCounts(), std::make_pair(50, 300000));
+    EXPECT_EQ(recordAt(browser.container, "dir7")->markState(), BrowserItem::partlyMarked) << "needle is no result";
+}
+
 TEST_F(BrowserSearchLargeCatalogueTest, ALoadStopsTheSearchAndEmptiesItsResults)
 {
     const fs::path catalogue = fs::temp_directory_path() / ("kobrant-search-" + std::to_string(::getpid()) + ".dir");
