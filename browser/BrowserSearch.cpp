@@ -28,7 +28,7 @@ constexpr int resultsId = 305;
 constexpr int markFoundButtonId = 306;
 constexpr int countTextId = 307;
 
-constexpr int tooDeepString = 463;
+constexpr int tooDeepString = 466;
 
 // The pause after the last key typed before the search starts; Enter starts it at once.
 constexpr std::chrono::milliseconds typingPause{250};
