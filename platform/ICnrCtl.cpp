@@ -168,7 +168,8 @@ void ICnrCtl::expand(ICnrObj *record)
 {
     runOnUiThread([this, record] {
         linkQueued();
-        view->expand(model->indexOf(record));
+        if (ICnrModel::showsChildrenOf(record))
+            view->expand(model->indexOf(record));
     });
 }
 

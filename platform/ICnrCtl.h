@@ -63,7 +63,8 @@ public:
     void deleteAllObjects();
 
     // Opens the branch of `record`, whose parent's branch is open, as the user's click on its
-    // expander does: the record's branchExpanded() runs unless the branch is open already.
+    // expander does: the record's branchExpanded() runs unless the branch is open already, or
+    // the view shows no branch of the record (isShown).
     void expand(ICnrObj *record);
     // Opens the branches of `records`, in this order, each as expand() does, with one layout of
     // the view for all of them; the records added while refresh was off reach the view with them.

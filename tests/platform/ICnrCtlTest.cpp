@@ -320,6 +320,11 @@ TEST_F(ICnrCtlTest, TheViewShowsTheFirstLevelsOfADeepTreeAndKeepsTheRest)
     EXPECT_FALSE(container.isShown(chain[ICnrModel::shownLevels]));
     container.setCursor(chain.back());
     EXPECT_EQ(view.currentIndex().internalPointer(), chain[ICnrModel::shownLevels - 1]);
+    // A branch the view does not show is not opened.
+    auto *hidden = static_cast<TestRecord *>(chain[ICnrModel::shownLevels + 1]);
+    container.expand(hidden);
+    container.expand(std::vector<ICnrObj *>{hidden});
+    EXPECT_EQ(hidden->expansions, 0);
     EXPECT_EQ(textsOf(container, Walk::descendants).size(), static_cast<std::size_t>(depth));
 }
 
