@@ -4,6 +4,8 @@
 #include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
 
+#include <vector>
+
 BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
                          EntryDetails details)
     : ICnrObj(container, name, icon), itemKind(kind), entryDetails(details)
@@ -62,19 +64,25 @@ QString markWords(BrowserItem::MarkState mark)
 
 } // namespace
 
-std::string BrowserItem::entryPath() const
+std::string BrowserItem::pathAbove() const
 {
-    if (itemKind == Kind::directory) {
-        std::string_view path = static_cast<const DirectoryItem *>(this)->path();
-        if (path.ends_with('/'))
-            path.remove_suffix(1);
-        return std::string(path);
+    std::vector<std::string_view> names;
+    std::size_t length = 0;
+    for (const ICnrObj *above = container().parentObject(this); above != nullptr;
+         above = container().parentObject(above)) {
+        names.push_back(above->text());
+        length += above->text().size() + 1;
     }
     std::string path;
-    if (const ICnrObj *parent = container().parentObject(this))
-        path = static_cast<const DirectoryItem *>(parent)->path();
-    path.append(text());
+    path.reserve(length);
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        path.append(*name).push_back('/');
     return path;
+}
+
+std::string BrowserItem::entryPath() const
+{
+    return pathAbove().append(text());
 }
 
 QString BrowserItem::kindWords() const
@@ -82,13 +90,10 @@ QString BrowserItem::kindWords() const
     if (itemKind == Kind::directory || entryDetails.kind == EntryKind::regularFile)
         return {};
     // The target is looked up in the catalogue when it is asked for: the record keeps no copy.
-    const std::string *target = nullptr;
     const ICnrObj *parent = container().parentObject(this);
-    const std::string_view parentPath =
-        parent != nullptr ? static_cast<const DirectoryItem *>(parent)->path() : std::string_view();
-    if (const CatalogueDirectory *directory = findDirectory(parentPath))
-        target = linkTargetOf(*directory, text());
-    return entryKindText(entryDetails.kind, target);
+    const CatalogueDirectory &directory =
+        parent != nullptr ? static_cast<const DirectoryItem *>(parent)->catalogueDirectory() : catalogueRoot;
+    return entryKindText(entryDetails.kind, linkTargetOf(directory, text()));
 }
 
 QString BrowserItem::description() const

@@ -63,6 +63,9 @@ public:
     bool emphasized() const override;
     // The entry's path from the top of the catalogue, "src/main.c"; a directory's without its "/".
     std::string entryPath() const;
+    // The path of the directory the entry lies in, "src/" (empty at the top), made by walking up
+    // the records above it.
+    std::string pathAbove() const;
     QString columnText(int column) const override;
     QString columnToolTip(int column) const override;
 
@@ -77,8 +80,14 @@ private:
     void updateDirectoriesAbove(ICnrCtl &container, MarkState oldState);
     void markEverythingBelow(ICnrCtl &container, MarkState state);
 
-    // The two small fields first: they fit into the room that ICnrObj leaves at its end.
+    // The small fields first: they fit into the room that ICnrObj leaves at its end.
     Kind itemKind;
     MarkState mark = unmarked;
+
+protected:
+    // A directory's whole branch has its records: opening it again adds nothing.
+    bool branchFilled = false;
+
+private:
     EntryDetails entryDetails;
 };

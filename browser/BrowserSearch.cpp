@@ -1,16 +1,17 @@
 #include "browser/BrowserSearch.h"
 
-#include "browser/DirectoryItem.h"
-#include "browser/FileItem.h"
-#include "browser/RecordLookup.h"
-#include "catalogue/Catalogue.h"
+#include "browser/BranchOpener.h"
+#include "browser/BrowserItem.h"
+#include "browser/EntryText.h"
 #include "catalogue/CatalogueSearch.h"
 #include "catalogue/NameMatcher.h"
-#include "catalogue/NameOrder.h"
 #include "platform/ICnrCtl.h"
+#include "platform/ICnrModel.h"
 #include "platform/IFrameWindow.h"
+#include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
+#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
@@ -19,7 +20,6 @@
 #include <QTreeView>
 
 #include <chrono>
-#include <optional>
 
 namespace {
 
@@ -28,34 +28,15 @@ constexpr int resultsId = 305;
 constexpr int markFoundButtonId = 306;
 constexpr int countTextId = 307;
 
+constexpr int tooDeepString = 466;
+
 // The pause after the last key typed before the search starts; Enter starts it at once.
 constexpr std::chrono::milliseconds typingPause{250};
 // How often a search hands its results over: often enough to show them as they come, seldom
 // enough that a million results are a few dozen batches.
 constexpr std::chrono::milliseconds handOverInterval{50};
-
-// Where the last name of a path starts: "src/lib/" and "src/a.c" at 4, "a.c" at 0.
-std::size_t lastNameAt(std::string_view path)
-{
-    const std::size_t slash = path.substr(0, path.size() - (path.ends_with('/') ? 1 : 0)).rfind('/');
-    return slash == std::string_view::npos ? 0 : slash + 1;
-}
-
-// The record of the entry at `path` among the records that `siblings` has not passed yet.
-BrowserItem *nextRecordOf(ICnrCtl::ObjectCursor &siblings, std::string_view path)
-{
-    const bool isDirectory = path.ends_with('/');
-    std::string_view name = path.substr(lastNameAt(path));
-    if (isDirectory)
-        name.remove_suffix(1);
-    const auto kind = isDirectory ? BrowserItem::Kind::directory : BrowserItem::Kind::file;
-    while (ICnrObj *record = siblings.next()) {
-        auto *item = static_cast<BrowserItem *>(record);
-        if (item->kind() == kind && namesEqual(item->text(), name))
-            return item;
-    }
-    return nullptr;
-}
+// How long one step of Mark all found marks before the window answers again.
+constexpr std::chrono::milliseconds markingStep{20};
 
 } // namespace
 
@@ -125,16 +106,16 @@ void BrowserSearch::start(const std::string &text)
 void BrowserSearch::run(const std::string &text, std::uint64_t run, const IThread::StopSignal &stop)
 {
     const NameMatcher matcher(text);
-    TextLines batch;
+    std::vector<CatalogueEntry> batch;
     auto lastHandOver = std::chrono::steady_clock::now();
     const bool completed = searchCatalogue(
-        catalogueRoot, matcher, [&batch](std::string_view path) { batch.add(path); },
+        catalogueRoot, matcher, [&batch](const CatalogueEntry &entry) { batch.push_back(entry); },
         [&] {
             if (stop.isRequested())
                 return false;
             const auto now = std::chrono::steady_clock::now();
             if (!batch.empty() && now - lastHandOver >= handOverInterval) {
-                handOver(run, std::exchange(batch, TextLines()), false);
+                handOver(run, std::exchange(batch, {}), false);
                 lastHandOver = now;
             }
             return true;
@@ -143,7 +124,7 @@ void BrowserSearch::run(const std::string &text, std::uint64_t run, const IThrea
         handOver(run, std::move(batch), true);
 }
 
-void BrowserSearch::handOver(std::uint64_t run, TextLines batch, bool last)
+void BrowserSearch::handOver(std::uint64_t run, std::vector<CatalogueEntry> batch, bool last)
 {
     bool wasEmpty = false;
     {
@@ -165,24 +146,25 @@ void BrowserSearch::takeBatches()
         batches.swap(inbox);
     }
     for (const Batch &batch : batches)
-        receive(batch.generation, batch.paths, batch.last);
+        receive(batch.generation, batch.entries, batch.last);
 }
 
-void BrowserSearch::receive(std::uint64_t run, const TextLines &batch, bool last)
+void BrowserSearch::receive(std::uint64_t run, const std::vector<CatalogueEntry> &batch, bool last)
 {
     if (run != generation)
         return;
-    for (std::size_t i = 0; i < batch.count(); ++i)
-        foundPaths.add(batch.line(i));
-    results.addAsLast(batch);
+    found.insert(found.end(), batch.begin(), batch.end());
+    results.addMadeLines(batch.size(), [this](std::size_t row) { return entryPath(found[row]); });
     if (last)
         state = State::done;
-    markFoundButton.enable(!foundPaths.empty());
+    markFoundButton.enable(!found.empty() && !isMarking());
     showCount();
 }
 
 void BrowserSearch::stop()
 {
+    if (isUiThread())
+        markStep(true);
     searchThread.stop();
     if (state == State::running)
         state = State::stopped;
@@ -203,8 +185,9 @@ void BrowserSearch::clear()
 
 void BrowserSearch::forgetResults()
 {
+    markStep(true);
     ++generation;
-    foundPaths.clear();
+    found.clear();
     results.removeAll();
     markFoundButton.disable();
 }
@@ -239,7 +222,7 @@ void BrowserSearch::focusField()
 
 void BrowserSearch::showCount()
 {
-    const QString count = QLocale().toString(static_cast<qulonglong>(foundPaths.count()));
+    const QString count = QLocale().toString(static_cast<qulonglong>(found.size()));
     switch (state) {
     case State::empty:
         countText.setText({});
@@ -248,7 +231,7 @@ void BrowserSearch::showCount()
         countText.setText(tr("Searching... %1 found").arg(count));
         break;
     case State::done:
-        countText.setText(foundPaths.empty() ? tr("Nothing found") : tr("%1 found").arg(count));
+        countText.setText(found.empty() ? tr("Nothing found") : tr("%1 found").arg(count));
         break;
     case State::stopped:
         countText.setText(tr("%1 found before the search was stopped").arg(count));
@@ -256,73 +239,63 @@ void BrowserSearch::showCount()
     }
 }
 
-bool BrowserSearch::openBranch(std::string_view directoryPath, bool stopAtMarked, const ICnrObj *&parent)
-{
-    // Every directory of the path is opened in turn, top down, through the view as the user's
-    // click on its expander would: each branch is filled by its record's own expansion.
-    parent = nullptr;
-    for (std::size_t slash = directoryPath.find('/'); slash != std::string_view::npos;
-         slash = directoryPath.find('/', slash + 1)) {
-        DirectoryItem *directory = findDirectoryItem(directoryPath.substr(0, slash + 1), parent, container);
-        if (directory == nullptr || (stopAtMarked && directory->markState() == BrowserItem::marked))
-            return false;
-        container.expand(directory);
-        parent = directory;
-    }
-    return true;
-}
-
-BrowserItem *BrowserSearch::openDownTo(std::string_view path)
-{
-    const ICnrObj *parent = nullptr;
-    if (!openBranch(path.substr(0, lastNameAt(path)), false, parent))
-        return nullptr;
-    if (path.ends_with('/'))
-        return findDirectoryItem(path, parent, container);
-    return findFileItem(path.substr(lastNameAt(path)), parent, container);
-}
-
 void BrowserSearch::pickResult(int row)
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= foundPaths.count())
+    if (row < 0 || static_cast<std::size_t>(row) >= found.size())
         return;
-    if (BrowserItem *record = openDownTo(foundPaths.line(static_cast<std::size_t>(row)))) {
-        container.setCursor(record);
-        container.widget()->setFocus(Qt::OtherFocusReason);
+    BranchOpener opener(container);
+    container.disableRefresh();
+    BrowserItem *record = opener.recordOf(found[static_cast<std::size_t>(row)], false);
+    opener.openInView();
+    container.enableRefresh();
+    if (record == nullptr)
+        return;
+    container.setCursor(record);
+    container.widget()->setFocus(Qt::OtherFocusReason);
+    if (!container.isShown(record)) {
+        std::size_t levels = 0;
+        for (const ICnrObj *above = record; above != nullptr; above = container.parentObject(above))
+            ++levels;
+        countText.setText(IResourceLibrary::loadString(tooDeepString)
+                              .arg(withThousandsSeparators(levels), withThousandsSeparators(ICnrModel::shownLevels)));
     }
 }
 
 void BrowserSearch::markAllFound()
 {
-    // The results come in the order of the tree: those in one directory follow each other in the
-    // order of its records, so one pass over its records finds them all, where a lookup for
-    // each would take a pass each. A directory marked already holds nothing left to mark.
-    std::optional<ICnrCtl::ObjectCursor> siblings;
-    std::string_view siblingsIn;
-    bool inMarkedDirectory = false;
-    // The results found so far; any that come in while marking wait for the event loop.
-    const std::size_t count = foundPaths.count();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string_view path = foundPaths.line(i);
-        const std::string_view directory = path.substr(0, lastNameAt(path));
-        if (!siblings || directory != siblingsIn) {
-            if (inMarkedDirectory && directory == siblingsIn)
-                continue;
-            siblings.reset();
-            siblingsIn = directory;
-            const ICnrObj *parent = nullptr;
-            inMarkedDirectory = !openBranch(directory, true, parent);
-            if (inMarkedDirectory)
-                continue;
-            siblings.emplace(container, ICnrCtl::ObjectCursor::Walk::children, parent);
-        }
-        BrowserItem *record = nextRecordOf(*siblings, path);
-        if (record == nullptr) {
-            siblings.reset();
-            continue;
-        }
+    if (isMarking() || found.empty())
+        return;
+    // The results come in the order of the tree, which the opener follows: each result costs the
+    // part of its path that differs from the one before. The view hears of the marks and the
+    // branches opened once, at the end. The results found so far are marked; any that come in
+    // meanwhile are not.
+    marking = std::make_unique<BranchOpener>(container);
+    nextToMark = 0;
+    markingEnd = found.size();
+    markFoundButton.disable();
+    container.disableRefresh();
+    markStep(false);
+}
+
+void BrowserSearch::markStep(bool toTheEnd)
+{
+    if (!isMarking())
+        return;
+    QElapsedTimer step;
+    step.start();
+    while (nextToMark < markingEnd && (toTheEnd || step.elapsed() < markingStep.count())) {
+        // A directory marked already holds nothing left to mark, and is not opened.
+        BrowserItem *record = marking->recordOf(found[nextToMark++], true);
         // A partly marked directory toggles to unmarked first, then to marked with all below.
-        for (int toggles = 0; toggles < 2 && record->markState() != BrowserItem::marked; ++toggles)
+        for (int toggles = 0; record != nullptr && toggles < 2 && record->markState() != BrowserItem::marked; ++toggles)
             container.open(record);
     }
+    if (nextToMark < markingEnd) {
+        QTimer::singleShot(0, this, [this] { markStep(false); });
+        return;
+    }
+    marking->openInView();
+    container.enableRefresh();
+    marking.reset();
+    markFoundButton.enable(!found.empty());
 }

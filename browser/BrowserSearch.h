@@ -5,28 +5,30 @@
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
 #include "platform/IThread.h"
-#include "platform/TextLines.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include "catalogue/Catalogue.h"
+
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
-class BrowserItem;
+class BranchOpener;
 class ICnrCtl;
-class ICnrObj;
 class IFrameWindow;
 class QListView;
 
 // Find in the catalogue: the browser's search field, its list of results with their full paths,
 // their count and the button that marks them all. A search walks the whole catalogue on
 // searchThread, not only the branches opened so far, and hands its results to the list in
-// batches as it goes. Picking a result opens the tree down to it through the records' own
-// expansion, as the user's clicks would, and puts the cursor on it.
+// batches as it goes. A result is the catalogue's entry, not its path: the list makes the path
+// of a row when it shows it. Picking a result makes the records down to it as the user's
+// openings would and opens them in the view in one layout, and puts the cursor on it; marking
+// all of them does the same for every result, with one layout for all.
 //
 // The run only reads the catalogue and never waits for the user-interface thread, so stopping
 // it is safe from any thread. A load rewrites the catalogue: it suspends the search first, and
@@ -53,11 +55,13 @@ public:
     // Opens the tree down to result `row` and puts the cursor on its record.
     void pickResult(int row);
     // Marks every result as the user's toggles would; a result already marked, or inside a
-    // marked directory, stays marked.
+    // marked directory, stays marked. The work goes in steps, between which the window answers,
+    // and the tree shows it at the end; a stop, a new search or a clear finishes it at once.
     void markAllFound();
+    bool isMarking() const { return marking != nullptr; }
 
     bool isSearching() const { return searchThread.isRunning(); }
-    int resultCount() const { return static_cast<int>(foundPaths.count()); }
+    int resultCount() const { return static_cast<int>(found.size()); }
 
     IEntryField field;
     IListBox results;
@@ -68,25 +72,26 @@ public:
 private:
     void start(const std::string &text);
     void run(const std::string &text, std::uint64_t generation, const IThread::StopSignal &stop);
-    void handOver(std::uint64_t generation, TextLines batch, bool last);
+    void handOver(std::uint64_t generation, std::vector<CatalogueEntry> batch, bool last);
     // Takes the batches handed over into the results; user-interface thread.
     Q_INVOKABLE void takeBatches();
-    void receive(std::uint64_t generation, const TextLines &batch, bool last);
+    void receive(std::uint64_t generation, const std::vector<CatalogueEntry> &batch, bool last);
     void forgetResults();
+    // Marks results for a step's time, or all that are left when `toTheEnd`; the last step
+    // shows the tree.
+    void markStep(bool toTheEnd);
     void showCount();
-    // Opens the branch of every directory of `directoryPath` ("src/lib/"; empty: the top level)
-    // and gives the record of the last one in `parent` (nullptr for the top level). False when
-    // the tree lacks one, or with `stopAtMarked` when one is marked: all below it is marked too.
-    bool openBranch(std::string_view directoryPath, bool stopAtMarked, const ICnrObj *&parent);
-    // The record of `path`, made through the expansions above it, or nullptr when the tree has
-    // no such record.
-    BrowserItem *openDownTo(std::string_view path);
+
+    // The marking under way: its opener, and the results it has still to mark.
+    std::unique_ptr<BranchOpener> marking;
+    std::size_t nextToMark = 0;
+    std::size_t markingEnd = 0;
 
     QListView *resultsView;
     ICnrCtl &container;
     QTimer typingDelay;
-    // The results shown, as the catalogue's bytes; the list shows them as text.
-    TextLines foundPaths;
+    // The results shown; the list shows each one's path as text.
+    std::vector<CatalogueEntry> found;
     // Tells the batches of the current search from those of one stopped before.
     std::uint64_t generation = 0;
     enum class State { empty, running, done, stopped } state = State::empty;
@@ -95,7 +100,7 @@ private:
     struct Batch
     {
         std::uint64_t generation;
-        TextLines paths;
+        std::vector<CatalogueEntry> entries;
         bool last;
     };
     std::mutex inboxMutex;

@@ -12,20 +12,19 @@ std::int32_t entriesOf(const CatalogueDirectory &directory)
     return static_cast<std::int32_t>(childCount(directory));
 }
 
-std::string pathBelow(std::string_view parentPath, std::string_view name)
-{
-    std::string path;
-    path.reserve(parentPath.size() + name.size() + 1);
-    path.append(parentPath).append(name).push_back('/');
-    return path;
-}
-
 } // namespace
 
-DirectoryItem::DirectoryItem(std::string_view name, std::string_view path, ICnrCtl &container, std::int32_t childCount,
-                             EntryDetails details)
-    : BrowserItem(container, name, directoryIcon, Kind::directory, details), directoryPath(path), entries(childCount)
+DirectoryItem::DirectoryItem(const CatalogueDirectory &directory, ICnrCtl &container)
+    : BrowserItem(container, directory.name, directoryIcon, Kind::directory, directory.details), directory(&directory),
+      entries(entriesOf(directory))
 {}
+
+std::string DirectoryItem::path() const
+{
+    std::string path = pathAbove();
+    path.append(text()).push_back('/');
+    return path;
+}
 
 void DirectoryItem::setMarkState(int state)
 {
@@ -56,14 +55,14 @@ void DirectoryItem::setMarkState(int state)
 
 void DirectoryItem::branchExpanded(ICnrCtl &container)
 {
-    // After a load whose file could not be opened the catalogue is empty while the records of
-    // the load before stay: there is nothing to add then.
-    if (const CatalogueDirectory *directory = findDirectory(directoryPath))
-        fillBranch(container, *directory);
+    fillBranch(container);
 }
 
-void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &directory)
+void DirectoryItem::fillBranch(ICnrCtl &container)
 {
+    if (branchFilled)
+        return;
+    branchFilled = true;
     // Records made below a marked directory are marked at once: it counts all its entries as
     // marked already. That holds for a placeholder below a marked subdirectory of a directory
     // that is only partly marked, too.
@@ -76,49 +75,43 @@ void DirectoryItem::fillBranch(ICnrCtl &container, const CatalogueDirectory &dir
     auto addPlaceholder = [&container, &add](DirectoryItem *record, const CatalogueDirectory &entry) {
         if (!entry.subdirectories.empty()) {
             const CatalogueDirectory &first = entry.subdirectories.front();
-            add(new DirectoryItem(first.name, pathBelow(record->path(), first.name), container, entriesOf(first),
-                                  first.details),
-                record);
+            add(new DirectoryItem(first, container), record);
         } else if (!entry.files.empty()) {
             add(new FileItem(entry.files.front(), container), record);
         }
     };
 
-    const DirectorySet &subdirectories = directory.subdirectories;
+    const DirectorySet &subdirectories = directory->subdirectories;
     if (!subdirectories.empty()) {
         auto next = subdirectories.begin();
         const CatalogueDirectory &first = *next;
-        DirectoryItem *placeholder = findDirectoryItem(pathBelow(directoryPath, first.name), this, container);
+        DirectoryItem *placeholder = findDirectoryItem(first, this, container);
         if (placeholder == nullptr) {
-            placeholder = new DirectoryItem(first.name, pathBelow(directoryPath, first.name), container,
-                                            entriesOf(first), first.details);
+            placeholder = new DirectoryItem(first, container);
             add(placeholder, this);
         }
         if (!first.subdirectories.empty()) {
-            const CatalogueDirectory &grandchild = first.subdirectories.front();
-            if (findDirectoryItem(pathBelow(placeholder->path(), grandchild.name), placeholder, container) == nullptr)
+            if (findDirectoryItem(first.subdirectories.front(), placeholder, container) == nullptr)
                 addPlaceholder(placeholder, first);
         } else if (!first.files.empty() && findFileItem(first.files.front().name, placeholder, container) == nullptr) {
             addPlaceholder(placeholder, first);
         }
         // The rest of the subdirectories is made in one go, so the record of the second one tells
         // whether the branch was filled before.
-        if (++next != subdirectories.end() &&
-            findDirectoryItem(pathBelow(directoryPath, next->name), this, container) == nullptr) {
+        if (++next != subdirectories.end() && findDirectoryItem(*next, this, container) == nullptr) {
             for (; next != subdirectories.end(); ++next) {
-                auto *record = new DirectoryItem(next->name, pathBelow(directoryPath, next->name), container,
-                                                 entriesOf(*next), next->details);
+                auto *record = new DirectoryItem(*next, container);
                 add(record, this);
                 addPlaceholder(record, *next);
             }
         }
     }
 
-    auto file = directory.files.begin();
-    if (subdirectories.empty() && file != directory.files.end())
+    auto file = directory->files.begin();
+    if (subdirectories.empty() && file != directory->files.end())
         ++file; // the first file is the placeholder, there already
-    if (file == directory.files.end() || findFileItem(file->name, this, container) != nullptr)
+    if (file == directory->files.end() || findFileItem(file->name, this, container) != nullptr)
         return;
-    for (; file != directory.files.end(); ++file)
+    for (; file != directory->files.end(); ++file)
         add(new FileItem(*file, container), this);
 }

@@ -15,20 +15,13 @@ void addBytes(MarkedSummary &summary, std::uint64_t size)
     summary.bytes = size > largestSize - summary.bytes ? largestSize : summary.bytes + size;
 }
 
-// Counts a marked directory with everything below it. A directory that the catalogue no longer
-// holds (a load whose file could not be opened leaves the old records) counts what its records
-// show: the records below it go on `pending`.
-void addMarkedDirectory(MarkedSummary &summary, const DirectoryItem &record, std::vector<const ICnrObj *> &pending)
+// Counts a marked directory with everything below it.
+void addMarkedDirectory(MarkedSummary &summary, const DirectoryItem &record)
 {
-    ++summary.directories;
-    const CatalogueDirectory *directory = findDirectory(record.path());
-    if (directory == nullptr) {
-        pending.push_back(&record);
-        return;
-    }
-    summary.directories += directory->directoriesBelow;
-    summary.files += directory->filesBelow;
-    addBytes(summary, directory->details.size);
+    const CatalogueDirectory &directory = record.catalogueDirectory();
+    summary.directories += 1 + directory.directoriesBelow;
+    summary.files += directory.filesBelow;
+    addBytes(summary, directory.details.size);
 }
 
 QString counted(std::size_t count, const char *one, const char *many)
@@ -58,7 +51,7 @@ MarkedSummary summarizeMarks(const ICnrCtl &container)
             } else if (item->markState() == BrowserItem::partlyMarked) {
                 pending.push_back(record);
             } else {
-                addMarkedDirectory(summary, *static_cast<const DirectoryItem *>(item), pending);
+                addMarkedDirectory(summary, *static_cast<const DirectoryItem *>(item));
             }
         }
     }

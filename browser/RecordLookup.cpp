@@ -4,13 +4,13 @@
 #include "browser/FileItem.h"
 #include "catalogue/NameOrder.h"
 
-DirectoryItem *findDirectoryItem(std::string_view path, const ICnrObj *parent, const ICnrCtl &container)
+DirectoryItem *findDirectoryItem(const CatalogueDirectory &directory, const ICnrObj *parent, const ICnrCtl &container)
 {
     ICnrCtl::ObjectCursor cursor(container, ICnrCtl::ObjectCursor::Walk::children, parent);
     while (ICnrObj *record = cursor.next()) {
         auto *item = static_cast<BrowserItem *>(record);
         if (item->kind() == BrowserItem::Kind::directory &&
-            namesEqual(static_cast<DirectoryItem *>(item)->path(), path))
+            &static_cast<DirectoryItem *>(item)->catalogueDirectory() == &directory)
             return static_cast<DirectoryItem *>(item);
     }
     return nullptr;

@@ -122,10 +122,33 @@ void computeDirectoryTotals()
             directories += subdirectory.directoriesBelow;
             files += subdirectory.filesBelow;
         }
+        for (CatalogueDirectory &subdirectory : (*directory)->subdirectories)
+            subdirectory.parent = *directory == &catalogueRoot ? nullptr : *directory;
         (*directory)->details.size = total;
         (*directory)->directoriesBelow = directories;
         (*directory)->filesBelow = files;
     }
+}
+
+std::string directoryPath(const CatalogueDirectory &directory)
+{
+    std::size_t length = 0;
+    for (const CatalogueDirectory *up = &directory; up != nullptr && up != &catalogueRoot; up = up->parent)
+        length += up->name.size() + 1;
+    std::string path(length, '/');
+    for (const CatalogueDirectory *up = &directory; up != nullptr && up != &catalogueRoot; up = up->parent) {
+        length -= up->name.size() + 1;
+        path.replace(length, up->name.size(), up->name);
+    }
+    return path;
+}
+
+std::string entryPath(const CatalogueEntry &entry)
+{
+    std::string path = directoryPath(*entry.directory);
+    if (entry.file != nullptr)
+        path.append(entry.file->name);
+    return path;
 }
 
 void clearCatalogue() noexcept

@@ -124,6 +124,10 @@ struct CatalogueDirectory
     // subtree.
     std::size_t directoriesBelow = 0;
     std::size_t filesBelow = 0;
+    // The directory it lies in, set with the totals by computeDirectoryTotals: nullptr for a
+    // top-level directory and for catalogueRoot. A walk up these costs a path's length, never
+    // its square. Insertions move directories, so the links hold only once the catalogue is read.
+    const CatalogueDirectory *parent = nullptr;
 };
 
 inline std::string_view DirectoryName::key(const CatalogueDirectory &directory) noexcept
@@ -161,10 +165,23 @@ const std::string *linkTargetOf(const CatalogueDirectory &directory, std::string
 // A new file takes `details`; a file filed before keeps its own.
 void addFilePath(std::string_view path, EntryDetails details = {}, std::string_view linkTarget = {});
 
-// Sets the size of every directory to the total size of all files below it, and its counts of the
-// directories and files below it, in one walk over the directories without recursion, however deep
-// the tree; a total beyond largestSize stays there.
+// Sets the size of every directory to the total size of all files below it, its counts of the
+// directories and files below it, and its link to its parent, in one walk over the directories
+// without recursion, however deep the tree; a total beyond largestSize stays there.
 void computeDirectoryTotals();
+
+// An entry of the catalogue: a directory, or the file `file` inside `directory`.
+struct CatalogueEntry
+{
+    const CatalogueDirectory *directory;
+    const CatalogueFile *file = nullptr;
+};
+
+// The path of `directory` from the top of the catalogue, each name followed by "/" ("src/lib/";
+// empty for catalogueRoot), made by walking up its parent links.
+std::string directoryPath(const CatalogueDirectory &directory);
+// The path of an entry: "src/lib/" for a directory, "src/lib/a.c" for a file.
+std::string entryPath(const CatalogueEntry &entry);
 
 // Removes every directory and file from catalogueRoot; catalogueRoot itself stays.
 void clearCatalogue() noexcept;

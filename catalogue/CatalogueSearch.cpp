@@ -4,7 +4,6 @@
 #include "catalogue/NameMatcher.h"
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 namespace {
@@ -12,21 +11,20 @@ namespace {
 // Entries looked at between two calls of carryOn: well under a millisecond's work.
 constexpr std::size_t checkpointEntries = 4096;
 
-// A directory whose subdirectories are being walked, with the length of its path.
+// A directory whose subdirectories are being walked.
 struct Frame
 {
     const CatalogueDirectory *directory;
     DirectorySet::const_iterator nextSubdirectory;
-    std::size_t pathLength;
 };
 
 } // namespace
 
 bool searchCatalogue(const CatalogueDirectory &root, const NameMatcher &matcher,
-                     const std::function<void(std::string_view path)> &found, const std::function<bool()> &carryOn)
+                     const std::function<void(const CatalogueEntry &entry)> &found,
+                     const std::function<bool()> &carryOn)
 {
-    std::string path;
-    std::vector<Frame> stack{{&root, root.subdirectories.begin(), 0}};
+    std::vector<Frame> stack{{&root, root.subdirectories.begin()}};
     std::size_t sinceCheckpoint = 0;
     auto lookedAt = [&] {
         if (++sinceCheckpoint < checkpointEntries)
@@ -37,25 +35,19 @@ bool searchCatalogue(const CatalogueDirectory &root, const NameMatcher &matcher,
 
     while (!stack.empty()) {
         Frame &frame = stack.back();
-        path.resize(frame.pathLength);
         if (frame.nextSubdirectory != frame.directory->subdirectories.end()) {
             const CatalogueDirectory &directory = *frame.nextSubdirectory++;
-            path.append(directory.name).push_back('/');
             if (matcher.matches(directory.name))
-                found(path);
-            const std::size_t length = path.size();
-            stack.push_back({&directory, directory.subdirectories.begin(), length});
+                found({&directory});
+            stack.push_back({&directory, directory.subdirectories.begin()});
             if (!lookedAt())
                 return false;
             continue;
         }
         // Every subdirectory is done: the files come last, as in the tree.
         for (const CatalogueFile &file : frame.directory->files) {
-            if (matcher.matches(file.name)) {
-                path.resize(frame.pathLength);
-                path.append(file.name);
-                found(path);
-            }
+            if (matcher.matches(file.name))
+                found({frame.directory, &file});
             if (!lookedAt())
                 return false;
         }

@@ -43,9 +43,8 @@ ExpectedWork expectedWork(const ICnrCtl &container)
             add(work, {1, file.details().size != unknownSize ? file.details().size : 0});
             return true;
         },
-        [&work](const DirectoryItem &directory) {
-            if (const CatalogueDirectory *found = findDirectory(directory.path()))
-                add(work, workBelow(*found));
+        [&work](std::string_view, const DirectoryItem &directory) {
+            add(work, workBelow(directory.catalogueDirectory()));
             return true;
         });
     return work;

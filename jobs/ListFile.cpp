@@ -55,8 +55,8 @@ int writeListFile(CatalogueBrowser &browser)
                                  appendFileLine(writer.lines(), directoryPath, file.text());
                                  return writer.flushIfFull();
                              },
-                             [&writer](const DirectoryItem &directory) {
-                                 appendDirectoryLine(writer.lines(), directory.path());
+                             [&writer](std::string_view path, const DirectoryItem &) {
+                                 appendDirectoryLine(writer.lines(), path);
                                  return writer.flushIfFull();
                              }) &&
                          writer.flush();

@@ -3,36 +3,49 @@
 #include "browser/DirectoryItem.h"
 #include "platform/ICnrCtl.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using Cursor = ICnrCtl::ObjectCursor;
 
-bool walkMarkedChildren(const ICnrCtl &container, const DirectoryItem *directory, const MarkedFileVisit &visitFile,
-                        const MarkedDirectoryVisit &visitDirectory)
+// A partly marked directory whose records are being walked, and the length of its path.
+struct Frame
 {
-    const std::string_view directoryPath = directory != nullptr ? directory->path() : std::string_view();
-    Cursor cursor(container, Cursor::Walk::children, directory);
-    while (ICnrObj *object = cursor.next()) {
-        const auto &record = static_cast<const BrowserItem &>(*object);
-        if (record.markState() == BrowserItem::unmarked)
-            continue;
-        bool goOn;
-        if (record.kind() == BrowserItem::Kind::file)
-            goOn = visitFile(directoryPath, record);
-        else if (record.markState() == BrowserItem::marked)
-            goOn = visitDirectory(static_cast<const DirectoryItem &>(record));
-        else
-            goOn =
-                walkMarkedChildren(container, &static_cast<const DirectoryItem &>(record), visitFile, visitDirectory);
-        if (!goOn)
-            return false;
-    }
-    return true;
-}
+    Cursor children;
+    std::size_t pathLength;
+};
 
 } // namespace
 
 bool walkMarks(const ICnrCtl &container, const MarkedFileVisit &visitFile, const MarkedDirectoryVisit &visitDirectory)
 {
-    return walkMarkedChildren(container, nullptr, visitFile, visitDirectory);
+    std::string path;
+    std::vector<Frame> stack;
+    stack.push_back({Cursor(container, Cursor::Walk::children, nullptr), 0});
+    while (!stack.empty()) {
+        ICnrObj *object = stack.back().children.next();
+        if (object == nullptr) {
+            stack.pop_back();
+            continue;
+        }
+        path.resize(stack.back().pathLength);
+        const auto &record = static_cast<const BrowserItem &>(*object);
+        if (record.markState() == BrowserItem::unmarked)
+            continue;
+        if (record.kind() == BrowserItem::Kind::file) {
+            if (!visitFile(path, record))
+                return false;
+            continue;
+        }
+        path.append(record.text()).push_back('/');
+        if (record.markState() == BrowserItem::marked) {
+            if (!visitDirectory(path, static_cast<const DirectoryItem &>(record)))
+                return false;
+            continue;
+        }
+        stack.push_back({Cursor(container, Cursor::Walk::children, object), path.size()});
+    }
+    return true;
 }

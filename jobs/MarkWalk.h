@@ -8,11 +8,13 @@ class DirectoryItem;
 class ICnrCtl;
 
 // What a walk of the marks calls: a marked file with the path of its directory ("src/", empty at
-// the top), or a marked directory, which stands for everything below it. False ends the walk.
+// the top), or a marked directory with its own path ("src/lib/"), which stands for everything
+// below it. False ends the walk.
 using MarkedFileVisit = std::function<bool(std::string_view directoryPath, const BrowserItem &file)>;
-using MarkedDirectoryVisit = std::function<bool(const DirectoryItem &directory)>;
+using MarkedDirectoryVisit = std::function<bool(std::string_view path, const DirectoryItem &directory)>;
 
 // The one walk of the marks, as the list file names them: the marked records among the children
 // of the top level, in the order in which the tree shows them, going down into partly marked
-// directories. False when a visit ended it.
+// directories. False when a visit ended it. The tree may be as deep as a path is long: the walk
+// keeps its own stack and builds each path from the one above it.
 bool walkMarks(const ICnrCtl &container, const MarkedFileVisit &visitFile, const MarkedDirectoryVisit &visitDirectory);

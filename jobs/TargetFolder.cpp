@@ -117,9 +117,8 @@ std::uint64_t countExistingFiles(const ICnrCtl &container, const std::string &fo
             counter.countFile(directoryPath, file.text());
             return true;
         },
-        [&counter](const DirectoryItem &marked) {
-            if (const CatalogueDirectory *found = findDirectory(marked.path()))
-                counter.countBelow(*found, std::string(marked.path()));
+        [&counter](std::string_view path, const DirectoryItem &marked) {
+            counter.countBelow(marked.catalogueDirectory(), std::string(path));
             return true;
         });
     return counter.count();

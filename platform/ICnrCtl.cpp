@@ -27,6 +27,17 @@ private:
     ICnrModel &model;
 };
 
+// The view's own way to put its layout off until the event loop, which it does not make public.
+class LayoutPostponer : public QAbstractItemView
+{
+public:
+    static void postpone(QAbstractItemView *view)
+    {
+        void (QAbstractItemView::*schedule)() = &LayoutPostponer::scheduleDelayedItemsLayout;
+        (view->*schedule)();
+    }
+};
+
 void collectDescendants(const ICnrModel &model, const ICnrObj *of, std::vector<ICnrObj *> &records)
 {
     // Depth first in screen order, with a stack of our own: a tree may be as deep as a path is long.
@@ -157,8 +168,29 @@ void ICnrCtl::expand(ICnrObj *record)
 {
     runOnUiThread([this, record] {
         linkQueued();
-        view->expand(model->indexOf(record));
+        if (ICnrModel::showsChildrenOf(record))
+            view->expand(model->indexOf(record));
     });
+}
+
+void ICnrCtl::expand(const std::vector<ICnrObj *> &records)
+{
+    runOnUiThread([this, &records] {
+        linkQueued();
+        // While a layout is pending, the view takes in new rows and opened branches without laying
+        // itself out; it lays itself out once, before it next draws or scrolls.
+        LayoutPostponer::postpone(view);
+        model->announce();
+        for (ICnrObj *record : records) {
+            if (ICnrModel::showsChildrenOf(record))
+                view->expand(model->indexOf(record));
+        }
+    });
+}
+
+bool ICnrCtl::isShown(const ICnrObj *record) const
+{
+    return ICnrModel::isShown(record);
 }
 
 void ICnrCtl::open(ICnrObj *record)
@@ -173,7 +205,10 @@ void ICnrCtl::setCursor(ICnrObj *record)
 {
     runOnUiThread([this, record] {
         linkQueued();
-        const QModelIndex index = model->indexOf(record);
+        const ICnrObj *shown = record;
+        while (!ICnrModel::isShown(shown))
+            shown = model->recordAt(model->parent(model->indexOf(shown)));
+        const QModelIndex index = model->indexOf(shown);
         view->setCurrentIndex(index);
         view->scrollTo(index);
     });

@@ -63,11 +63,21 @@ public:
     void deleteAllObjects();
 
     // Opens the branch of `record`, whose parent's branch is open, as the user's click on its
-    // expander does: the record's branchExpanded() runs unless the branch is open already.
+    // expander does: the record's branchExpanded() runs unless the branch is open already, or
+    // the view shows no branch of the record (isShown).
     void expand(ICnrObj *record);
+    // Opens the branches of `records`, in this order, each as expand() does, with one layout of
+    // the view for all of them; the records added while refresh was off reach the view with them.
+    // The records must be in top-down order: each one's parent open already or earlier in the list.
+    // A record whose branch the view does not show (isShown) stays as it is.
+    void expand(const std::vector<ICnrObj *> &records);
+    // Whether the view shows `record`: the view shows the first ICnrModel::shownLevels levels of
+    // the tree. The records below are kept, carry their marks and are walked as the others are.
+    bool isShown(const ICnrObj *record) const;
     // Calls the record's opened(), as Enter on it does.
     void open(ICnrObj *record);
-    // Puts the cursor on `record`, selects it and scrolls it into view.
+    // Puts the cursor on `record`, selects it and scrolls it into view; on the last record above
+    // it that the view shows when it shows no record so deep.
     void setCursor(ICnrObj *record);
 
     // While refresh is off the view hears of nothing; switching it on tells it everything at once.

@@ -43,6 +43,8 @@ void ICnrModel::link(ICnrObj *record, ICnrObj *parent)
     ICnrObj::ChildList &list = listOf(parent);
     record->parent = parent;
     record->row = static_cast<std::uint32_t>(list.records.size());
+    if (parent != nullptr)
+        record->level = parent->level == UINT16_MAX ? UINT16_MAX : static_cast<std::uint16_t>(parent->level + 1);
     if (list.announced == list.records.size())
         parentsWithNews.push_back(parent);
     list.records.push_back(record);
@@ -64,11 +66,9 @@ void ICnrModel::announce()
 
 bool ICnrModel::isKnownToView(const ICnrObj *record) const
 {
-    for (; record != nullptr; record = record->parent) {
-        if (record->row >= listOf(record->parent)->announced)
-            return false;
-    }
-    return true;
+    // Every record is linked after the records above it, and an announcement tells the view of
+    // every record linked before it: a record announced has ancestors that were announced too.
+    return record == nullptr || (isShown(record) && record->row < listOf(record->parent)->announced);
 }
 
 void ICnrModel::announceInsertions()
@@ -78,7 +78,7 @@ void ICnrModel::announceInsertions()
     std::vector<ICnrObj *> known;
     std::vector<ICnrObj *> unknown;
     for (ICnrObj *parent : parentsWithNews)
-        (isKnownToView(parent) ? known : unknown).push_back(parent);
+        (isKnownToView(parent) && showsChildrenOf(parent) ? known : unknown).push_back(parent);
     parentsWithNews.clear();
     for (ICnrObj *parent : unknown)
         listOf(parent).announced = static_cast<std::uint32_t>(listOf(parent).records.size());
@@ -166,8 +166,9 @@ QModelIndex ICnrModel::indexOf(const ICnrObj *record) const
 
 QModelIndex ICnrModel::index(int row, int column, const QModelIndex &parent) const
 {
-    const ICnrObj::ChildList *list = listOf(recordAt(parent));
-    if (list == nullptr || column < 0 || column >= columnCount() || row < 0 ||
+    const ICnrObj *parentRecord = recordAt(parent);
+    const ICnrObj::ChildList *list = listOf(parentRecord);
+    if (list == nullptr || !showsChildrenOf(parentRecord) || column < 0 || column >= columnCount() || row < 0 ||
         static_cast<std::uint32_t>(row) >= list->announced)
         return {};
     return createIndex(row, column, list->records[static_cast<std::size_t>(row)]);
@@ -183,8 +184,9 @@ int ICnrModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.column() > 0)
         return 0;
-    const ICnrObj::ChildList *list = listOf(recordAt(parent));
-    return list != nullptr ? static_cast<int>(list->announced) : 0;
+    const ICnrObj *parentRecord = recordAt(parent);
+    const ICnrObj::ChildList *list = listOf(parentRecord);
+    return list != nullptr && showsChildrenOf(parentRecord) ? static_cast<int>(list->announced) : 0;
 }
 
 int ICnrModel::columnCount(const QModelIndex &) const

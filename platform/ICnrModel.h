@@ -28,10 +28,17 @@ class ICnrModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
+    // How many levels of the tree the view shows: the records at the last of them show no
+    // branch, though the records below them are kept. A tree view lays out nested open branches
+    // by recursion, and in time that grows with the square of their depth: without a bound a
+    // catalogue line of 30,000 directories, one inside the next, overflows the stack.
+    static constexpr std::uint16_t shownLevels = 4096;
+
     explicit ICnrModel(QObject *parent = nullptr);
     ~ICnrModel() override;
 
-    // Appends `record` as the last child of `parent` (nullptr: the top level).
+    // Appends `record` as the last child of `parent` (nullptr: the top level), which is in the
+    // tree already.
     void link(ICnrObj *record, ICnrObj *parent);
     // While a batch is open, new records and icon changes wait for announce().
     void openBatch() { ++batchDepth; }
@@ -52,6 +59,10 @@ public:
     const std::vector<ICnrColumn> &columns() const { return columnList; }
 
     const std::vector<ICnrObj *> &childrenOf(const ICnrObj *parent) const;
+    // Whether the view shows `record`: it lies within the levels shown.
+    static bool isShown(const ICnrObj *record) { return record->level < shownLevels; }
+    // Whether the view shows the records directly below `parent` (nullptr: the top level).
+    static bool showsChildrenOf(const ICnrObj *parent) { return parent == nullptr || parent->level + 1 < shownLevels; }
     ICnrObj *recordAt(const QModelIndex &index) const;
     QModelIndex indexOf(const ICnrObj *record) const;
 
@@ -74,7 +85,8 @@ private:
 
     ICnrObj::ChildList &listOf(ICnrObj *parent);
     const ICnrObj::ChildList *listOf(const ICnrObj *parent) const;
-    // Whether the view knows `record`: it and each record above it have been announced.
+    // Whether the view knows `record`: it and each record above it have been announced. Constant
+    // time, however deep the record lies.
     bool isKnownToView(const ICnrObj *record) const;
     void announceInsertions();
     void announceChanges();

@@ -67,4 +67,6 @@ private:
     std::uint32_t textLength;
     std::uint32_t row; // notLinked until the container has put the record into its tree
     IPointerHandle iconId;
+    // How many records lie above it, up to the largest number the field holds.
+    std::uint16_t level = 0;
 };

@@ -73,6 +73,11 @@ void IListBox::addAsLast(TextLines lines)
     runOnUiThread([this, &lines] { model->append(std::move(lines)); });
 }
 
+void IListBox::addMadeLines(std::size_t count, const std::function<std::string(std::size_t index)> &maker)
+{
+    runOnUiThread([this, count, &maker] { model->appendMade(count, maker); });
+}
+
 void IListBox::removeAll()
 {
     runOnUiThread([this] { model->clear(); });

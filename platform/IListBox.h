@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <string>
+
 class IListBoxModel;
 class ListPlaceholder;
 class QListView;
@@ -25,6 +28,9 @@ public:
     void addAsLast(const QStringList &lines);
     // The same for lines of UTF-8 text, which are taken over without a copy.
     void addAsLast(TextLines lines);
+    // Adds `count` lines whose text `maker` makes each time the list needs it, from index 0 on
+    // for the first made line: a list of a million long lines keeps none of their text.
+    void addMadeLines(std::size_t count, const std::function<std::string(std::size_t index)> &maker);
     void removeAll();
     int count() const;
     // The text of item `index`; empty when there is no such item.

@@ -4,6 +4,30 @@
 
 #include <algorithm>
 
+namespace {
+
+// The characters of a line that a row shows at most. The view lays out the whole text of every row
+// it draws, which for a path of 100,000 directories takes a good part of a second a row: a longer
+// line shows its start and its end, which holds the name, with an ellipsis between. Copies and
+// saves take the whole line.
+constexpr qsizetype longestShownLine = 2000;
+constexpr qsizetype shownStart = 500;
+
+QString shownText(QString line)
+{
+    if (line.size() <= longestShownLine)
+        return line;
+    qsizetype end = line.size() - (longestShownLine - shownStart - 1);
+    if (line.at(end).isLowSurrogate())
+        ++end;
+    qsizetype start = shownStart;
+    if (line.at(start - 1).isHighSurrogate())
+        --start;
+    return line.left(start) + QChar(0x2026) + line.mid(end);
+}
+
+} // namespace
+
 void IListBoxModel::append(TextLines lines)
 {
     if (lines.empty())
@@ -15,10 +39,23 @@ void IListBoxModel::append(TextLines lines)
     endInsertRows();
 }
 
+void IListBoxModel::appendMade(std::size_t count, const LineMaker &maker)
+{
+    if (count == 0)
+        return;
+    const int added = static_cast<int>(count);
+    beginInsertRows(QModelIndex(), rows, rows + added - 1);
+    lineMaker = maker;
+    rows += added;
+    endInsertRows();
+}
+
 void IListBoxModel::clear()
 {
     beginResetModel();
     blocks.clear();
+    lineMaker = nullptr;
+    madeLine.clear();
     rows = 0;
     endResetModel();
 }
@@ -33,6 +70,10 @@ std::string_view IListBoxModel::lineBytes(int row) const
 {
     if (row < 0 || row >= rows)
         return {};
+    if (lineMaker) {
+        madeLine = lineMaker(static_cast<std::size_t>(row));
+        return madeLine;
+    }
     const auto block = std::ranges::upper_bound(blocks, row, {}, &Block::firstRow) - 1;
     return block->lines.line(static_cast<std::size_t>(row - block->firstRow));
 }
@@ -63,11 +104,12 @@ QVariant IListBoxModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return line(index.row());
+        return shownText(line(index.row()));
     if (role == Qt::ToolTipRole) {
-        // A line too long for the view is shortened in its middle; the tip shows it whole.
+        // A line too wide for the view is shortened in its middle; the tip shows as much as a row holds.
         const QString description = markData(index.row(), Qt::AccessibleDescriptionRole).toString();
-        return description.isEmpty() ? line(index.row()) : description + QLatin1String(": ") + line(index.row());
+        const QString shown = shownText(line(index.row()));
+        return description.isEmpty() ? shown : description + QLatin1String(": ") + shown;
     }
     return markData(index.row(), role);
 }

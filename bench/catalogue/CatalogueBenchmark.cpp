@@ -89,21 +89,15 @@ void searchFor(benchmark::State &state, const std::string &text)
             addFilePath(member.path);
     }
     const NameMatcher matcher(text);
-    std::string paths;
-    std::vector<std::size_t> ends;
+    std::vector<CatalogueEntry> found;
     for (auto _ : state) {
-        paths.clear();
-        ends.clear();
+        found.clear();
         searchCatalogue(
-            catalogueRoot, matcher,
-            [&](std::string_view path) {
-                paths.append(path);
-                ends.push_back(paths.size());
-            },
+            catalogueRoot, matcher, [&found](const CatalogueEntry &entry) { found.push_back(entry); },
             [] { return true; });
-        benchmark::DoNotOptimize(paths.data());
+        benchmark::DoNotOptimize(found.data());
     }
-    state.counters["found"] = static_cast<double>(ends.size());
+    state.counters["found"] = static_cast<double>(found.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
     clearCatalogue();
 }

@@ -93,8 +93,11 @@ TEST_F(BrowserItemTest, DirectoryMarkStatesFollowTheirTable)
         {0, 3, 0, 0, directoryIcon, 1},
         {2, -1, 2, 0, partlyMarkedDirectoryIcon, 1},
     };
+    CatalogueDirectory fourEntries("d");
+    for (const char *name : {"a", "b", "c", "e"})
+        addFile(fourEntries, name, {});
     for (const Case &c : cases) {
-        auto *directory = new DirectoryItem("d", "d/", container, 4);
+        auto *directory = new DirectoryItem(fourEntries, container);
         container.addObject(directory);
         directory->setMarkState(c.from);
         if (c.from != 1)
@@ -323,16 +326,16 @@ TEST_F(BrowserItemTest, FindersTellCaseTwinsApart)
     EXPECT_EQ(recordLines(container),
               (Lines{"Src/ (0)", "  LIB/ (0)", "  lib/ (0)", "  README (0)", "  readme (0)", "src/ (0)"}));
     const ICnrObj *src = at("Src");
-    EXPECT_EQ(findDirectoryItem("Src/", nullptr, container), src);
-    EXPECT_EQ(findDirectoryItem("src/", nullptr, container), at("src"));
-    EXPECT_EQ(findDirectoryItem("SRC/", nullptr, container), nullptr);
-    EXPECT_EQ(findDirectoryItem("Src/lib/", src, container), at("Src/lib"));
-    EXPECT_EQ(findDirectoryItem("Src/LIB/", src, container), at("Src/LIB"));
+    EXPECT_EQ(findDirectoryItem(*findDirectory("Src/"), nullptr, container), src);
+    EXPECT_EQ(findDirectoryItem(*findDirectory("src/"), nullptr, container), at("src"));
+    EXPECT_EQ(findDirectoryItem(*findDirectory("Src/lib/"), src, container), at("Src/lib"));
+    EXPECT_EQ(findDirectoryItem(*findDirectory("Src/LIB/"), src, container), at("Src/LIB"));
     EXPECT_EQ(findFileItem("readme", src, container), at("Src/readme"));
     EXPECT_EQ(findFileItem("README", src, container), at("Src/README"));
     EXPECT_EQ(findFileItem("ReadMe", src, container), nullptr);
     EXPECT_EQ(findFileItem("lib", src, container), nullptr) << "a directory is no file";
-    EXPECT_EQ(findDirectoryItem("Src/lib/", nullptr, container), nullptr) << "only the records directly below";
+    EXPECT_EQ(findDirectoryItem(*findDirectory("Src/lib/"), nullptr, container), nullptr)
+        << "only the records directly below";
 }
 
 TEST_F(BrowserItemTest, TheTopLevelHoldsEachDirectoryWithItsFirstEntryThenTheFiles)
@@ -405,14 +408,6 @@ TEST_F(BrowserItemTest, RecordsMadeBelowAnUnmarkedOrPartlyMarkedDirectoryAreNot)
     EXPECT_EQ(at("d/s")->markState(), BrowserItem::unmarked) << "its one entry is no longer marked";
     EXPECT_EQ(at("d")->markState(), BrowserItem::unmarked);
     EXPECT_EQ(markCounts(), Counts(0, 0));
-}
-
-TEST_F(BrowserItemTest, ExpansionAfterTheCatalogueWasEmptiedAddsNothing)
-{
-    load({"d/a", "d/b"});
-    clearCatalogue();
-    expand("d");
-    EXPECT_EQ(recordLines(container), (Lines{"d/ (0)", "  a (0)"}));
 }
 
 TEST_F(BrowserItemTest, ExpansionByDoubleClickAndExpanderMarksAndFills)

@@ -1,6 +1,7 @@
 #include "browser/CatalogueBrowser.h"
 
 #include "browser/TopLevelFill.h"
+#include "platform/ICnrModel.h"
 #include "platform/IResourceLibrary.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/TestApplication.h"
@@ -97,6 +98,13 @@ protected:
         for (int i = 0; i < row; ++i)
             QTest::keyClick(&view, Qt::Key_Down);
         QTest::keyClick(&view, Qt::Key_Return);
+    }
+
+    // The user clicks Mark all found, which marks in steps, and waits for the tree to show it.
+    void clickMarkAllFound()
+    {
+        QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([this] { return !browser.search.isMarking(); });
     }
 
     // The user opens the branch of the record at `chain` in `window`'s tree by its key.
@@ -212,28 +220,34 @@ TEST_F(BrowserSearchTest, MarkAllFoundMarksAsTheUsersTogglesWouldAndUnmarksNothi
     const Lines expected = recordLines(byHand.container);
     const auto byHandCounts = markCounts();
 
+    const auto openByHand = openBranches(*byHand.container.widget());
+
     markBefore(browser);
     searchFor("lib");
     ASSERT_EQ(results().size(), 4U);
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     EXPECT_EQ(recordLines(browser.container), expected);
+    EXPECT_EQ(openBranches(*browser.container.widget()), openByHand);
     EXPECT_EQ(recordAt(browser.container, "src/lib/deep")->markState(), BrowserItem::marked);
     EXPECT_EQ(recordAt(browser.container, "docs")->markState(), BrowserItem::partlyMarked);
     EXPECT_EQ(markCounts(), std::make_pair(2 * byHandCounts.first, 2 * byHandCounts.second));
     EXPECT_TRUE(browser.widget()->isVisible()) << "the button's command was taken for a close";
 
     // Pressed again, it changes nothing: what is marked stays marked.
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     EXPECT_EQ(recordLines(browser.container), expected);
 
     // Results inside a marked directory stay marked and open nothing; the one outside is marked.
     field().clear();
     searchFor("?.*");
     ASSERT_EQ(results(), (Lines{"src/lib/deep/x.c", "src/lib/deep/y.h", "src/Zeta/z.c"}));
-    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    clickMarkAllFound();
     expandByHand(byHand, "src/Zeta");
     toggleByHand(byHand, "src/Zeta/z.c");
     EXPECT_EQ(recordLines(browser.container), recordLines(byHand.container));
+    EXPECT_EQ(openBranches(*browser.container.widget()), openBranches(*byHand.container.widget()));
+    EXPECT_EQ(openBranches(*browser.container.widget()),
+              (std::vector<std::string>{"docs", "src", "src/lib", "src/Zeta"}));
 }
 
 TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTree)
@@ -249,6 +263,53 @@ TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTree)
     EXPECT_FALSE(browser.search.markFoundButton.isEnabled());
     EXPECT_EQ(recordLines(browser.container), tree);
     EXPECT_TRUE(browser.widget()->isVisible());
+}
+
+// A catalogue of one path far deeper than the tree shows: 30,000 directories above one file.
+class BrowserSearchDeepPathTest : public BrowserSearchTest
+{
+protected:
+    static constexpr int depth = 30000;
+
+    void SetUp() override
+    {
+        for (int level = 0; level < depth; ++level)
+            directories += "d/";
+        makeCatalogue({directories + "leaf"});
+        show(browser);
+    }
+
+    std::string directories;
+};
+
+TEST_F(BrowserSearchDeepPathTest, AResultBelowTheLevelsShownIsFoundPickedAndMarked)
+{
+    searchFor("leaf");
+    ASSERT_EQ(results(), Lines{directories + "leaf"});
+    pick(0);
+    QTreeView &tree = *browser.container.widget();
+    EXPECT_EQ(QApplication::focusWidget(), &tree);
+    ICnrCtl::ObjectCursor cursored(browser.container, ICnrCtl::ObjectCursor::Walk::cursored);
+    const auto *record = static_cast<const BrowserItem *>(cursored.next());
+    ASSERT_NE(record, nullptr);
+    const std::string lastShown = directories.substr(0, 2 * ICnrModel::shownLevels - 1);
+    EXPECT_EQ(record->entryPath(), lastShown) << "the last directory that the tree shows";
+    EXPECT_TRUE(browser.search.countText.text().contains(QStringLiteral("30,001 levels deep")))
+        << browser.search.countText.text().toStdString();
+
+    // Enter marks it with every record below, the leaf too, and the directories above in part.
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(markCounts(), std::make_pair(depth, 1));
+    QTest::keyClick(&tree, Qt::Key_Return);
+    EXPECT_EQ(markCounts(), std::make_pair(0, 0));
+
+    // Every directory is found; marking them all marks the top one with all below it.
+    field().clear();
+    searchFor("d");
+    ASSERT_EQ(browser.search.resultCount(), depth);
+    clickMarkAllFound();
+    EXPECT_EQ(recordAt(browser.container, "d")->markState(), BrowserItem::marked);
+    EXPECT_EQ(markCounts(), std::make_pair(depth, 1));
 }
 
 // A catalogue large enough that a search of all of it is still running when the user acts.
@@ -288,6 +349,19 @@ TEST_F(BrowserSearchLargeCatalogueTest, ClosingTheBrowserStopsTheSearch)
     if (wasRunning) {
         EXPECT_TRUE(browser.search.countText.text().endsWith(QStringLiteral("before the search was stopped")));
     }
+}
+
+// Mark all found on many results marks in steps; closing the browser meanwhile finishes them, so
+// that the counts the main window reads take in every result.
+TEST_F(BrowserSearchLargeCatalogueTest, ClosingTheBrowserWhileMarkingFinishesTheMarks)
+{
+    searchFor("file");
+    ASSERT_EQ(browser.search.resultCount(), 300000);
+    QTest::mouseClick(browser.search.markFoundButton.widget(), Qt::LeftButton);
+    QTest::mouseClick(browser.closeButton.widget(), Qt::LeftButton);
+    EXPECT_FALSE(browser.search.isMarking());
+    EXPECT_EQ(markCounts(), std::make_pair(50, 300000));
+    EXPECT_EQ(recordAt(browser.container, "dir7")->markState(), BrowserItem::partlyMarked) << "needle is no result";
 }
 
 TEST_F(BrowserSearchLargeCatalogueTest, ALoadStopsTheSearchAndEmptiesItsResults)

@@ -14,25 +14,50 @@
 
 // Reading and driving the browser's tree in tests.
 
-// One line per record below `of`, depth first: its text, indented by two blanks a level, and
-// its mark: "src/ (2)" for a partly marked directory, "a.c (1)" for a marked file.
-inline void describeRecords(const ICnrCtl &container, const ICnrObj *of, int depth, std::vector<std::string> &lines)
-{
-    ICnrCtl::ObjectCursor children(container, ICnrCtl::ObjectCursor::Walk::children, of);
-    while (ICnrObj *record = children.next()) {
-        const auto *item = static_cast<const BrowserItem *>(record);
-        const bool isDirectory = item->kind() == BrowserItem::Kind::directory;
-        lines.push_back(std::string(static_cast<std::size_t>(depth) * 2, ' ') + std::string(item->text()) +
-                        (isDirectory ? "/" : "") + " (" + std::to_string(item->markState()) + ")");
-        describeRecords(container, record, depth + 1, lines);
-    }
-}
-
+// One line per record, depth first: its text, indented by two blanks a level, and its mark:
+// "src/ (2)" for a partly marked directory, "a.c (1)" for a marked file. Without recursion, for
+// trees as deep as a path is long.
 inline std::vector<std::string> recordLines(const ICnrCtl &container)
 {
     std::vector<std::string> lines;
-    describeRecords(container, nullptr, 0, lines);
+    std::vector<ICnrCtl::ObjectCursor> levels;
+    levels.emplace_back(container, ICnrCtl::ObjectCursor::Walk::children, nullptr);
+    while (!levels.empty()) {
+        ICnrObj *record = levels.back().next();
+        if (record == nullptr) {
+            levels.pop_back();
+            continue;
+        }
+        const auto *item = static_cast<const BrowserItem *>(record);
+        const bool isDirectory = item->kind() == BrowserItem::Kind::directory;
+        lines.push_back(std::string((levels.size() - 1) * 2, ' ') + std::string(item->text()) +
+                        (isDirectory ? "/" : "") + " (" + std::to_string(item->markState()) + ")");
+        levels.emplace_back(container, ICnrCtl::ObjectCursor::Walk::children, record);
+    }
     return lines;
+}
+
+// The records whose branches the view shows open, depth first, each as its chain of texts from
+// the top ("src/lib").
+inline std::vector<std::string> openBranches(const QTreeView &view)
+{
+    const QAbstractItemModel &model = *view.model();
+    std::vector<std::string> open;
+    std::vector<std::pair<QModelIndex, std::string>> pending{{QModelIndex(), std::string()}};
+    while (!pending.empty()) {
+        const auto [parent, chain] = pending.back();
+        pending.pop_back();
+        for (int row = model.rowCount(parent) - 1; row >= 0; --row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (!view.isExpanded(index))
+                continue;
+            const std::string text = index.data().toString().toStdString();
+            pending.emplace_back(index, chain.empty() ? text : chain + '/' + text);
+        }
+        if (parent.isValid())
+            open.push_back(chain);
+    }
+    return open;
 }
 
 // The record at a "/"-separated chain of record texts from the top, as "src/lib/a.c".
@@ -59,16 +84,19 @@ inline BrowserItem *recordAt(const ICnrCtl &container, const std::string &chain)
 }
 
 // The view's index of `record`, found by walking the rows the view knows.
-inline QModelIndex viewIndexOf(const QTreeView &view, const ICnrObj *record, const QModelIndex &parent = {})
+inline QModelIndex viewIndexOf(const QTreeView &view, const ICnrObj *record)
 {
     const QAbstractItemModel &model = *view.model();
-    for (int row = 0; row < model.rowCount(parent); ++row) {
-        const QModelIndex index = model.index(row, 0, parent);
-        if (index.internalPointer() == record)
-            return index;
-        const QModelIndex below = viewIndexOf(view, record, index);
-        if (below.isValid())
-            return below;
+    std::vector<QModelIndex> pending{QModelIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex index = model.index(row, 0, parent);
+            if (index.internalPointer() == record)
+                return index;
+            pending.push_back(index);
+        }
     }
     return {};
 }
@@ -88,4 +116,5 @@ inline void makeCatalogue(const std::vector<std::string> &paths)
         else
             addFilePath(path);
     }
+    computeDirectoryTotals();
 }

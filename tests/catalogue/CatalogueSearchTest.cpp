@@ -24,6 +24,7 @@ protected:
         addFilePath("docs/lib.txt");
         createDirectoryPath("docs/LIBRARY/");
         addFilePath("libtop.c");
+        computeDirectoryTotals();
     }
     void TearDown() override { clearCatalogue(); }
 
@@ -32,7 +33,8 @@ protected:
     {
         Paths found;
         searchCatalogue(
-            catalogueRoot, NameMatcher(text), [&found](std::string_view path) { found.emplace_back(path); }, carryOn);
+            catalogueRoot, NameMatcher(text),
+            [&found](const CatalogueEntry &entry) { found.push_back(entryPath(entry)); }, carryOn);
         return found;
     }
 };
@@ -53,11 +55,12 @@ TEST_F(CatalogueSearchTest, EndsWhenTheCallerSaysSoAndWalksATreeDeeperThanAnySta
         deep += "d/";
     createDirectoryPath(deep);
     addFilePath(deep + "needle");
+    computeDirectoryTotals();
     EXPECT_EQ(search("needle"), Paths{deep + "needle"});
 
     int checkpoints = 0;
     bool completed = searchCatalogue(
-        catalogueRoot, NameMatcher("needle"), [](std::string_view) { FAIL() << "found after the stop"; },
+        catalogueRoot, NameMatcher("needle"), [](const CatalogueEntry &) { FAIL() << "found after the stop"; },
         [&checkpoints] { return ++checkpoints < 2; });
     EXPECT_FALSE(completed);
     EXPECT_EQ(checkpoints, 2);

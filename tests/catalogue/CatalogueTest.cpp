@@ -242,6 +242,32 @@ TEST_F(CatalogueTest, CopiesAreDeep)
     EXPECT_EQ(namesOf(copy.subdirectories.find("b")->files), (Names{"c.txt", "d.txt"}));
 }
 
+// Each directory links to the one it lies in once the totals are made: an entry's path is made by
+// walking up, however deep it lies.
+TEST_F(CatalogueTest, EntryPathsAreMadeByWalkingUpTheParentLinks)
+{
+    addFilePath("src/lib/util.c");
+    addFilePath("top.txt");
+    std::string deep;
+    for (int level = 0; level < 100'000; ++level)
+        deep += "d/";
+    addFilePath(deep + "leaf");
+    computeDirectoryTotals();
+
+    const CatalogueDirectory *lib = findDirectory("src/lib/");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->parent, findDirectory("src/"));
+    EXPECT_EQ(findDirectory("src/")->parent, nullptr);
+    EXPECT_EQ(directoryPath(*lib), "src/lib/");
+    EXPECT_EQ(directoryPath(catalogueRoot), "");
+    EXPECT_EQ(entryPath({lib, lib->files.find("util.c")}), "src/lib/util.c");
+    EXPECT_EQ(entryPath({findDirectory("src/")}), "src/");
+    EXPECT_EQ(entryPath({&catalogueRoot, catalogueRoot.files.find("top.txt")}), "top.txt");
+    const CatalogueDirectory *deepest = findDirectory(deep);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(entryPath({deepest, deepest->files.find("leaf")}), deep + "leaf");
+}
+
 // A single catalogue line of slashes makes a chain of directories as deep as the line is long; taking
 // it apart must not recurse once per level.
 TEST_F(CatalogueTest, DestroysAVeryDeepChainOfDirectories)

@@ -46,8 +46,13 @@ std::size_t checkCatalogue()
         checkOrdered(
             directory->files, +[](const CatalogueFile &file) { return FileName::key(file); });
         entries += childCount(*directory);
-        for (const CatalogueDirectory &subdirectory : directory->subdirectories)
+        // A parsed catalogue links each directory to the one it lies in, the top level to none.
+        const CatalogueDirectory *expectedParent = directory == &catalogueRoot ? nullptr : directory;
+        for (const CatalogueDirectory &subdirectory : directory->subdirectories) {
+            if (subdirectory.parent != expectedParent)
+                std::abort();
             pending.push_back(&subdirectory);
+        }
     }
     return entries;
 }

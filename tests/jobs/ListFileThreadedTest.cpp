@@ -231,6 +231,34 @@ TEST_F(ListFileTest, NamesWithLineEndsOrBackslashesAreEscapedAndDecodeToTheirPat
     EXPECT_EQ(decoded, (Lines{"dir\\with\\backslash/f", "carriage\rreturn", "line\nfeed", "tab\there", "\\n literal"}));
 }
 
+// A file marked below 100,000 directories, one inside the next and each with a file of its own
+// besides, leaves them all partly marked: the walk of the marks goes down through every one of
+// them, without recursion, to the whole path.
+TEST_F(ListFileTest, AFileMarkedFarDownADeepChainIsWrittenWithItsWholePath)
+{
+    constexpr int depth = 100000;
+    std::string directories;
+    for (int level = 0; level < depth; ++level)
+        directories += "d/";
+    makeCatalogue({directories + "leaf"});
+    for (CatalogueDirectory *directory = catalogueRoot.subdirectories.find("d"); directory != nullptr;
+         directory = directory->subdirectories.find("d"))
+        addFile(*directory, "x", {});
+    computeDirectoryTotals();
+    fillTopLevel(browser.container);
+    ICnrObj *record = at("d");
+    while (static_cast<BrowserItem *>(record)->kind() == BrowserItem::Kind::directory) {
+        record->branchExpanded(browser.container);
+        record = ICnrCtl::ObjectCursor(browser.container, ICnrCtl::ObjectCursor::Walk::children, record).next();
+    }
+    ASSERT_EQ(record->text(), "leaf");
+    record->opened(browser.container);
+    EXPECT_EQ(markCounts(), std::make_pair(depth, 1));
+    EXPECT_EQ(write(), listFileWritten);
+    const std::string written = fileBytes(listFileName);
+    EXPECT_TRUE(written == directories + "leaf\r\n") << written.substr(0, 100);
+}
+
 TEST_F(ListFileTest, AnExistingFileIsOverwrittenNotAppendedTo)
 {
     std::ofstream(listFileName) << std::string(1000, 'x');

@@ -1,5 +1,6 @@
 #include "platform/ICnrCtl.h"
 
+#include "platform/ICnrModel.h"
 #include "platform/IResourceLibrary.h"
 #include "tests/platform/TestRecord.h"
 #include "tests/support/TestApplication.h"
@@ -291,6 +292,40 @@ TEST_F(ICnrCtlTest, ADeepTreeGoesWithoutRecursion)
     EXPECT_EQ(textsOf(container, Walk::descendants).size(), 100000u);
     container.deleteAllObjects();
     EXPECT_EQ(deletions, 100000);
+}
+
+// The view shows the first levels of a tree deeper than it can lay out; the records below stay
+// for the walks, and keypad * and the cursor keep to the levels shown.
+TEST_F(ICnrCtlTest, TheViewShowsTheFirstLevelsOfADeepTreeAndKeepsTheRest)
+{
+    constexpr int depth = 30000;
+    container.disableRefresh();
+    std::vector<ICnrObj *> chain;
+    for (int level = 0; level < depth; ++level)
+        chain.push_back(add("d", chain.empty() ? nullptr : chain.back()));
+    container.enableRefresh();
+    makeCurrent(indexOf(0));
+    QTest::keyClick(&view, Qt::Key_Asterisk);
+
+    int levelsShown = 0;
+    int levelsOpen = 0;
+    for (QModelIndex index = indexOf(0); index.isValid(); index = indexOf(0, index)) {
+        EXPECT_EQ(index.internalPointer(), chain[static_cast<std::size_t>(levelsShown)]);
+        ++levelsShown;
+        levelsOpen += view.isExpanded(index) ? 1 : 0;
+    }
+    EXPECT_EQ(levelsShown, ICnrModel::shownLevels);
+    EXPECT_GE(levelsOpen, ICnrModel::shownLevels - 1) << "keypad * opens every branch shown";
+    EXPECT_TRUE(container.isShown(chain[ICnrModel::shownLevels - 1]));
+    EXPECT_FALSE(container.isShown(chain[ICnrModel::shownLevels]));
+    container.setCursor(chain.back());
+    EXPECT_EQ(view.currentIndex().internalPointer(), chain[ICnrModel::shownLevels - 1]);
+    // A branch the view does not show is not opened.
+    auto *hidden = static_cast<TestRecord *>(chain[ICnrModel::shownLevels + 1]);
+    container.expand(hidden);
+    container.expand(std::vector<ICnrObj *>{hidden});
+    EXPECT_EQ(hidden->expansions, 0);
+    EXPECT_EQ(textsOf(container, Walk::descendants).size(), static_cast<std::size_t>(depth));
 }
 
 TEST_F(ICnrCtlTest, ShowsAndHides)

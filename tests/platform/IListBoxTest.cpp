@@ -85,6 +85,27 @@ TEST_F(IListBoxTest, ItemsOutsideTheListHaveNoText)
     EXPECT_FALSE(model->index(0, 0, model->index(0, 0)).isValid());
 }
 
+// Made lines cost no text until a row asks for it; a row shows the start and the end of a line
+// too long to lay out, while the list's text of it stays whole.
+TEST_F(IListBoxTest, MadeLinesAreMadeForTheRowsAskedForAndALongOneShowsItsEnds)
+{
+    const std::string longLine = std::string(3000, 'a') + "middle" + std::string(3000, 'b') + "end";
+    std::vector<std::size_t> made;
+    list.addMadeLines(2, [&](std::size_t index) {
+        made.push_back(index);
+        return index == 0 ? std::string("short") : longLine;
+    });
+    EXPECT_EQ(list.count(), 2);
+    made.clear();
+    const QString shown = view.model()->index(1, 0).data().toString();
+    EXPECT_EQ(made, std::vector<std::size_t>{1});
+    EXPECT_EQ(shown.size(), 2000);
+    EXPECT_TRUE(shown.startsWith(QString(500, QLatin1Char('a')) + QChar(0x2026))) << shown.left(510).toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("bbbend")));
+    EXPECT_EQ(list.itemText(1), QString::fromStdString(longLine));
+    EXPECT_EQ(view.model()->index(0, 0).data().toString(), QStringLiteral("short"));
+}
+
 TEST_F(IListBoxTest, TheViewLaysOutRowsOfOneSize)
 {
     EXPECT_TRUE(view.uniformItemSizes());
