@@ -92,9 +92,8 @@ SpaceNeed markedSpaceNeed(const ICnrCtl &container, std::uint64_t blockSize)
             add(need.bytes, sizeInBlocks(knownSize(file.details()), blockSize));
             return true;
         },
-        [&need, blockSize](const DirectoryItem &directory) {
-            if (const CatalogueDirectory *found = findDirectory(directory.path()))
-                addEverythingBelow(need, *found, blockSize);
+        [&need, blockSize](std::string_view, const DirectoryItem &directory) {
+            addEverythingBelow(need, directory.catalogueDirectory(), blockSize);
             return true;
         });
     return need;
