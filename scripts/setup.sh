@@ -14,11 +14,11 @@ program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6ope
                   qt6-wayland libgl-dev libarchive-dev tar python3 dpkg-dev file)
 # The end-to-end test drives the real program on a virtual X server through the accessibility bus
 # of a private session bus: xvfb, dbus-daemon and dbus-bin, at-spi2-core and python3-pyatspi. The
-# package test needs lintian. bsdtar, from libarchive-tools, writes the bsdtar listings that the
-# catalogue reads (tests/catalogue/data).
+# package test needs lintian, the format test git for the checkout's list of sources. bsdtar, from
+# libarchive-tools, writes the bsdtar listings that the catalogue reads (tests/catalogue/data).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev time gzip bzip2 xz-utils zstd
                desktop-file-utils clang-format acl xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-               lintian libarchive-tools)
+               lintian libarchive-tools git)
 
 if [ "${1:-}" = "--program" ]; then
   shift

@@ -2,6 +2,7 @@
 
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -65,7 +66,8 @@ protected:
     }
     void TearDown() override { IResourceLibrary::unload(); }
 
-    const fs::path folder = fs::path(testing::TempDir()) / ("kobrant-help-window-" + std::to_string(::getpid()));
+    const PrivateFolder temporary{"kobrant-help-window"};
+    const fs::path folder = temporary.folderPath();
 };
 
 TEST_F(IHelpWindowTest, IsTitledWithTheGivenString)
@@ -238,7 +240,7 @@ TEST_F(IHelpWindowTest, MissingTableGivesEveryWindowTheContents)
 
 TEST_F(IHelpWindowTest, DamagedLibrariesAreRefusedAndShowNothing)
 {
-    fs::create_directories(folder);
+    ASSERT_TRUE(temporary.isValid());
     QFile built(builtLibrary);
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     const QByteArray whole = built.readAll();

@@ -45,7 +45,7 @@ for missing in file dpkg-shlibdeps; do
   expect_equal "packages made without $missing" "$(ls "$scratch/out-without-$missing"/*.deb 2>/dev/null)" ""
 done
 
-report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+report=$(TMPDIR="$scratch" lintian --tag-display-limit 0 "$deb" 2>&1) # its scratch files go with ours
 echo "$report"
 errors=$(grep '^E: ' <<< "$report")
 expect_equal "lintian's errors" "$errors" ""
