@@ -138,6 +138,7 @@ class PrivateDesktop:
     def __init__(self, token):
         self.token = token
         self.server = None
+        self.server_log = None
         self.display = None
 
     def start_display(self):
@@ -154,10 +155,13 @@ class PrivateDesktop:
     def _try_display(self, number):
         """None when Xvfb runs on `number` and answers there, else what went wrong (that Xvfb is
         then ended)."""
+        # -noreset: the server stays as it is when its last client goes, as the check's connection
+        # and the accessibility bus launcher's do before the program comes.
         read_end, write_end = os.pipe()
-        server_log = tempfile.TemporaryFile()  # what a failed try wrote, for its report
+        server_log = tempfile.TemporaryFile()  # what Xvfb writes, for the report of a failure
         server = subprocess.Popen(
-            ['Xvfb', ':%d' % number, '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+            ['Xvfb', ':%d' % number, '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp',
+             '-noreset'],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=server_log,
             env=dict(os.environ, **{RUN_TOKEN_VARIABLE: self.token}))
         os.close(write_end)
@@ -168,8 +172,7 @@ class PrivateDesktop:
         else:
             answering = display_server_pid(':%d' % number)
             if answering == server.pid:
-                server_log.close()
-                self.server, self.display = server, ':%d' % number
+                self.server, self.server_log, self.display = server, server_log, ':%d' % number
                 return None
             problem = ('does not answer' if answering is None else
                        'answers with another server (pid %d, not %d)' % (answering, server.pid))
@@ -185,15 +188,32 @@ class PrivateDesktop:
         for variable in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'QT_QPA_PLATFORM'):
             environment.pop(variable, None)
         try:
-            return subprocess.run(['dbus-run-session', '--'] + command, env=environment, timeout=timeout).returncode
+            status = subprocess.run(['dbus-run-session', '--'] + command, env=environment, timeout=timeout).returncode
         except subprocess.TimeoutExpired:
             print('FAILED: the test did not end within %d s' % timeout, file=sys.stderr)
-            return 1
+            status = 1
+        if status != 0:
+            print('--- the display %s: %s' % (self.display, self.display_state()), file=sys.stderr)
+        return status
+
+    def display_state(self):
+        """Whether the Xvfb still runs and answers on its display, and what it wrote."""
+        if self.server.poll() is not None:
+            state = 'Xvfb (pid %d) ended with %d' % (self.server.pid, self.server.returncode)
+        else:
+            answering = display_server_pid(self.display)
+            state = 'Xvfb (pid %d) runs and %s' % (self.server.pid, 'answers' if answering == self.server.pid else
+                                                  'does not answer' if answering is None else
+                                                  'another server (pid %d) answers' % answering)
+        self.server_log.seek(0)
+        written = self.server_log.read().decode(errors='replace').strip()
+        return state + ('; it wrote:\n' + written if written else '; it wrote nothing')
 
     def stop(self):
         end_processes(processes_of_run(self.token))
         if self.server is not None:
             self.server.wait()
+            self.server_log.close()
 
 
 class AccessibilityBus:
