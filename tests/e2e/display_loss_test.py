@@ -44,11 +44,21 @@ def wait_until(condition, limit):
 
 
 def one_case(work, program, what, to_kobrant, to_server):
-    """The faults of one case, as lines; none when it passed."""
+    """The faults of one case, each followed by what Kobrant wrote; none when it passed."""
+    log = open(os.path.join(work, 'kobrant.log'), 'w+b')
+    try:
+        faults = case_faults(work, program, what, to_kobrant, to_server, log)
+        log.seek(0)
+        written = log.read().decode(errors='replace')
+    finally:
+        log.close()
+    return faults + ['what Kobrant wrote:\n' + written] if faults else []
+
+
+def case_faults(work, program, what, to_kobrant, to_server, log):
     temporary = os.path.join(work, what.replace(' ', '-'))
     os.makedirs(os.path.join(temporary, 'home'))
     private = desktop.PrivateDesktop(uuid.uuid4().hex)
-    log = open(os.path.join(work, 'kobrant.log'), 'w+b')
     kobrant = None
     try:
         private.start_display()
@@ -83,10 +93,6 @@ def one_case(work, program, what, to_kobrant, to_server):
             desktop.end_processes([kobrant.pid])
             kobrant.wait()
         private.stop()
-        log.seek(0)
-        written = log.read().decode(errors='replace')
-        log.close()
-        print('--- %s: what Kobrant wrote\n%s' % (what, written), flush=True)
 
 
 def main():
