@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -27,6 +28,11 @@ bool loadResourceLibrary()
            QFile::exists(IResourceLibrary::dialogTemplatePath(mainWindowTemplate)) &&
            !IResourceLibrary::loadString(noPrivateFolderString).isEmpty();
 }
+
+// The folder of the list file. It lives here rather than in runKobrant, so that an exit() from
+// anywhere still removes it with the program's static objects: Qt ends the program so when the
+// X connection breaks (the X server ended, or Ctrl+C under xvfb-run reached the server as well).
+std::optional<PrivateFolder> listFileFolder;
 
 void reportUnusableLibrary()
 {
@@ -77,17 +83,19 @@ int runKobrant(const std::string &catalogue)
         return 1;
     }
     // Every job writes its list of names into one fixed file of this folder, which goes at exit.
-    const PrivateFolder listFileFolder("kobrant");
-    if (!listFileFolder.isValid()) {
-        IMessageBox().show(IResourceLibrary::loadFailureString(noPrivateFolderString, listFileFolder.triedPattern(),
-                                                               listFileFolder.failure()),
+    listFileFolder.emplace("kobrant");
+    if (!listFileFolder->isValid()) {
+        IMessageBox().show(IResourceLibrary::loadFailureString(noPrivateFolderString, listFileFolder->triedPattern(),
+                                                               listFileFolder->failure()),
                            IMessageBox::Style::error);
+        listFileFolder.reset();
         return 1;
     }
-    listFileName = listFileFolder.folderPath() + "/marked.lst";
+    listFileName = listFileFolder->folderPath() + "/marked.lst";
     if (loadSettings() != SettingsLoad::loaded)
         applyDefaultSettings();
     const int status = runMainWindow(catalogue);
     listFileName.clear();
+    listFileFolder.reset();
     return status;
 }

@@ -54,7 +54,7 @@ class Session(restore_test.Session):
         self.process = subprocess.Popen([os.path.join(program, 'Kobrant')] + arguments, env=environment,
                                         stdout=self.log, stderr=subprocess.STDOUT, cwd=os.path.dirname(tape))
         report.sessions.append(self)
-        self.ui = desktop.Driver(pyatspi, self.process.pid)
+        self.ui = desktop.Driver(pyatspi, self.process)
         self.main = self.ui.wait_for(self.main_window, 'the main window')
 
     def main_window(self):
@@ -136,7 +136,7 @@ def pictures(work, demo, out, report):
 
 def inner(work, demo, out):
     report = restore_test.Report()
-    bus = desktop.AccessibilityBus()
+    bus = desktop.AccessibilityBus(work)
     try:
         bus.start()
         pictures(work, demo, out, report)

@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Kobrant needs (those still missing) and builds it into a build folder.
 # Usage: scripts/setup.sh [--program] [build-dir [extra cmake arguments...]]
-#   --program  only what the program and its demo need: no compilers for the fuzz build, no test or
-#              benchmark libraries, and a build without tests and benchmarks.
+#   --program  only what the program, its demo and its Debian package need: no compilers for the
+#              fuzz build, no test or benchmark libraries, and a build without tests and benchmarks.
 # Without --program everything is installed and the tests and benchmarks are built; the options are
 # passed explicitly either way, since the build folder's cache keeps whatever was set last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# cpack -G DEB in the build folder needs file and dpkg-shlibdeps (dpkg-dev) to find the libraries
+# that the package depends on.
 program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins
-                  qt6-wayland libgl-dev libarchive-dev tar python3)
+                  qt6-wayland libgl-dev libarchive-dev tar python3 dpkg-dev file)
 # The end-to-end test drives the real program on a virtual X server through the accessibility bus
 # of a private session bus: xvfb, dbus-daemon and dbus-bin, at-spi2-core and python3-pyatspi. The
-# package test needs dpkg-shlibdeps from dpkg-dev for cpack's dependencies, and lintian. bsdtar, from
+# package test needs lintian, the format test git for the checkout's list of sources. bsdtar, from
 # libarchive-tools, writes the bsdtar listings that the catalogue reads (tests/catalogue/data).
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev time gzip bzip2 xz-utils zstd
                desktop-file-utils clang-format acl xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-               dpkg-dev lintian libarchive-tools)
+               lintian libarchive-tools git)
 
 if [ "${1:-}" = "--program" ]; then
   shift

@@ -5,6 +5,9 @@
 namespace {
 
 const char fileName[] = "Kobrant.ini";
+// Installed programs live below this folder; their administrator's default options in the file.
+const char installedFolder[] = "/usr/";
+const char administratorSettingsFile[] = "/etc/kobrant/Kobrant.ini";
 
 bool isAbsolute(const char *path)
 {
@@ -16,6 +19,11 @@ std::string withTrailingSlash(std::string folder)
     if (folder.back() != '/')
         folder.push_back('/');
     return folder;
+}
+
+bool isInstalledProgramFolder(const std::string &programFolder)
+{
+    return programFolder.starts_with(installedFolder);
 }
 
 } // namespace
@@ -32,6 +40,12 @@ std::string userSettingsFolder(const char *home, const char *xdgConfigHome)
 SettingsLocation chooseSettingsLocation(const std::string &programFolder, bool programFolderWritable,
                                         const std::string &userFolder)
 {
+    if (isInstalledProgramFolder(programFolder)) {
+        if (userFolder.empty())
+            return {{administratorSettingsFile}, {}};
+        const std::string userFile = userFolder + fileName;
+        return {{userFile, administratorSettingsFile}, userFile};
+    }
     const std::string besideProgram = programFolder + fileName;
     if (programFolderWritable || userFolder.empty())
         return {{besideProgram}, besideProgram};

@@ -4,15 +4,17 @@
 #include <vector>
 
 // Where Kobrant.ini is kept. Beside the program when the program's folder is writable, as in a
-// build's program folder or a copy in a user's own folder. An installed program's folder is not
-// writable by its users, so there the file is kept in the user's configuration folder, and the
-// one beside the program, which an administrator may have left there, only serves until the
-// user saves their own.
+// build's program folder or a copy in a user's own folder; when it is not, in the user's
+// configuration folder, and the one beside the program only serves until the user saves their own.
+// An installed program (its folder below /usr) never keeps options in its folder, whoever runs it,
+// root too: each user's are in their configuration folder, and an administrator's default for
+// everyone is /etc/kobrant/Kobrant.ini, read while a user has saved none and never written.
 struct SettingsLocation
 {
     // Read at start in this order; the first that reads whole is taken.
     std::vector<std::string> readPaths;
-    // Where Save writes. Folders missing above it are made, private to the user.
+    // Where Save writes. Folders missing above it are made, private to the user. Empty when
+    // there is nowhere to write: an installed program run with neither HOME nor XDG_CONFIG_HOME.
     std::string writePath;
 
     bool operator==(const SettingsLocation &) const = default;

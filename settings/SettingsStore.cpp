@@ -174,6 +174,8 @@ SettingsLoad loadSettings(const SettingsLocation &location, Settings &record)
 
 SettingsWrite writeSettings(const SettingsLocation &location, const Settings &record)
 {
+    if (location.writePath.empty())
+        return SettingsWrite::notOpened;
     makeMissingFolders(location.writePath);
     return writeSettings(location.writePath, record);
 }

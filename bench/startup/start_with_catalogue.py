@@ -142,7 +142,7 @@ def browsable(ui):
     return load is not None and ui.has_state(load, 'enabled')
 
 
-def poll(probe, what, deadline):
+def poll(probe, what, deadline, process):
     while True:
         try:
             value = probe()
@@ -150,6 +150,8 @@ def poll(probe, what, deadline):
                 return value
         except Exception:
             pass  # an object that went away while it was read
+        if process.poll() is not None:
+            raise desktop.StepFailed('Kobrant ended with %d before a %s' % (process.returncode, what))
         if time.monotonic() > deadline:
             raise desktop.StepFailed('no %s within the time limit' % what)
         time.sleep(POLL_SECONDS)
@@ -166,8 +168,8 @@ def one_start(pyatspi, work, program, catalogue, limit):
     process = subprocess.Popen([os.path.join(program, 'Kobrant'), catalogue], env=environment, stdout=log,
                                stderr=subprocess.STDOUT, cwd='/')
     try:
-        ui = desktop.Driver(pyatspi, process.pid)
-        poll(lambda: browsable(ui), 'browsable tree', deadline)
+        ui = desktop.Driver(pyatspi, process)
+        poll(lambda: browsable(ui), 'browsable tree', deadline, process)
         elapsed = time.perf_counter() - start
         memory = peak_megabytes(process.pid)
     except desktop.StepFailed:
@@ -184,7 +186,7 @@ def one_start(pyatspi, work, program, catalogue, limit):
 
 def inner(work, program, catalogue, repeat, limit):
     import pyatspi
-    bus = desktop.AccessibilityBus()
+    bus = desktop.AccessibilityBus(work)
     try:
         bus.start()
         runs = [one_start(pyatspi, work, program, catalogue, limit) for _ in range(repeat)]

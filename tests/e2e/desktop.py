@@ -1,30 +1,47 @@
 """A private desktop for one end-to-end test, and a driver for a program on it through AT-SPI.
 
-PrivateDesktop starts Xvfb on a display it picks itself and runs a command inside a D-Bus session
-bus of its own (dbus-run-session). Inside that bus, AccessibilityBus starts the AT-SPI bus. Every
+PrivateDesktop starts Xvfb on a display of its own: a display number drawn at random far above
+those other servers take, no TCP, and before it is used an X connection that must reach this
+very Xvfb (the peer of the socket is its process); a display that does not answer so is given up
+for another. It runs a command inside a D-Bus session bus of its own (dbus-run-session). Inside
+that bus, AccessibilityBus starts the AT-SPI bus, whose socket lies in the run's own folder. Every
 process of the run carries a token in its environment, so that the end of the run, also after a
 failure, finds and ends exactly the processes the run made, including children that left their
 parent's session (the archiver runs in a session of its own).
 
 Driver finds controls the way assistive technology does, by role and accessible name, presses
 them through their actions, types keys through the registry's synthesised keyboard, and reads
-states, names and the rows of lists. Every wait has a limit and says what it waited for.
+states, names and the rows of lists. Every wait has a limit and says what it waited for, and ends
+at once when the program has ended.
 """
+import ctypes
 import os
+import random
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 RUN_TOKEN_VARIABLE = 'KOBRANT_E2E_RUN'
 # What a program folder holds besides Kobrant.ini; the help library may be left out.
 PROGRAM_FILES = ['Kobrant', 'Kobrant.dll', 'Kobrant.hlp', 'TAR.EXE', 'TAPE.EXE']
+# Displays are drawn from here, above the low numbers that desktops, xvfb-run and other tests take.
+DISPLAY_NUMBERS = range(1000, 30000)
+DISPLAY_ATTEMPTS = 8
+XCB_LIBRARY = 'libxcb.so.1'
 
 
 def missing_tools():
     """The tools a private desktop needs that this machine lacks, each named with its package."""
     missing = [tool for tool in ('Xvfb', 'dbus-run-session', 'dbus-send', 'tar') if shutil.which(tool) is None]
+    try:
+        ctypes.CDLL(XCB_LIBRARY)
+    except OSError:
+        missing.append('%s (libxcb1)' % XCB_LIBRARY)
     if not os.access('/usr/libexec/at-spi-bus-launcher', os.X_OK):
         missing.append('at-spi-bus-launcher (at-spi2-core)')
     try:
@@ -91,51 +108,128 @@ def _alive(pid):
         return False
 
 
+def display_server_pid(display):
+    """The process id of the X server that a client connecting to `display` reaches, or None when
+    no server answers there. The connection is made as every X client makes it (libxcb), so it
+    takes the socket the program will take."""
+    xcb = ctypes.CDLL(XCB_LIBRARY)
+    xcb.xcb_connect.restype = ctypes.c_void_p
+    xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+    for function in (xcb.xcb_connection_has_error, xcb.xcb_get_file_descriptor, xcb.xcb_disconnect):
+        function.argtypes = [ctypes.c_void_p]
+    connection = xcb.xcb_connect(display.encode(), None)
+    try:
+        if not connection or xcb.xcb_connection_has_error(connection):
+            return None
+        peer = socket.socket(fileno=os.dup(xcb.xcb_get_file_descriptor(connection)))
+        try:
+            credentials = peer.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize('3i'))
+        finally:
+            peer.close()
+        return struct.unpack('3i', credentials)[0]
+    finally:
+        if connection:
+            xcb.xcb_disconnect(connection)
+
+
 class PrivateDesktop:
-    """Xvfb on a free display and a private session bus around `command`."""
+    """Xvfb on a display of its own and a private session bus around `command`."""
 
     def __init__(self, token):
         self.token = token
         self.server = None
+        self.server_log = None
         self.display = None
 
     def start_display(self):
+        """Starts Xvfb on a display that answers with this Xvfb, trying other displays when one
+        is taken or answers with another server. Raises StepFailed with what each try met."""
+        tries = []
+        for number in random.sample(DISPLAY_NUMBERS, DISPLAY_ATTEMPTS):
+            problem = self._try_display(number)
+            if problem is None:
+                return
+            tries.append(':%d %s' % (number, problem))
+        raise StepFailed('no display of its own for Xvfb after %d tries:\n  %s' % (len(tries), '\n  '.join(tries)))
+
+    def _try_display(self, number):
+        """None when Xvfb runs on `number` and answers there, else what went wrong (that Xvfb is
+        then ended)."""
+        # -noreset: the server stays as it is when its last client goes, as the check's connection
+        # and the accessibility bus launcher's do before the program comes.
         read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        server_log = tempfile.TemporaryFile()  # what Xvfb writes, for the report of a failure
+        server = subprocess.Popen(
+            ['Xvfb', ':%d' % number, '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp',
+             '-noreset'],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=server_log,
             env=dict(os.environ, **{RUN_TOKEN_VARIABLE: self.token}))
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            raise StepFailed('Xvfb did not start')
-        self.display = ':' + number
+            reported = numbers.readline().strip()
+        if reported != str(number):
+            problem = 'did not start'
+        else:
+            answering = display_server_pid(':%d' % number)
+            if answering == server.pid:
+                self.server, self.server_log, self.display = server, server_log, ':%d' % number
+                return None
+            problem = ('does not answer' if answering is None else
+                       'answers with another server (pid %d, not %d)' % (answering, server.pid))
+        end_processes([server.pid])
+        server.wait()
+        server_log.seek(0)
+        written = server_log.read().decode(errors='replace').strip()
+        server_log.close()
+        return problem + (' (Xvfb wrote: %s)' % written.replace('\n', ' | ') if written else '')
 
     def run_in_session_bus(self, command, timeout):
         environment = dict(os.environ, DISPLAY=self.display, **{RUN_TOKEN_VARIABLE: self.token})
         for variable in ('WAYLAND_DISPLAY', 'DBUS_SESSION_BUS_ADDRESS', 'AT_SPI_BUS_ADDRESS', 'QT_QPA_PLATFORM'):
             environment.pop(variable, None)
         try:
-            return subprocess.run(['dbus-run-session', '--'] + command, env=environment, timeout=timeout).returncode
+            status = subprocess.run(['dbus-run-session', '--'] + command, env=environment, timeout=timeout).returncode
         except subprocess.TimeoutExpired:
             print('FAILED: the test did not end within %d s' % timeout, file=sys.stderr)
-            return 1
+            status = 1
+        if status != 0:
+            print('--- the display %s: %s' % (self.display, self.display_state()), file=sys.stderr)
+        return status
+
+    def display_state(self):
+        """Whether the Xvfb still runs and answers on its display, and what it wrote."""
+        if self.server.poll() is not None:
+            state = 'Xvfb (pid %d) ended with %d' % (self.server.pid, self.server.returncode)
+        else:
+            answering = display_server_pid(self.display)
+            state = 'Xvfb (pid %d) runs and %s' % (self.server.pid, 'answers' if answering == self.server.pid else
+                                                  'does not answer' if answering is None else
+                                                  'another server (pid %d) answers' % answering)
+        self.server_log.seek(0)
+        written = self.server_log.read().decode(errors='replace').strip()
+        return state + ('; it wrote:\n' + written if written else '; it wrote nothing')
 
     def stop(self):
         end_processes(processes_of_run(self.token))
         if self.server is not None:
             self.server.wait()
+            self.server_log.close()
 
 
 class AccessibilityBus:
-    """The AT-SPI bus of the session bus this process runs in."""
+    """The AT-SPI bus of the session bus this process runs in, with its socket in a runtime folder
+    of its own below `work`: the launcher would otherwise put it in ~/.cache/at-spi, where every
+    other run of the same user puts theirs. The program and the harness find it through the
+    private session bus (AT_SPI_BUS_ADDRESS is not set: Qt 6.4 then never starts its bridge)."""
 
-    def __init__(self):
+    def __init__(self, work):
+        self.runtime = os.path.join(work, 'accessibility-runtime')
         self.launcher = None
 
     def start(self):
+        os.makedirs(self.runtime, mode=0o700)
         self.launcher = subprocess.Popen(['/usr/libexec/at-spi-bus-launcher', '--launch-immediately'],
+                                         env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime),
                                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -143,6 +237,8 @@ class AccessibilityBus:
                                     'org.a11y.Bus.GetAddress'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if found.returncode == 0:
                 return
+            if self.launcher.poll() is not None:
+                raise StepFailed('the AT-SPI bus launcher ended with %d' % self.launcher.returncode)
             time.sleep(0.1)
         raise StepFailed('the AT-SPI bus did not start')
 
@@ -157,10 +253,12 @@ class Driver:
 
     KEYS = {'Down': 0xff54, 'Up': 0xff52, 'Right': 0xff53, 'Left': 0xff51, 'Home': 0xff50, 'Return': 0xff0d}
 
-    def __init__(self, pyatspi, pid):
+    def __init__(self, pyatspi, process):
+        """`process` is the program's subprocess.Popen: a wait ends as soon as it has ended."""
         self.pyatspi = pyatspi
-        self.pid = pid
-        self.application = self.wait_for(lambda: self._find_application(), 'the program on the accessibility bus', 20)
+        self.process = process
+        self.pid = process.pid
+        self.application = self.wait_for(lambda: self._find_application(), 'the program on the accessibility bus', 60)
 
     def _find_application(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
@@ -173,8 +271,7 @@ class Driver:
                 continue
         return None
 
-    @staticmethod
-    def wait_for(probe, what, timeout=15):
+    def wait_for(self, probe, what, timeout=15):
         deadline = time.monotonic() + timeout
         last_error = None
         while True:
@@ -184,6 +281,9 @@ class Driver:
                     return value
             except Exception as error:  # an object that went away while it was read: try again
                 last_error = error
+            if self.process.poll() is not None:
+                raise StepFailed('the program (pid %d) ended with %d while waiting for %s'
+                                   % (self.pid, self.process.returncode, what))
             if time.monotonic() > deadline:
                 raise StepFailed('waited %g s for %s%s' % (timeout, what,
                                                           ' (last error: %s)' % last_error if last_error else ''))

@@ -177,7 +177,7 @@ class Session:
         self.process = subprocess.Popen([os.path.join(program, 'Kobrant')], env=environment, stdout=self.log,
                                         stderr=subprocess.STDOUT, cwd='/')
         report.sessions.append(self)
-        self.ui = desktop.Driver(pyatspi, self.process.pid)
+        self.ui = desktop.Driver(pyatspi, self.process)
         self.main = self.ui.window('Kobrant')
 
     def output_lines(self):
@@ -430,8 +430,7 @@ def scenario(work, program_source, report):
     session.toggle(tree_view, ('big',), 'marked')
     session.close_browser(browser)
     ui.press('push button', 'Extract', session.main)
-    if not tape.paused.wait(60):
-        raise desktop.StepFailed('the archiver did not read the tape up to the middle of the large member')
+    ui.wait_for(tape.paused.is_set, 'the archiver to read the tape up to the middle of the large member', 60)
     ui.wait_for(lambda: ui.has_state(ui.control('push button', 'Stop', session.main), 'enabled'), 'Stop to be enabled')
 
     report.begin('stopping the extraction in the middle of the large member')
@@ -475,7 +474,7 @@ def scenario(work, program_source, report):
 def inner(work, program_source):
     """Runs inside the private session bus: the accessibility bus, the scenario, the clean-up."""
     report = Report()
-    bus = desktop.AccessibilityBus()
+    bus = desktop.AccessibilityBus(work)
 
     def out_of_time(signum, frame):
         raise desktop.StepFailed('out of time after %d s' % TIME_LIMIT)

@@ -3,6 +3,7 @@
 #include "platform/HelpStyle.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -111,7 +112,8 @@ protected:
     }
     void TearDown() override { IResourceLibrary::unload(); }
 
-    const fs::path folder = fs::path(testing::TempDir()) / ("kobrant-help-window-" + std::to_string(::getpid()));
+    const PrivateFolder temporary{"kobrant-help-window"};
+    const fs::path folder = temporary.folderPath();
 };
 
 TEST_F(IHelpWindowTest, IsTitledWithTheGivenString)
@@ -284,7 +286,7 @@ TEST_F(IHelpWindowTest, MissingTableGivesEveryWindowTheContents)
 
 TEST_F(IHelpWindowTest, DamagedLibrariesAreRefusedAndShowNothing)
 {
-    fs::create_directories(folder);
+    ASSERT_TRUE(temporary.isValid());
     QFile built(builtLibrary);
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     const QByteArray whole = built.readAll();

@@ -1,6 +1,7 @@
 # cpack -G DEB of the build makes a Debian package that lintian passes without errors, that holds
 # the program folder with stripped programs, the launcher, the desktop entry, the icons and the
-# documents Debian asks for, and whose dependencies name the Qt and libarchive libraries. As root
+# documents Debian asks for, and whose dependencies name the Qt and libarchive libraries; without
+# file or dpkg-shlibdeps, which find them, cpack says what to install and makes no package. As root
 # with KOBRANT_PACKAGE_INSTALL_TEST=1, it also installs the package with apt-get, then removes and
 # purges it and checks that nothing of it is left: that changes the machine, so only when asked.
 # Usage: PackageTest.sh BUILD_DIR
@@ -31,7 +32,20 @@ for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6uitools6 libarchive13
   expect_contains "Depends" "$depends" "$package"
 done
 
-report=$(lintian --tag-display-limit 0 "$deb" 2>&1)
+# Without either tool that finds the dependencies: a message naming it, and no package.
+for missing in file dpkg-shlibdeps; do
+  bin="$scratch/bin-without-$missing"
+  tools_folder "$bin" $(printf '%s\n' file dpkg-shlibdeps dpkg | grep -vx "$missing")
+  made=$(cd "$scratch" && PATH="$bin" "$(command -v cpack)" -G DEB --config "$build/CPackConfig.cmake" \
+    -B "$scratch/out-without-$missing" 2>&1)
+  expect_equal "cpack's status without $missing" "$?" 1
+  made=$(tr -s ' \n' '  ' <<< "$made") # CMake wraps its messages
+  expect_contains "cpack without $missing" "$made" "$missing is not installed"
+  expect_contains "cpack without $missing" "$made" "scripts/setup.sh --program"
+  expect_equal "packages made without $missing" "$(ls "$scratch/out-without-$missing"/*.deb 2>/dev/null)" ""
+done
+
+report=$(TMPDIR="$scratch" lintian --tag-display-limit 0 "$deb" 2>&1) # its scratch files go with ours
 echo "$report"
 errors=$(grep '^E: ' <<< "$report")
 expect_equal "lintian's errors" "$errors" ""

@@ -52,9 +52,9 @@ expect_lacks "commands as root" "$calls" "sudo"
 
 # The package sets and the build options that go with them, given explicitly as the build
 # folder's cache keeps the last ones; the caller's options come last and win.
-program_packages="qt6-base-dev qt6-tools-dev libarchive-dev tar python3 cmake g++"
+program_packages="qt6-base-dev qt6-tools-dev libarchive-dev tar python3 cmake g++ dpkg-dev file"
 test_packages="clang libclang-rt-dev libgtest-dev libbenchmark-dev desktop-file-utils clang-format acl
-               xvfb dbus-daemon at-spi2-core python3-pyatspi dpkg-dev lintian"
+               xvfb dbus-daemon at-spi2-core python3-pyatspi lintian git"
 run_setup root no missing --program build
 install_line=$(grep '^apt-get install' <<< "$calls")
 for package in $program_packages; do expect_contains "program set" "$install_line" " $package"; done

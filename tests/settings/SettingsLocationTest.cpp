@@ -47,7 +47,8 @@ TEST(UserSettingsFolder, ComesFromXdgConfigHomeElseHome)
     }
 }
 
-TEST(ChooseSettingsLocation, BesideTheProgramWhenItsFolderIsWritable)
+// An installed copy, below /usr, keeps nothing in its folder, even when it may write there (root).
+TEST(ChooseSettingsLocation, BesideTheProgramWhenItsFolderIsWritableAndNotInstalled)
 {
     struct Case
     {
@@ -57,23 +58,34 @@ TEST(ChooseSettingsLocation, BesideTheProgramWhenItsFolderIsWritable)
         const char *userFolder;
         SettingsLocation expected;
     };
+    const SettingsLocation installed{{"/home/ann/.config/kobrant/Kobrant.ini", "/etc/kobrant/Kobrant.ini"},
+                                     "/home/ann/.config/kobrant/Kobrant.ini"};
     const Case cases[] = {
         {"a build's or a user's own copy",
          "/home/ann/kobrant/",
          true,
          "/home/ann/.config/kobrant/",
          {{"/home/ann/kobrant/Kobrant.ini"}, "/home/ann/kobrant/Kobrant.ini"}},
-        {"installed",
-         "/usr/lib/kobrant/",
+        {"a copy in a folder the user may not write",
+         "/opt/kobrant/",
          false,
          "/home/ann/.config/kobrant/",
-         {{"/home/ann/.config/kobrant/Kobrant.ini", "/usr/lib/kobrant/Kobrant.ini"},
+         {{"/home/ann/.config/kobrant/Kobrant.ini", "/opt/kobrant/Kobrant.ini"},
           "/home/ann/.config/kobrant/Kobrant.ini"}},
-        {"installed, no home",
-         "/usr/lib/kobrant/",
+        {"a copy in a folder the user may not write, no home",
+         "/opt/kobrant/",
          false,
          "",
-         {{"/usr/lib/kobrant/Kobrant.ini"}, "/usr/lib/kobrant/Kobrant.ini"}},
+         {{"/opt/kobrant/Kobrant.ini"}, "/opt/kobrant/Kobrant.ini"}},
+        {"installed", "/usr/lib/kobrant/", false, "/home/ann/.config/kobrant/", installed},
+        {"installed, run by root", "/usr/lib/kobrant/", true, "/home/ann/.config/kobrant/", installed},
+        {"installed below /usr/local", "/usr/local/lib/kobrant/", true, "/home/ann/.config/kobrant/", installed},
+        {"installed, no home", "/usr/lib/kobrant/", true, "", {{"/etc/kobrant/Kobrant.ini"}, ""}},
+        {"a folder whose name starts like /usr",
+         "/usrdata/kobrant/",
+         true,
+         "/home/ann/.config/kobrant/",
+         {{"/usrdata/kobrant/Kobrant.ini"}, "/usrdata/kobrant/Kobrant.ini"}},
         {"program folder unknown", "", true, "/home/ann/.config/kobrant/", {{"Kobrant.ini"}, "Kobrant.ini"}},
     };
     for (const Case &c : cases)
@@ -255,6 +267,17 @@ TEST_F(SettingsPlaces, AWritableProgramFolderKeepsTheFileBesideTheProgram)
     EXPECT_EQ(loadSettings(), SettingsLoad::loaded);
     EXPECT_EQ(settings, recordWithMask("/srv/*.dir"));
     settings = Settings{};
+}
+
+// Nowhere to write (an installed copy without a home) makes Save fail, with nothing written anywhere.
+TEST_F(SettingsPlaces, NowhereToWriteIsNotOpened)
+{
+    const fs::path current = fs::current_path();
+    fs::current_path(programFolder);
+    EXPECT_EQ(writeSettings(SettingsLocation{{userFile.string()}, {}}, Settings{}), SettingsWrite::notOpened);
+    fs::current_path(current);
+    EXPECT_TRUE(fs::is_empty(programFolder));
+    EXPECT_TRUE(fs::is_empty(home));
 }
 
 TEST_F(SettingsPlaces, AReadOnlyProgramFolderIsFoundUnwritable)

@@ -66,7 +66,7 @@ TEST(ReadRegularFile, ReadsOnlyARegularFileAndNeverWaits)
     ASSERT_NE(mkdtemp(made), nullptr);
     const std::string folder = made;
     std::ofstream(folder + "/file", std::ios::binary) << "0123456789";
-    ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
+    EXPECT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0); // not ASSERT: the folder is removed below
 
     std::string bytes = "untouched";
     EXPECT_EQ(readRegularFile(folder + "/file", 4, bytes), 0);

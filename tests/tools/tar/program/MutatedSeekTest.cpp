@@ -103,8 +103,10 @@ TEST(MutatedSeek, ACatalogueOfTheArchiveReadsAsReadingThrough)
             }
         }
         if (testing::Test::HasFailure()) {
-            fs::copy_file(archive, "/tmp/mutated-" + std::to_string(round) + ".tar",
-                          fs::copy_options::overwrite_existing);
+            // Kept for a look at the damage, in the folder the test runs in (the build's, under ctest).
+            const fs::path kept = fs::current_path() / ("mutated-" + std::to_string(round) + ".tar");
+            fs::copy_file(archive, kept, fs::copy_options::overwrite_existing);
+            std::printf("the damaged archive is kept as %s\n", kept.c_str());
             break;
         }
     }
