@@ -54,6 +54,7 @@ BrowserSearch::BrowserSearch(IFrameWindow &browser, ICnrCtl &container)
     connect(field.widget(), &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text.isEmpty() && state != State::empty)
             clear();
+        clearShortcut->setEnabled(!text.isEmpty());
     });
     resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(resultsView, &QAbstractItemView::activated, this,
@@ -61,7 +62,9 @@ BrowserSearch::BrowserSearch(IFrameWindow &browser, ICnrCtl &container)
 
     QWidget *frame = browser.widget();
     new QShortcut(QKeySequence::Find, frame, [this] { focusField(); });
-    new QShortcut(QKeySequence(Qt::Key_Escape), frame, [this] { clear(); });
+    // Escape clears a search; with none, it is the browser's own and closes it.
+    clearShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), frame, [this] { clear(); });
+    clearShortcut->setEnabled(false);
 
     resultsView->hide();
     countText.hide();

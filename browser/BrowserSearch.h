@@ -21,6 +21,7 @@ class BranchOpener;
 class ICnrCtl;
 class IFrameWindow;
 class QListView;
+class QShortcut;
 
 // Find in the catalogue: the browser's search field, its list of results with their full paths,
 // their count and the button that marks them all. A search walks the whole catalogue on
@@ -90,6 +91,7 @@ private:
     QListView *resultsView;
     ICnrCtl &container;
     QTimer typingDelay;
+    QShortcut *clearShortcut = nullptr;
     // The results shown; the list shows each one's path as text.
     std::vector<CatalogueEntry> found;
     // Tells the batches of the current search from those of one stopped before.

@@ -147,8 +147,12 @@ bool IFrameWindow::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
             return false;
-        if (key->key() == Qt::Key_Escape)
-            return pressButton(cancelCommand);
+        if (key->key() == Qt::Key_Escape) {
+            // A dialog without Cancel closes, as its frame's close button would.
+            if (!pressButton(cancelCommand))
+                frame->close();
+            return true;
+        }
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         return enter && pressDefaultButton();
     }

@@ -250,7 +250,7 @@ TEST_F(BrowserSearchTest, MarkAllFoundMarksAsTheUsersTogglesWouldAndUnmarksNothi
               (std::vector<std::string>{"docs", "src", "src/lib", "src/Zeta"}));
 }
 
-TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTree)
+TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTreeThenClosesTheBrowser)
 {
     searchFor("*.c");
     expandByHand(browser, "src");
@@ -263,6 +263,9 @@ TEST_F(BrowserSearchTest, EscapeClearsTheSearchAndKeepsTheTree)
     EXPECT_FALSE(browser.search.markFoundButton.isEnabled());
     EXPECT_EQ(recordLines(browser.container), tree);
     EXPECT_TRUE(browser.widget()->isVisible());
+
+    QTest::keyClick(browser.container.widget(), Qt::Key_Escape);
+    EXPECT_FALSE(browser.widget()->isVisible()) << "with no search, Escape closes the browser";
 }
 
 // A catalogue of one path far deeper than the tree shows: 30,000 directories above one file.
