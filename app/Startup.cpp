@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int mainWindowTemplate = 100;
 constexpr int noPrivateFolderString = 416;
+constexpr int temporaryDirectoryRefusedString = 423;
 
 // The library must be a resource file that holds at least the main window and the strings.
 bool loadResourceLibrary()
@@ -44,6 +46,19 @@ int runMainWindow(const std::string &catalogue)
         reportUnusableLibrary();
         return 1;
     }
+}
+
+// Said on standard error, as it does not hold start-up: Kobrant runs on in the directory it took.
+void reportRefusedTemporaryDirectory(const PrivateFolder &folder)
+{
+    if (folder.refusedTemporaryDirectory().empty())
+        return;
+    const std::string &pattern = folder.triedPattern();
+    const std::string used = pattern.substr(0, pattern.rfind('/'));
+    const QString text =
+        IResourceLibrary::loadString(temporaryDirectoryRefusedString)
+            .arg(QString::fromLocal8Bit(folder.refusedTemporaryDirectory()), QString::fromLocal8Bit(used));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -78,16 +93,17 @@ int runKobrant(const std::string &catalogue)
     }
     // Every job writes its list of names into one fixed file of this folder, which goes at exit.
     const PrivateFolder listFileFolder("kobrant");
+    reportRefusedTemporaryDirectory(listFileFolder);
     if (!listFileFolder.isValid()) {
         IMessageBox().show(IResourceLibrary::loadFailureString(noPrivateFolderString, listFileFolder.triedPattern(),
                                                                listFileFolder.failure()),
                            IMessageBox::Style::error);
         return 1;
     }
-    listFileName = listFileFolder.folderPath() + "/marked.lst";
+    listFolderDescriptor = listFileFolder.descriptor();
     if (loadSettings() != SettingsLoad::loaded)
         applyDefaultSettings();
     const int status = runMainWindow(catalogue);
-    listFileName.clear();
+    listFolderDescriptor = -1;
     return status;
 }
