@@ -456,6 +456,61 @@ TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
     fs::permissions(root, fs::perms::owner_all);
 }
 
+// A load that runs on after the browser closed holds Start back, as its tree is not yet the one
+// to restore from; when it ends refused, Start comes back with the marks that it kept.
+TEST_F(JobThreadedTest, StartWaitsForALoadInTheClosedBrowserAndComesBackWithTheKeptMarks)
+{
+    const fs::path feedPath = root / "feed.dir";
+    ASSERT_EQ(::mkfifo(feedPath.c_str(), 0600), 0);
+    // The test holds the write end, so the pipe never ends by itself.
+    const int feed = ::open(feedPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    ASSERT_GE(feed, 0);
+    CatalogueBrowser &browser = window->browser;
+    browser.readLimits = {.bytes = 1 << 20, .lines = 10'000, .recentBytes = 64 * 1024};
+    browser.fileChooser = [&feedPath](QWidget *, const std::string &) {
+        return std::optional<std::string>(feedPath.string());
+    };
+    // Catalogue lines until the load hides the tree, then zero bytes until it has ended.
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        const std::string line = "-rw-r--r-- 1 user group 5 2024-01-01 12:00 other.txt\n";
+        std::string lines;
+        while (lines.size() < 256 * 1024)
+            lines += line;
+        const std::string zeros(64 * 1024, '\0');
+        std::size_t written = 0;
+        while (feeding) {
+            const std::string &piece = written < lines.size() ? lines : zeros;
+            const std::size_t from = written < lines.size() ? written : 0;
+            const ssize_t put = ::write(feed, piece.data() + from, piece.size() - from);
+            written += put > 0 ? static_cast<std::size_t>(put) : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    whenEventLoopRuns([&browser] {
+        if (!browser.widget()->isVisible())
+            return false;
+        QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([&browser] { return browser.loadingText.isVisible() || !browser.isLoading(); });
+        browser.close();
+        return true;
+    });
+    QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
+    const bool startDuringLoad = window->startButton.isEnabled();
+    const bool loadRan = browser.isLoading();
+    pumpEventsUntil([&browser] { return !browser.isLoading(); });
+    feeding = false;
+    feeder.join();
+    ::close(feed);
+
+    ASSERT_TRUE(loadRan);
+    EXPECT_FALSE(startDuringLoad);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, IResourceLibrary::loadString(420).arg(QString::fromStdString(feedPath.string())));
+    EXPECT_TRUE(window->startButton.isEnabled());
+    EXPECT_EQ(browser.markedSummary(), (MarkedSummary{0, 1, 5}));
+}
+
 // A relative folder lies below the program's folder for every job, although each job makes its
 // own folder current; the field, the room asked about and the options take the full path.
 TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
