@@ -110,6 +110,10 @@ PrivateFolder::PrivateFolder(const std::string &prefix)
         error = errno;
         return;
     }
+    // A umask that takes away the owner's own bits leaves the folder closed to everyone.
+    if (S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 07077) == 0 &&
+        ::fchmod(opened.get(), 0700) == 0)
+        status.st_mode = (status.st_mode & ~07777) | 0700;
     // What stands at the name now may have been put there by someone else: it is left alone.
     if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 07777) != 0700) {
         error = EPERM;

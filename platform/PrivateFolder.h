@@ -5,8 +5,9 @@
 #include <string>
 #include <sys/types.h>
 
-// Where private folders are made: $TMPDIR when it is a directory that other users cannot change,
-// else $XDG_RUNTIME_DIR under the same condition, else /tmp.
+// Where private folders are made: $TMPDIR when it is a directory that other users cannot change
+// (or does not exist, which making the folder then reports), else $XDG_RUNTIME_DIR when it is
+// such a directory, else /tmp. Only absolute paths count.
 struct TemporaryDirectory
 {
     std::string path;

@@ -125,6 +125,19 @@ TEST(PrivateFolderTest, TheFolderIsHeldOpenPrivateAndItsContentsGoWithoutFollowi
     EXPECT_TRUE(fs::exists(kept)) << "removed through a link";
 }
 
+// A umask that takes the owner's writing away still gives a folder that this user can use.
+TEST(PrivateFolderTest, AUmaskOfTheOwnersBitsStillGivesAFolderOfModeSevenHundred)
+{
+    const mode_t previous = ::umask(0277);
+    const PrivateFolder folder("kobrant-umask");
+    ::umask(previous);
+    ASSERT_TRUE(folder.isValid()) << folder.failure();
+    struct stat status
+    {};
+    ASSERT_EQ(::fstat(folder.descriptor(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+}
+
 // The folder renamed away by someone else and another put at its name: the folder it holds is
 // emptied, and what stands at the name is left alone.
 TEST(PrivateFolderTest, WhatWasPutInTheFoldersPlaceIsLeftAlone)
