@@ -40,8 +40,12 @@ public:
 
 protected:
     int_type underflow() override;
+    // Reads straight into the reader's own buffer, without a copy in between.
+    std::streamsize xsgetn(char *target, std::streamsize count) override;
 
 private:
+    bool limitReached();
+
     std::streambuf &source;
     const CatalogueReadLimits limits;
     CatalogueReadProgress progress;
