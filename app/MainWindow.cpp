@@ -124,7 +124,12 @@ MainWindow::MainWindow(int templateId)
     summaryToolTip = summaryLabel->toolTip();
     summaryLabel->installEventFilter(this);
     connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
-    connect(&browser, &CatalogueBrowser::loadFinished, this, &MainWindow::showCatalogueInTitle);
+    connect(&browser, &CatalogueBrowser::loadFinished, this, [this] {
+        showCatalogueInTitle();
+        // A load that ran on after the browser closed decides which marks Start takes now.
+        if (!browser.widget()->isVisible())
+            takeMarksFromBrowser(summarizeMarks(browser.container));
+    });
     connect(directoryField.widget(), &QLineEdit::textChanged, this, &MainWindow::showMarkedSummary);
     centreOnDesktop(*this);
     startButton.setText(startButtonCaption());
@@ -181,8 +186,21 @@ void MainWindow::showCatalogueBrowser()
     centreOver(browser, geometry());
     browser.setFocus();
     browser.showModally();
+    // While a load runs on in the closed browser its tree is no one's to start a job with.
+    if (browser.isLoading()) {
+        somethingMarked = false;
+        marks = MarkedSummary{};
+        showMarkedSummary();
+        showJobPhase();
+        return;
+    }
+    takeMarksFromBrowser(browser.markedSummary());
+}
+
+void MainWindow::takeMarksFromBrowser(const MarkedSummary &summary)
+{
     somethingMarked = markedDirectoryCount != 0 || markedFileCount != 0;
-    marks = browser.markedSummary();
+    marks = summary;
     showMarkedSummary();
     showJobPhase();
 }

@@ -121,13 +121,16 @@ protected:
 
 private:
     void showCatalogueBrowser();
+    // Start follows the browser's marks, which `summary` sums up.
+    void takeMarksFromBrowser(const MarkedSummary &summary);
     void showOptionsDialog();
     void chooseDirectory();
     void startFromDirectoryField();
     void showCatalogueInTitle();
     void showMarkedSummary();
 
-    // Whether the browser last closed with something marked: Start may be used when no job runs.
+    // Whether the browser last closed with something marked, or a load that ran on after it closed
+    // ended with something marked: Start may be used when no job runs.
     bool somethingMarked = false;
     // What the marks took in when the browser last closed.
     MarkedSummary marks;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int mainWindowTemplate = 100;
 constexpr int noPrivateFolderString = 416;
+constexpr int temporaryDirectoryRefusedString = 423;
 
 // The library must be a resource file that holds at least the main window and the strings.
 bool loadResourceLibrary()
@@ -50,6 +52,19 @@ int runMainWindow(const std::string &catalogue)
         reportUnusableLibrary();
         return 1;
     }
+}
+
+// Said on standard error, as it does not hold start-up: Kobrant runs on in the directory it took.
+void reportRefusedTemporaryDirectory(const PrivateFolder &folder)
+{
+    if (folder.refusedTemporaryDirectory().empty())
+        return;
+    const std::string &pattern = folder.triedPattern();
+    const std::string used = pattern.substr(0, pattern.rfind('/'));
+    const QString text =
+        IResourceLibrary::loadString(temporaryDirectoryRefusedString)
+            .arg(QString::fromLocal8Bit(folder.refusedTemporaryDirectory()), QString::fromLocal8Bit(used));
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -84,6 +99,7 @@ int runKobrant(const std::string &catalogue)
     }
     // Every job writes its list of names into one fixed file of this folder, which goes at exit.
     listFileFolder.emplace("kobrant");
+    reportRefusedTemporaryDirectory(*listFileFolder);
     if (!listFileFolder->isValid()) {
         IMessageBox().show(IResourceLibrary::loadFailureString(noPrivateFolderString, listFileFolder->triedPattern(),
                                                                listFileFolder->failure()),
@@ -91,11 +107,11 @@ int runKobrant(const std::string &catalogue)
         listFileFolder.reset();
         return 1;
     }
-    listFileName = listFileFolder->folderPath() + "/marked.lst";
+    listFolderDescriptor = listFileFolder->descriptor();
     if (loadSettings() != SettingsLoad::loaded)
         applyDefaultSettings();
     const int status = runMainWindow(catalogue);
-    listFileName.clear();
+    listFolderDescriptor = -1;
     listFileFolder.reset();
     return status;
 }

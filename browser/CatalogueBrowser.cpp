@@ -45,6 +45,7 @@ constexpr int browserTitleString = 417;
 constexpr int notACatalogueString = 420;
 constexpr int oneLineSkippedString = 421;
 constexpr int linesSkippedString = 422;
+constexpr int cancelLoadString = 470;
 
 // Empties the catalogue and gives its old tree to the caller. The tree is handed over on the
 // user-interface thread, which reads it while the user opens branches; the caller frees it,
@@ -66,6 +67,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
       differencesView(*this, container)
 {
+    loadButtonText = loadButton.text();
     widget()->setAcceptDrops(true);
     summaryTimer.setSingleShot(true);
     summaryTimer.setInterval(0);
@@ -123,7 +125,10 @@ bool CatalogueBrowser::handleCommand(int commandId)
         dismiss(0);
         return true;
     case loadCommand:
-        chooseAndLoad();
+        if (loadButtonCancels)
+            stopLoad();
+        else
+            chooseAndLoad();
         return true;
     case markFoundCommand:
         search.markAllFound();
@@ -145,10 +150,10 @@ bool CatalogueBrowser::eventFilter(QObject *watched, QEvent *event)
     const bool drag = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
     if (watched != widget() || (!drag && event->type() != QEvent::Drop))
         return IFrameWindow::eventFilter(watched, event);
-    // A drop is taken when the load button could be pressed: never while a load runs.
+    // A drop is taken when the load button would load: never while a load runs.
     auto *drop = static_cast<QDropEvent *>(event);
     const std::optional<std::string> fileName = droppedCatalogueFile(drop->mimeData());
-    if (!fileName || !loadButton.isEnabled()) {
+    if (!fileName || loadButtonCancels) {
         drop->ignore();
         return true;
     }
@@ -170,10 +175,18 @@ void CatalogueBrowser::load(const std::string &fileName)
     auto run = [this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); };
     // The run of the load before may not have returned yet, and may still call a control: the
     // stop serves those calls while it waits.
+    showLoadButtonAsCancel(true);
     if (loaderThread.start(run) == EBUSY) {
         stopLoad();
+        showLoadButtonAsCancel(true);
         loaderThread.start(run);
     }
+}
+
+void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
+{
+    loadButtonCancels = cancel;
+    loadButton.setText(cancel ? IResourceLibrary::loadString(cancelLoadString) : loadButtonText);
 }
 
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
@@ -184,26 +197,37 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         reportUnopenable(fileName, failure);
         return;
     }
-    // The catalogue and the tree shown stay until the parser knows the file for a catalogue: a
-    // file that is none leaves them as they were. The old tree is freed once the new one is shown.
-    CatalogueDirectory oldCatalogue;
+    // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the
+    // records, which name its entries by path, stay until the new one is read whole: a file that
+    // is none, a read that looks endless and a cancel put it back and leave them as they were.
+    // Whichever catalogue is not kept is freed once the tree is shown again.
+    CatalogueDirectory kept;
+    bool filing = false;
     CatalogueReading reading;
     {
         std::istream input(&file);
-        reading = parseCatalogue(input, [&] {
-            search.suspend();
-            runOnUiThread([] { compareDifferences().clear(); });
-            oldCatalogue = takeCatalogue();
-            enterLoadingState(fileName);
-        });
+        reading = parseCatalogue(
+            input,
+            [&] {
+                search.suspend();
+                kept = takeCatalogue();
+                filing = true;
+                enterLoadingState(fileName);
+            },
+            readLimits);
     }
-    if (!reading.isCatalogue) {
+    if (!reading.isCatalogue || stop.isRequested()) {
+        if (filing) {
+            restoreCatalogue(kept);
+            leaveLoadingState();
+        }
         announceLoad(nullptr);
-        // A load stopped before its file was known was replaced or ended by the user: nothing to say.
+        // A load stopped was cancelled, replaced or ended by the user: nothing to say.
         if (!stop.isRequested())
             reportNoCatalogue(fileName);
         return;
     }
+    replaceTree();
     fillTopLevel(container);
     showSkippedLines(fileName, reading.skippedLines);
     announceLoad(&fileName);
@@ -212,12 +236,25 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
 
 void CatalogueBrowser::enterLoadingState(const std::string &fileName)
 {
-    loadButton.disable();
     closeButton.disable();
     browserTitle.setViewText(QString::fromLocal8Bit(fileName));
     loadingText.show();
     container.hide();
     container.disableRefresh();
+}
+
+void CatalogueBrowser::restoreCatalogue(CatalogueDirectory &kept)
+{
+    runOnUiThread([this, &kept] {
+        std::swap(kept, catalogueRoot);
+        browserTitle.setViewText(shownFile.empty() ? IResourceLibrary::loadString(noCatalogueString)
+                                                   : QString::fromLocal8Bit(shownFile));
+    });
+}
+
+void CatalogueBrowser::replaceTree()
+{
+    runOnUiThread([] { compareDifferences().clear(); });
     container.deleteAllObjects();
     markedFileCount = 0;
     markedDirectoryCount = 0;
@@ -230,6 +267,7 @@ void CatalogueBrowser::announceLoad(const std::string *shown)
             shownFile = *shown;
             catalogueFileName = *shown;
         }
+        showLoadButtonAsCancel(false);
         emit loadFinished();
     });
 }
@@ -254,7 +292,6 @@ void CatalogueBrowser::leaveLoadingState()
     // The text goes before the buttons come back: once they are, this run touches no control.
     loadingText.hide();
     search.resume();
-    loadButton.enable();
     closeButton.enable();
 }
 

@@ -4,6 +4,7 @@
 #include "browser/CatalogueContainer.h"
 #include "browser/DifferencesView.h"
 #include "browser/MarkedSummary.h"
+#include "catalogue/CatalogueReadLimit.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
@@ -16,19 +17,25 @@
 #include <optional>
 #include <string>
 
+struct CatalogueDirectory;
+
 // The catalogue browser: the catalogue of an archive as a tree, in which the user marks the
 // directories and files to restore. Made hidden with the main window, shown modally by it; a
 // close hides it and keeps the tree, its open branches and its marks for the next showing.
 //
-// The load button picks a catalogue file and loads it on loaderThread. Once the file is known to
-// be a catalogue, and until its tree is shown, both buttons are disabled and the tree is hidden;
-// the close request still hides the browser, and the load finishes into the hidden window. A
-// file that cannot be opened or is no catalogue changes nothing but for its message box. A
+// The load button picks a catalogue file and loads it on loaderThread; while the load runs it says
+// Cancel, and pressing it stops the load within a read, which leaves the catalogue, the tree, its
+// marks, the title and the catalogue file as they were. Once the file is known to be a catalogue,
+// and until its tree is shown, the close button is disabled and the tree is hidden; the close
+// request still hides the browser, and the load finishes into the hidden window. A file that
+// cannot be opened or is no catalogue changes nothing but for its message box; a read that looks
+// endless by readLimits (/dev/zero, a pipe that never ends) ends as one that is no catalogue. A
 // catalogue file dropped onto the browser loads as one picked with the load button does. Below
 // the tree the browser tells what the marks take in, worked out anew as they change, and how
 // many lines of the catalogue shown were read past. A load suspends the search, which reads the
 // catalogue that the load rewrites; closing the browser stops a search still running. A load
-// clears the differences of the last compare: they were found for the catalogue before.
+// that shows its tree clears the differences of the last compare: they were found for the
+// catalogue before.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -50,10 +57,14 @@ public:
     const std::string &shownCatalogue() const { return shownFile; }
 
     // Reads `fileName` into the catalogue and puts the top level into the container. Runs on
-    // loaderThread; a stop ends the read early, as the end of the file would. The old catalogue
-    // and tree go only once the parser knows the file for a catalogue.
+    // loaderThread. The old catalogue leaves catalogueRoot once the parser knows the file for a
+    // catalogue; the old records and their marks go only once the new catalogue is read whole. A
+    // stop, or a read that ends at readLimits, puts the old catalogue back.
     void loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop);
     bool isLoading() const { return loaderThread.isRunning(); }
+
+    // When a read is taken for an endless one; tests make them small.
+    CatalogueReadLimits readLimits;
 
     // What the marks take in now, shown in the browser's summary text as well; nothing while a
     // load runs, which ends with nothing marked. User-interface thread only.
@@ -86,7 +97,12 @@ protected:
 
 private:
     void chooseAndLoad();
+    void showLoadButtonAsCancel(bool cancel);
     void enterLoadingState(const std::string &fileName);
+    // Puts back the catalogue that the load took away and the title that named it.
+    void restoreCatalogue(CatalogueDirectory &kept);
+    // Deletes the records of the catalogue before, with their marks and the differences found.
+    void replaceTree();
     void leaveLoadingState();
     void reportUnopenable(const std::string &fileName, int failure);
     void reportNoCatalogue(const std::string &fileName);
@@ -97,6 +113,9 @@ private:
     void announceLoad(const std::string *shown);
 
     std::string shownFile;
+    // The load button's own text, and whether it says Cancel now; user-interface thread only.
+    QString loadButtonText;
+    bool loadButtonCancels = false;
     // Every change of a record's mark restarts it: the summary is worked out once the toggles of
     // one user action are done.
     QTimer summaryTimer;

@@ -1,6 +1,7 @@
 #include "catalogue/ListingParser.h"
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueReadLimit.h"
 #include "catalogue/LineReader.h"
 #include "catalogue/ListingFormat.h"
 #include "catalogue/WallClock.h"
@@ -111,14 +112,18 @@ WallClockSeconds wallClockNow()
 
 } // namespace
 
-CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling)
+CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling,
+                                const CatalogueReadLimits &limits)
 {
-    LineReader reader(input, maxListingLineLength);
+    LimitedCatalogueInput limited(*input.rdbuf(), limits);
+    std::istream limitedInput(&limited);
+    LineReader reader(limitedInput, maxListingLineLength);
     CatalogueReading reading;
     std::optional<CatalogueFiler> filer;
     std::size_t linesLooked = 0;
     std::string_view line;
     for (LineReader::Read read; (read = reader.readLine(line)) != LineReader::Read::end;) {
+        limited.lineRead();
         if (read == LineReader::Read::line && isBlank(line))
             continue;
         if (!filer) {
@@ -141,8 +146,10 @@ CatalogueReading parseCatalogue(std::istream &input, const std::function<void()>
         }
         if (read == LineReader::Read::overlong || !filer->fileLine(line))
             ++reading.skippedLines;
+        else
+            limited.catalogueLineEnded();
     }
-    if (!filer)
+    if (!filer || limited.reachedLimit())
         return {};
     computeDirectoryTotals();
     return reading;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueReadLimit.h"
 #include "catalogue/ListingFormat.h"
 
 #include <cstddef>
@@ -43,4 +44,9 @@ struct CatalogueReading
 
 // `beforeFiling`, when given, runs once the input is known to be a catalogue and before its first
 // line is filed: the caller empties the catalogue there, or keeps it when the file is none.
-CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling = {});
+//
+// A read that looks endless by `limits` (catalogue/CatalogueReadLimit.h) ends there, and the file is
+// no catalogue; when beforeFiling has run, catalogueRoot then holds what was filed so far, without
+// totals, for the caller to put back what it kept.
+CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling = {},
+                                const CatalogueReadLimits &limits = {});

@@ -60,12 +60,6 @@ QString callFailure(const char *call, int error)
     return QStringLiteral("%1 error: return code = %2").arg(QLatin1String(call)).arg(error);
 }
 
-// A missing file is no error.
-void deleteListFile()
-{
-    ::unlink(listFileName.c_str());
-}
-
 void enterPhase(JobWindow &window, JobPhase phase)
 {
     runOnUiThread([&window, phase] {
@@ -230,9 +224,13 @@ SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession({program.value,
-                              buildArchiverArguments(settings, catalogueFileName, listFileName, existingFilesChoice),
-                              outputDescriptor, sessionTitle, queueName});
+    return startChildSession(
+        {.programPath = program.value,
+         .arguments = buildArchiverArguments(settings, catalogueFileName, archiverListFilePath(), existingFilesChoice),
+         .outputDescriptor = outputDescriptor,
+         .title = sessionTitle,
+         .terminationQueue = queueName,
+         .inheritedDescriptor = listFileDescriptor()});
 }
 
 // One run of the archiver, from the termination queue to the end phase.

@@ -4,15 +4,26 @@
 #include "browser/DirectoryItem.h"
 #include "jobs/ListFileLines.h"
 #include "jobs/MarkWalk.h"
+#include "platform/ChildProcess.h"
 #include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <unistd.h>
 
-std::string listFileName;
+int listFolderDescriptor = -1;
 
 namespace {
+
+// Closed by whichever thread ends the job first: the job's own, or a close request's.
+std::atomic<int> writtenListFile{-1};
+
+void closeWrittenListFile()
+{
+    if (const int descriptor = writtenListFile.exchange(-1); descriptor >= 0)
+        close(descriptor);
+}
 
 // Gathers the lines and writes them in large pieces; after the first failed write it writes
 // nothing more.
@@ -45,7 +56,9 @@ private:
 
 int writeListFile(CatalogueBrowser &browser)
 {
-    UniqueFd file(open(listFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    closeWrittenListFile();
+    UniqueFd file(
+        openat(listFolderDescriptor, listFileLeafName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.valid())
         return listFileNotCreated;
     ListFileWriter writer(file.get());
@@ -61,9 +74,31 @@ int writeListFile(CatalogueBrowser &browser)
                              }) &&
                          writer.flush();
     file.reset();
-    if (!written) {
-        unlink(listFileName.c_str());
+    if (written)
+        writtenListFile = openat(listFolderDescriptor, listFileLeafName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (writtenListFile < 0) {
+        deleteListFile();
         return listFileWriteFailed;
     }
     return listFileWritten;
+}
+
+int listFileDescriptor()
+{
+    return writtenListFile;
+}
+
+// The archiver gets the file by the number of the descriptor its session inherits, not by the
+// folder's path: that path names whatever another user may have put there since the folder was
+// checked, and no re-check just before the start could close the gap until the archiver opens it.
+std::string archiverListFilePath()
+{
+    return "/proc/self/fd/" + std::to_string(inheritedDescriptorNumber);
+}
+
+void deleteListFile()
+{
+    closeWrittenListFile();
+    if (listFolderDescriptor >= 0)
+        unlinkat(listFolderDescriptor, listFileLeafName, 0);
 }

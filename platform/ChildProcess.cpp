@@ -33,8 +33,14 @@ public:
             posix_spawn_file_actions_adddup2(&actions, options.outputDescriptor, 1);
             posix_spawn_file_actions_adddup2(&actions, options.outputDescriptor, 2);
         }
+        int firstClosed = inheritedDescriptorNumber;
+        if (options.inheritedDescriptor != -1) {
+            // A descriptor that already has the number loses its close-on-exec flag instead.
+            posix_spawn_file_actions_adddup2(&actions, options.inheritedDescriptor, inheritedDescriptorNumber);
+            firstClosed = inheritedDescriptorNumber + 1;
+        }
         // Descriptors that another part of the program opened without close-on-exec stay here too.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, firstClosed);
     }
 
     ~SpawnSetup()

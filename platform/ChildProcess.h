@@ -12,11 +12,16 @@ struct ChildProcessOptions
     bool ownSession = false;
     // When not -1, the child's standard output and standard error; otherwise this process's.
     int outputDescriptor = -1;
+    // When not -1, passed to the child as its descriptor inheritedDescriptorNumber.
+    int inheritedDescriptor = -1;
 };
+
+// The number under which the child gets ChildProcessOptions::inheritedDescriptor.
+inline constexpr int inheritedDescriptorNumber = 3;
 
 // Starts the program file `programPath` with the argument vector of its file name and
 // `arguments`, no shell. The child inherits the environment and the current directory, reads
-// standard input from /dev/null, gets no other descriptor of this process, and starts with every
+// standard input from /dev/null, gets no other descriptor of this process but the inherited one, and starts with every
 // signal at its default and none blocked. Fails with the errno value when it cannot be started.
 SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std::vector<std::string> &arguments,
                                       const ChildProcessOptions &options);

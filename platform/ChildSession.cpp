@@ -29,7 +29,9 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
 
     const SystemResult<pid_t> started =
         spawnChildProcess(start.programPath, start.arguments,
-                          ChildProcessOptions{.ownSession = true, .outputDescriptor = start.outputDescriptor});
+                          ChildProcessOptions{.ownSession = true,
+                                              .outputDescriptor = start.outputDescriptor,
+                                              .inheritedDescriptor = start.inheritedDescriptor});
     if (!started.succeeded())
         return SystemResult<ChildSessionIds>::failure(started.error);
     const pid_t processId = started.value;

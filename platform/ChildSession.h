@@ -19,6 +19,8 @@ struct ChildSessionStart
     std::string title;
     // The termination queue that learns of the session's end; none when empty.
     std::string terminationQueue;
+    // When not -1, the session's descriptor inheritedDescriptorNumber (platform/ChildProcess.h).
+    int inheritedDescriptor = -1;
 };
 
 struct ChildSessionIds
@@ -29,9 +31,10 @@ struct ChildSessionIds
 
 // Starts the program as a child session: in a session and process group of its own, without a
 // terminal, standard input from /dev/null, standard output and standard error on the output
-// descriptor, the environment and current directory of this process. The session gets a
-// window-list entry. A watcher reaps it when it ends, removes the entry and posts the session id
-// and the result code (the exit status, or 128 + N after signal N) into its termination queue.
+// descriptor, the inherited descriptor when there is one, the environment and current directory
+// of this process. The session gets a window-list entry. A watcher reaps it when it ends, removes
+// the entry and posts the session id and the result code (the exit status, or 128 + N after
+// signal N) into its termination queue.
 // Fails with the errno value when the program cannot be started; nothing is left running then.
 SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start);
 

@@ -22,6 +22,7 @@
 #include "platform/ICnrCtl.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "settings/Settings.h"
 
@@ -311,13 +312,13 @@ int main(int argc, char **argv)
         std::cerr << "kobrant_job_bench: Kobrant.dll is missing in " KOBRANT_PROGRAM_DIR "\n";
         return 1;
     }
-    char pattern[] = "/tmp/kobrant-job-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("kobrant_job_bench: mkdtemp");
+    const PrivateFolder folder("kobrant-job-bench");
+    if (!folder.isValid()) {
+        std::cerr << "kobrant_job_bench: no folder can be made from " << folder.triedPattern() << "\n";
         return 1;
     }
-    const std::filesystem::path work(pattern);
-    listFileName = (work / "names.lst").string();
+    const std::filesystem::path work(folder.folderPath());
+    listFolderDescriptor = folder.descriptor();
     int result = 0;
     if (mode == "restore")
         result = restore(argv[2], argv[3], argv[4], argv[5]);
@@ -325,6 +326,7 @@ int main(int argc, char **argv)
         result = flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
     else
         result = existing(std::atol(argv[2]), work);
-    std::filesystem::remove_all(work);
+    deleteListFile();
+    listFolderDescriptor = -1;
     return result;
 }

@@ -17,6 +17,7 @@
 #include "platform/TerminationQueue.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowList.h"
+#include "platform/system/UniqueFd.h"
 #include "settings/Settings.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
@@ -42,12 +43,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <optional>
 #include <ostream>
+#include <pwd.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -157,6 +162,8 @@ public:
     int writeMarkedNames() override
     {
         const int result = MainWindow::writeMarkedNames();
+        if (afterWriting)
+            afterWriting();
         if (holdPreparing) {
             preparingHeld = true;
             while (!released)
@@ -165,6 +172,8 @@ public:
         return result;
     }
 
+    // Runs on the starter thread once the list file is written, before the archiver starts.
+    std::function<void()> afterWriting;
     std::atomic<bool> holdPreparing{false};
     std::atomic<bool> preparingHeld{false};
     std::atomic<bool> released{false};
@@ -205,7 +214,8 @@ protected:
         previousDirectory = fs::current_path();
         previousProgramDirectory = programDirectory;
         programDirectory = (root / "program").string() + "/";
-        listFileName = (root / "list" / "marked.lst").string();
+        listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        listFolderDescriptor = listFolder.get();
         std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
 
         window.emplace();
@@ -221,7 +231,8 @@ protected:
         window.reset();
         fs::current_path(previousDirectory);
         programDirectory = previousProgramDirectory;
-        listFileName.clear();
+        deleteListFile();
+        listFolderDescriptor = -1;
         clearCatalogue();
         settings = Settings{};
     }
@@ -369,6 +380,8 @@ protected:
     QApplication &application = ensureTestApplication();
     const PrivateFolder temporary{"kobrant-job"};
     const fs::path root = temporary.folderPath();
+    const fs::path listFileName = root / "list" / listFileLeafName;
+    UniqueFd listFolder;
     fs::path previousDirectory;
     std::string previousProgramDirectory;
     std::optional<JobWindowUnderTest> window;
@@ -387,12 +400,118 @@ TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWith
 
     EXPECT_EQ(readFile(root / "pwd"), workFolder().string() + "\n");
     std::string expected;
-    for (const std::string &argument : buildArchiverArguments(settings, (root / "archive.dir").string(), listFileName))
+    for (const std::string &argument :
+         buildArchiverArguments(settings, (root / "archive.dir").string(), archiverListFilePath()))
         expected += argument + "\n";
     EXPECT_EQ(readFile(root / "args"), expected);
     EXPECT_EQ(readFile(root / "list-copy"), "notes.txt\r\n");
     EXPECT_EQ(settings.workingDirectory, workFolder().string());
     expectFinishedAndTidy();
+}
+
+// What another user does: as `nobody` in a child process when the test runs as root and that user
+// exists, else in this process. True when every step succeeded.
+bool asAnotherUser(const std::function<bool()> &steps)
+{
+    const passwd *other = ::getuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (other == nullptr)
+        return steps();
+    const uid_t user = other->pw_uid;
+    const gid_t group = other->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool done = ::setgroups(0, nullptr) == 0 && ::setgid(group) == 0 && ::setuid(user) == 0 && steps();
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Someone who may change the folder that holds the private folder renames it away, puts a link to
+// a folder of their own in its place and, once the list file is written, their own list there:
+// Kobrant writes into its own folder all the same, and the archiver reads only Kobrant's lines.
+TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
+{
+    placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
+    fs::permissions(root, fs::perms::all);
+    const fs::path theirs = root / "theirs";
+    ASSERT_TRUE(asAnotherUser([&] {
+        std::error_code failed;
+        fs::rename(root / "list", root / "taken", failed);
+        fs::create_directory(theirs, failed);
+        fs::create_directory_symlink(theirs, root / "list", failed);
+        return !failed;
+    }));
+    window->afterWriting = [&] {
+        EXPECT_TRUE(asAnotherUser([&] {
+            std::ofstream(theirs / "planted") << "etc/shadow\r\n";
+            std::error_code failed;
+            fs::rename(theirs / "planted", theirs / listFileLeafName, failed);
+            return !failed;
+        }));
+    };
+
+    runJob();
+
+    EXPECT_EQ(readFile(root / "list-copy"), "notes.txt\r\n");
+    EXPECT_EQ(readFile(theirs / listFileLeafName), "etc/shadow\r\n") << "nothing of Kobrant's went there";
+    EXPECT_FALSE(fs::exists(root / "taken" / listFileLeafName)) << "the list file is left behind";
+    fs::permissions(root, fs::perms::owner_all);
+}
+
+// A load that runs on after the browser closed holds Start back, as its tree is not yet the one
+// to restore from; when it ends refused, Start comes back with the marks that it kept.
+TEST_F(JobThreadedTest, StartWaitsForALoadInTheClosedBrowserAndComesBackWithTheKeptMarks)
+{
+    const fs::path feedPath = root / "feed.dir";
+    ASSERT_EQ(::mkfifo(feedPath.c_str(), 0600), 0);
+    // The test holds the write end, so the pipe never ends by itself.
+    const int feed = ::open(feedPath.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    ASSERT_GE(feed, 0);
+    CatalogueBrowser &browser = window->browser;
+    browser.readLimits = {.bytes = 1 << 20, .lines = 10'000, .recentBytes = 64 * 1024};
+    browser.fileChooser = [&feedPath](QWidget *, const std::string &) {
+        return std::optional<std::string>(feedPath.string());
+    };
+    // Catalogue lines until the load hides the tree, then zero bytes until it has ended.
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        const std::string line = "-rw-r--r-- 1 user group 5 2024-01-01 12:00 other.txt\n";
+        std::string lines;
+        while (lines.size() < 256 * 1024)
+            lines += line;
+        const std::string zeros(64 * 1024, '\0');
+        std::size_t written = 0;
+        while (feeding) {
+            const std::string &piece = written < lines.size() ? lines : zeros;
+            const std::size_t from = written < lines.size() ? written : 0;
+            const ssize_t put = ::write(feed, piece.data() + from, piece.size() - from);
+            written += put > 0 ? static_cast<std::size_t>(put) : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    whenEventLoopRuns([&browser] {
+        if (!browser.widget()->isVisible())
+            return false;
+        QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([&browser] { return browser.loadingText.isVisible() || !browser.isLoading(); });
+        browser.close();
+        return true;
+    });
+    QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
+    const bool startDuringLoad = window->startButton.isEnabled();
+    const bool loadRan = browser.isLoading();
+    pumpEventsUntil([&browser] { return !browser.isLoading(); });
+    feeding = false;
+    feeder.join();
+    ::close(feed);
+
+    ASSERT_TRUE(loadRan);
+    EXPECT_FALSE(startDuringLoad);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0].text, IResourceLibrary::loadString(420).arg(QString::fromStdString(feedPath.string())));
+    EXPECT_TRUE(window->startButton.isEnabled());
+    EXPECT_EQ(browser.markedSummary(), (MarkedSummary{0, 1, 5}));
 }
 
 // A relative folder lies below the program's folder for every job, although each job makes its
@@ -1099,7 +1218,7 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
     const auto argumentsFor = [this](ExistingFiles choice) {
         std::string text;
         for (const std::string &argument :
-             buildArchiverArguments(settings, (root / "archive.dir").string(), listFileName, choice))
+             buildArchiverArguments(settings, (root / "archive.dir").string(), archiverListFilePath(), choice))
             text += argument + "\n";
         return text;
     };
@@ -1155,7 +1274,7 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
 TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
 {
     placeArchiver(markRun(""));
-    listFileName = (root / "no such folder" / "marked.lst").string();
+    listFolderDescriptor = -1;
     runJob();
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadString(407));
     EXPECT_FALSE(fs::exists(root / "archiver-ran"));

@@ -120,7 +120,7 @@ protected:
         previousDirectory = fs::current_path();
         previousProgramDirectory = programDirectory;
         programDirectory = KOBRANT_PROGRAM_DIR "/";
-        listFileName = (root / "marked.lst").string();
+        listFolderDescriptor = temporary.descriptor();
         setenv("TAPE", archive().c_str(), 1);
         window.emplace(100);
     }
@@ -131,7 +131,8 @@ protected:
         unsetenv("TAPE");
         fs::current_path(previousDirectory);
         programDirectory = previousProgramDirectory;
-        listFileName.clear();
+        deleteListFile();
+        listFolderDescriptor = -1;
         clearCatalogue();
         settings = Settings{};
     }
@@ -301,7 +302,7 @@ TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
     const QStringList output = lines();
     EXPECT_EQ(output.filter(QStringLiteral("differ")), QStringList{QStringLiteral("src/main.c: Contents differ")});
     EXPECT_TRUE(output.contains(QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(404) + QStringLiteral("1")));
-    EXPECT_FALSE(fs::exists(listFileName));
+    EXPECT_FALSE(fs::exists(root / listFileLeafName));
 }
 
 // Names that differ only in case are two members: marking one of the twins restores that one file

@@ -60,7 +60,7 @@ struct SeenMainWindow
 {
     QString startCaption;
     QString directory;
-    std::string listFile;
+    fs::path listFolder;
     fs::perms listFolderPermissions = fs::perms::unknown;
 };
 
@@ -73,8 +73,8 @@ void closeMainWindow(SeenMainWindow &seen)
                 continue;
             seen.startCaption = window->findChild<QPushButton *>(QStringLiteral("startButton"))->text();
             seen.directory = window->findChild<QLineEdit *>(QStringLiteral("directoryField"))->text();
-            seen.listFile = listFileName;
-            seen.listFolderPermissions = fs::status(fs::path(listFileName).parent_path()).permissions();
+            seen.listFolder = fs::read_symlink("/proc/self/fd/" + std::to_string(listFolderDescriptor));
+            seen.listFolderPermissions = fs::status(seen.listFolder).permissions();
             window->close();
             return true;
         }
@@ -140,10 +140,42 @@ TEST_F(StartupTest, OpensTheMainWindowFromTheDefaultsAndTidiesUp)
     EXPECT_EQ(seen.directory, QStringLiteral("/"));
     EXPECT_FALSE(fs::exists(folder / "Kobrant.ini")) << "defaults are not written";
 
-    ASSERT_FALSE(seen.listFile.empty());
+    ASSERT_FALSE(seen.listFolder.empty());
     EXPECT_EQ(seen.listFolderPermissions, fs::perms::owner_all) << "only this user may enter it";
-    const fs::path listFolder = fs::path(seen.listFile).parent_path();
-    EXPECT_FALSE(fs::exists(listFolder)) << "the private folder goes at exit";
+    EXPECT_FALSE(fs::exists(seen.listFolder)) << "the private folder goes at exit";
+    EXPECT_EQ(listFolderDescriptor, -1);
+}
+
+// A temporary directory in which others may rename or replace the private folder is passed over,
+// and standard error says so; Kobrant runs on with its folder in $XDG_RUNTIME_DIR or /tmp.
+TEST_F(StartupTest, ATemporaryDirectoryThatOthersCanChangeIsNotUsed)
+{
+    installLibrary();
+    const fs::path open = folder / "open";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::all);
+    const char *previous = std::getenv("TMPDIR");
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv("TMPDIR", open.c_str(), 1);
+    SeenMainWindow seen;
+    closeMainWindow(seen);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runKobrant(), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (previous != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    ASSERT_FALSE(seen.listFolder.empty());
+    EXPECT_NE(seen.listFolder.parent_path(), open);
+    EXPECT_TRUE(fs::is_empty(open));
+    const std::string expected =
+        IResourceLibrary::loadString(423)
+            .arg(QString::fromStdString(open.string()), QString::fromStdString(seen.listFolder.parent_path().string()))
+            .toStdString();
+    // Qt may have warnings of its own to say there as well.
+    EXPECT_NE(said.find(expected + "\n"), std::string::npos) << said << "\nexpected: " << expected;
 }
 
 TEST_F(StartupTest, ReadsKobrantIniFromTheProgramDirectory)

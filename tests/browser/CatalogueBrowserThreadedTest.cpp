@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace {
@@ -46,6 +47,8 @@ constexpr char blockLayout[] = "blk 0 drwxr-xr-x 1 user group 0 2024-01-01 12:00
                                "blk 7 -rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/guide.txt\r\n"
                                "blk 9 drwxr-xr-x 1 user group 0 2024-01-01 12:00 empty/\r\n"
                                "blk 9 -rw-r--r-- 1 user group 5 2024-01-01 12:00 AUTHORS\r\n";
+
+constexpr int cancelLoad = 470;
 
 const Lines loadedTree{"docs/ (0)",  "  guide.txt (0)", "empty/ (0)", "src/ (0)",
                        "  lib/ (0)", "AUTHORS (0)",     "README (0)"};
@@ -88,6 +91,14 @@ protected:
         return path.string();
     }
 
+    // A file of 10 GB that holds `text` and then only zero bytes, which take no room on disk.
+    std::string sparse(const std::string &name, std::string_view text)
+    {
+        const std::string path = write(name, text);
+        fs::resize_file(path, std::uint64_t{10} << 30);
+        return path;
+    }
+
     // The user presses the load button, the dialog answers `path`, and the load runs to its end.
     void load(const std::optional<std::string> &path)
     {
@@ -113,6 +124,37 @@ protected:
         });
     }
 
+    // Loads `good` and marks its folder src, as the state that a refused or cancelled load keeps.
+    void loadAndMarkSrc(const std::string &good)
+    {
+        load(good);
+        QTreeView &view = *browser.container.widget();
+        view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "src")));
+        QTest::keyClick(&view, Qt::Key_Return);
+        ASSERT_EQ(markCounts(), std::make_pair(2, 0));
+    }
+
+    // The tree with its marks, the title, the file that jobs name after -D and the catalogue
+    // behind the tree are those of loadAndMarkSrc(good); the browser is idle.
+    void expectTheMarkedCatalogueOf(const std::string &good)
+    {
+        EXPECT_EQ(recordLines(browser.container), markedTree);
+        EXPECT_EQ(markCounts(), std::make_pair(2, 0));
+        EXPECT_EQ(title().toStdString(), "Catalogue - " + good);
+        EXPECT_EQ(browser.shownCatalogue(), good);
+        EXPECT_EQ(catalogueFileName, good);
+        EXPECT_TRUE(isIdle());
+        EXPECT_EQ(browser.loadButton.text(), loadButtonText);
+
+        QTreeView &view = *browser.container.widget();
+        QTest::keyClick(&view, Qt::Key_Right);
+        EXPECT_EQ(recordLines(browser.container),
+                  (Lines{"docs/ (0)", "  guide.txt (0)", "empty/ (0)", "src/ (1)", "  lib/ (1)", "    a.c (1)",
+                         "  main.c (1)", "AUTHORS (0)", "README (0)"}))
+            << "the catalogue behind the tree is still there";
+        QTest::keyClick(&view, Qt::Key_Left);
+    }
+
     QString title() const { return browser.widget()->windowTitle(); }
     bool isIdle() const
     {
@@ -123,6 +165,9 @@ protected:
     fs::path folder;
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
+    const QString loadButtonText = browser.loadButton.text();
+    const Lines markedTree{"docs/ (0)",  "  guide.txt (0)", "empty/ (0)", "src/ (1)",
+                           "  lib/ (1)", "AUTHORS (0)",     "README (0)"};
     std::optional<std::string> answer;
     std::string shownMask;
     int dialogsShown = 0;
@@ -282,9 +327,11 @@ TEST_F(CatalogueBrowserTest, PickingTheSameFileAgainReloadsItWithoutMarks)
 
 // A file the browser refuses, because it cannot be opened or is no catalogue, is named in an
 // error box; the tree with its marks, the title, the file that jobs name after -D and the
-// catalogue behind the tree stay as they were, so closed folders still open.
+// catalogue behind the tree stay as they were, so closed folders still open. A read that looks
+// endless is no catalogue; the bounds are small here so that the endless files end soon.
 TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
 {
+    browser.readLimits = {.bytes = 4 << 20, .lines = 10'000, .recentBytes = 256 * 1024};
     std::mt19937 random(7);
     std::string binary(100000, '\0');
     for (char &byte : binary)
@@ -303,6 +350,9 @@ TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
         {"zero bytes", write("zeros.dir", std::string(50000, '\0')), noCatalogue},
         {"an empty file", write("empty.dir", ""), noCatalogue},
         {"one line of 100 MB", write("long.dir", std::string(100 * 1024 * 1024, 'x')), noCatalogue},
+        {"the endless zeros of /dev/zero", "/dev/zero", noCatalogue},
+        {"a sparse file of 10 GB", sparse("sparse.dir", ""), noCatalogue},
+        {"a catalogue that runs into 10 GB of zero bytes", sparse("runs-on.dir", plainLayout), noCatalogue},
         {"another text file",
          write("notes.txt", "Notes for the restore of the file server on Monday morning at nine\n"
                             "- ask the users which folders they miss and write them down here\n"
@@ -310,15 +360,9 @@ TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
          noCatalogue},
     };
     const std::string good = write("archive.dir", plainLayout);
-    QTreeView &view = *browser.container.widget();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        load(good);
-        view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "src")));
-        QTest::keyClick(&view, Qt::Key_Return);
-        const Lines marked = recordLines(browser.container);
-        const auto counts = markCounts();
-        ASSERT_EQ(counts, std::make_pair(2, 0));
+        loadAndMarkSrc(good);
 
         answerTheMessageBox();
         load(c.path);
@@ -330,18 +374,7 @@ TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
         EXPECT_TRUE(messageText.contains(path)) << messageText.toStdString();
         EXPECT_EQ(messageIcon, QMessageBox::Critical);
         EXPECT_EQ(messageButtons, QMessageBox::Cancel);
-        EXPECT_EQ(recordLines(browser.container), marked);
-        EXPECT_EQ(markCounts(), counts);
-        EXPECT_EQ(title().toStdString(), "Catalogue - " + good);
-        EXPECT_EQ(browser.shownCatalogue(), good);
-        EXPECT_EQ(catalogueFileName, good);
-        EXPECT_TRUE(isIdle());
-
-        QTest::keyClick(&view, Qt::Key_Right);
-        EXPECT_EQ(recordLines(browser.container),
-                  (Lines{"docs/ (0)", "  guide.txt (0)", "empty/ (0)", "src/ (1)", "  lib/ (1)", "    a.c (1)",
-                         "  main.c (1)", "AUTHORS (0)", "README (0)"}))
-            << "the catalogue behind the tree is still there";
+        expectTheMarkedCatalogueOf(good);
         messageText.clear();
     }
 }
@@ -414,7 +447,8 @@ TEST_F(CatalogueBrowserTest, TheCloseRequestDuringALoadHidesTheBrowserAndTheLoad
         firstPart += firstLine;
     runOffUiThread([&] { writeAll(feed, firstPart.data(), firstPart.size()); });
     pumpEventsUntil([this] { return !browser.container.isVisible(); });
-    EXPECT_FALSE(browser.loadButton.isEnabled());
+    EXPECT_TRUE(browser.loadButton.isEnabled());
+    EXPECT_EQ(browser.loadButton.text(), IResourceLibrary::loadString(cancelLoad));
     EXPECT_FALSE(browser.closeButton.isEnabled());
     EXPECT_TRUE(browser.loadingText.isVisible());
 
@@ -429,6 +463,53 @@ TEST_F(CatalogueBrowserTest, TheCloseRequestDuringALoadHidesTheBrowserAndTheLoad
     EXPECT_EQ(recordLines(browser.container), loadedTree);
     browser.show();
     EXPECT_TRUE(isIdle());
+}
+
+// While a load runs the load button says Cancel; pressing it stops the load, before the file is
+// known for a catalogue or while its lines are filed, and leaves everything as it was, silently.
+TEST_F(CatalogueBrowserTest, CancelStopsALoadThatNeverEndsAndKeepsTheCatalogueBefore)
+{
+    const std::string good = write("archive.dir", plainLayout);
+    const std::string feedPath = (folder / "feed.dir").string();
+    ASSERT_EQ(::mkfifo(feedPath.c_str(), 0600), 0);
+    // The test holds the pipe's write end, so the pipe never ends; it feeds catalogue lines.
+    const int feed = ::open(feedPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(feed, 0);
+    // Enough for the parser to know the file for a catalogue, as it reads in large pieces.
+    const std::string_view firstLine(plainLayout, std::string_view(plainLayout).find('\n') + 1);
+    std::string fed;
+    while (fed.size() < 256 * 1024)
+        fed += firstLine;
+    const struct
+    {
+        const char *what;
+        std::string path;
+        std::function<void()> feed;
+        std::function<bool()> underWay;
+    } cases[] = {
+        {"/dev/zero, before its first line ends", "/dev/zero", [] {}, [] { return true; }},
+        {"a pipe that never ends, while its lines are filed", feedPath,
+         [&] { runOffUiThread([&] { writeAll(feed, fed.data(), fed.size()); }); },
+         [this] { return browser.loadingText.isVisible(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        loadAndMarkSrc(good);
+        answer = c.path;
+        clickLoad();
+        EXPECT_EQ(browser.loadButton.text(), IResourceLibrary::loadString(cancelLoad));
+        c.feed();
+        pumpEventsUntil(c.underWay);
+        ASSERT_TRUE(browser.isLoading());
+        ASSERT_TRUE(browser.loadButton.isEnabled());
+
+        clickLoad();
+        pumpEventsUntil([this] { return !browser.isLoading(); });
+        EXPECT_EQ(dialogsShown, 2) << "Cancel shows no file dialog";
+        expectTheMarkedCatalogueOf(good);
+        dialogsShown = 0;
+    }
+    ::close(feed);
 }
 
 TEST_F(CatalogueBrowserTest, DestroyingTheBrowserDuringALoadStopsIt)

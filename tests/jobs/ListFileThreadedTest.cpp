@@ -3,6 +3,7 @@
 #include "browser/CatalogueBrowser.h"
 #include "browser/TopLevelFill.h"
 #include "catalogue/NameEscape.h"
+#include "platform/system/UniqueFd.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/TestApplication.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,7 +45,8 @@ protected:
     void SetUp() override
     {
         fs::create_directories(folder);
-        listFileName = (folder / "marked.lst").string();
+        folderDescriptor.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        listFolderDescriptor = folderDescriptor.get();
         markedDirectoryCount = 0;
         markedFileCount = 0;
     }
@@ -51,7 +54,9 @@ protected:
     {
         browser.container.deleteAllObjects();
         clearCatalogue();
-        listFileName.clear();
+        deleteListFile();
+        listFolderDescriptor = -1;
+        folderDescriptor.reset();
         fs::remove_all(folder);
     }
 
@@ -83,6 +88,8 @@ protected:
     }
 
     const fs::path folder = fs::temp_directory_path() / ("kobrant-list-file-" + std::to_string(::getpid()));
+    const fs::path listFileName = folder / listFileLeafName;
+    UniqueFd folderDescriptor;
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
 };
@@ -269,10 +276,40 @@ TEST_F(ListFileTest, AnExistingFileIsOverwrittenNotAppendedTo)
 
 TEST_F(ListFileTest, AFileThatCannotBeCreatedGivesOne)
 {
-    listFileName = (folder / "missing" / "marked.lst").string();
+    listFolderDescriptor = -1;
     load({"readme"}, {}, {"readme"});
     EXPECT_EQ(write(), listFileNotCreated);
     EXPECT_FALSE(fs::exists(listFileName));
+    EXPECT_EQ(listFileDescriptor(), -1);
+}
+
+// The file is written into the folder that the descriptor holds and is read back through the
+// descriptor kept for the archiver, whatever the folder's path names meanwhile; a link in the
+// file's own place is not followed.
+TEST_F(ListFileTest, TheFileGoesThroughTheHeldFolderAndItsDescriptorOnly)
+{
+    const fs::path moved = folder.string() + "-moved";
+    const fs::path theirs = folder.string() + "-theirs";
+    fs::create_directory(theirs);
+    fs::rename(folder, moved);
+    fs::create_directory_symlink(theirs, folder);
+    load({"readme"}, {}, {"readme"});
+
+    ASSERT_EQ(write(), listFileWritten);
+    EXPECT_TRUE(fs::is_empty(theirs)) << "written through the link put in the folder's place";
+    EXPECT_EQ(fileBytes(moved / listFileLeafName), "readme\r\n");
+    EXPECT_EQ(fileBytes("/proc/self/fd/" + std::to_string(listFileDescriptor())), "readme\r\n");
+    deleteListFile();
+    EXPECT_EQ(listFileDescriptor(), -1);
+    EXPECT_FALSE(fs::exists(moved / listFileLeafName));
+
+    fs::create_symlink(theirs / "planted", moved / listFileLeafName);
+    EXPECT_EQ(write(), listFileNotCreated);
+    EXPECT_FALSE(fs::exists(theirs / "planted"));
+
+    fs::remove(folder);
+    fs::rename(moved, folder);
+    fs::remove_all(theirs);
 }
 
 TEST_F(ListFileTest, AFailedWriteGivesTwoAndDeletesTheFile)

@@ -176,6 +176,30 @@ TEST_F(ChildSessionThreadedTest, TheChildRunsInASessionOfItsOwnWithOnlyItsStanda
     EXPECT_EQ(errorOutput, "error output");
 }
 
+// The one descriptor handed over, close-on-exec as every descriptor of the program is, arrives
+// as descriptor 3, and nothing else with it.
+TEST_F(ChildSessionThreadedTest, TheInheritedDescriptorIsTheChildsThirdAndOnlyOtherOne)
+{
+    const int handed = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int leaky = open("/dev/null", O_RDONLY);
+    ASSERT_GE(handed, 0);
+    ASSERT_GE(leaky, 0);
+    const SystemResult<ChildSessionIds> started = startChildSession({.programPath = KOBRANT_CHILD_PROBE,
+                                                                     .arguments = {"report"},
+                                                                     .outputDescriptor = output.writeEnd(),
+                                                                     .title = "Kobrant - tar",
+                                                                     .terminationQueue = queueName,
+                                                                     .inheritedDescriptor = handed});
+    ASSERT_EQ(started.error, 0);
+    const std::string report = readLine(output.readEnd());
+    readLine(output.readEnd());
+    waitForEnd();
+    close(handed);
+    close(leaky);
+
+    EXPECT_NE(report.find(" descriptors=0,1,2,3 "), std::string::npos) << report;
+}
+
 TEST_F(ChildSessionThreadedTest, StoppingAllSessionsEndsThemAlsoWhenTheyIgnoreSigterm)
 {
     const ChildSessionIds patient = startReadyProbe("wait");
