@@ -427,12 +427,34 @@ bool asAnotherUser(const std::function<bool()> &steps)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Lets other users pass through `folder`, which may be a private one, for as long as it lives.
+class PassableFolder
+{
+public:
+    explicit PassableFolder(fs::path folder) : folder(std::move(folder)), was(fs::status(this->folder).permissions())
+    {
+        fs::permissions(this->folder, fs::perms::others_exec, fs::perm_options::add);
+    }
+    ~PassableFolder()
+    {
+        std::error_code ignored;
+        fs::permissions(folder, was, ignored);
+    }
+    PassableFolder(const PassableFolder &) = delete;
+    PassableFolder &operator=(const PassableFolder &) = delete;
+
+private:
+    fs::path folder;
+    fs::perms was;
+};
+
 // Someone who may change the folder that holds the private folder renames it away, puts a link to
 // a folder of their own in its place and, once the list file is written, their own list there:
 // Kobrant writes into its own folder all the same, and the archiver reads only Kobrant's lines.
 TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
 {
     placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
+    const PassableFolder parent(root.parent_path());
     fs::permissions(root, fs::perms::all);
     const fs::path theirs = root / "theirs";
     ASSERT_TRUE(asAnotherUser([&] {
