@@ -1,5 +1,7 @@
 #include "tools/tar/core/HeaderScanner.h"
 
+#include "tools/tar/core/TarHeaderFixer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -353,7 +355,8 @@ bool HeaderScanner::readPax(std::string_view body)
                 !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return false;
             paxSize = std::stoll(std::string(value));
-        } else if (!harmlessPaxKey(key)) {
+        } else if (!harmlessPaxKey(key) || !paxValueProblem(key, value).empty()) {
+            // Reading through tells of a value that GNU tar finds malformed, selected or not.
             return false;
         }
     }
