@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -98,6 +99,10 @@ int ArchiveReader::nextHeader(archive_entry *&entry)
     archive_clear_error(reader);
     notices.clear();
     const int result = archive_read_next_header(reader, &entry);
+    if (result == ARCHIVE_EOF && fixed->endedInsideLeftOut()) {
+        archive_set_error(reader, EINVAL, "Truncated tar archive");
+        return ARCHIVE_FATAL;
+    }
     if (result == ARCHIVE_OK || result == ARCHIVE_WARN)
         for (HeaderNotice &notice : fixed->noticesBefore(dataOffset()))
             notices.push_back(std::move(notice.text));

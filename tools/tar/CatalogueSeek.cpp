@@ -146,10 +146,9 @@ bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
     const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
     if (!reader)
         return false;
-    archive *handle = reader->handle();
     archive_entry *entry = nullptr;
     const auto nextHeader = [&] {
-        const int result = archive_read_next_header(handle, &entry);
+        const int result = reader->nextHeader(entry);
         check.readThrough = result == ARCHIVE_FATAL && input.reachedEnd();
         return result;
     };

@@ -26,6 +26,10 @@ public:
     // The notices of headers that lie before the source's offset `end`, taken out.
     std::vector<HeaderNotice> noticesBefore(std::int64_t end);
 
+    // The source ended inside what was being left out: libarchive, which never saw it, finds the
+    // archive's end there instead of an archive cut short.
+    bool endedInsideLeftOut() const { return endedLeavingOut; }
+
 private:
     // A header or body that the fixer has taken, waiting until what came before it is handed out.
     struct Prepared
@@ -53,6 +57,7 @@ private:
     std::vector<char> unit;
     Prepared prepared;
     std::int64_t handed = 0; // bytes handed out or skipped, in libarchive's offsets
+    bool endedLeavingOut = false;
 
     struct Cut
     {

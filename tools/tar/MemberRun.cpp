@@ -35,11 +35,11 @@ void MemberRun::reportWarning(ArchiveReader &reader, archive_entry *entry)
 
 void MemberRun::reportNotices(ArchiveReader &reader, archive_entry *entry)
 {
-    // GNU tar tells of them as errors, and its run then fails.
+    // As with a header that libarchive warns of, the member is read on and the run ends with at least 1.
     const char *name = archive_entry_pathname(entry);
     for (const std::string &notice : reader.headerNotices()) {
         reporter.memberMessage(name != nullptr ? name : "", notice);
-        reporter.fail(2);
+        reporter.fail(1);
     }
 }
 

@@ -38,7 +38,7 @@ private:
     // Handles a damaged header; false when the reader makes no progress past it.
     bool skipDamagedHeader(ArchiveReader &reader, Damage &damage);
 
-    // Tells what GNU tar says of the member's headers; the run then ends with 2, as GNU tar's does.
+    // Tells what GNU tar says of the member's headers; the run then ends with at least 1.
     void reportNotices(ArchiveReader &reader, archive_entry *entry);
 
     Step process(ArchiveReader &reader, archive_entry *entry, std::int64_t start);

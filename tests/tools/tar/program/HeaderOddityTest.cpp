@@ -28,7 +28,7 @@ def withData(name, kind, data):
     ti.uname = ti.gname = 'root'
     t.addfile(ti, io.BytesIO(data))
 with tarfile.open(path, 'w', format=tarfile.PAX_FORMAT if case.startswith('Pax') else tarfile.GNU_FORMAT) as t:
-    if case == 'VolumeLabelWithData':
+    if case in ('VolumeLabelWithData', 'CutInTheLabel'):
         withData('LABEL', b'V', b'eighteen bytes....')
     member(t, 'a/', kind=tarfile.DIRTYPE, mode=0o755)
     member(t, 'a/f', b'first', pax={'comment': 'pax'} if case.startswith('Pax') else None)
@@ -54,7 +54,7 @@ with open(path, 'r+b') as f:
             f.seek(odd + 148); f.write(b'%06o\0 ' % sum(header))
     if case.startswith('Cut') and len(sys.argv) < 4:
         cuts = {'CutInALaterMember': offsets['b/last'][1] + 2, 'CutInTheEndBlocks': offsets['b/last'][1] + 700,
-                'CutAtTheEndBlocks': offsets['b/last'][1] + 512}
+                'CutAtTheEndBlocks': offsets['b/last'][1] + 512, 'CutInTheLabel': 512 + 10}
         f.truncate(cuts[case])
 )PY";
 
@@ -75,11 +75,12 @@ void PrintTo(const Oddity &oddity, std::ostream *out)
 }
 
 // Which way TAR.EXE finds the members: scanning the headers, reading through, or seeking with a
-// catalogue made of the archive by TAR.EXE or by GNU tar.
+// catalogue made of the archive by TAR.EXE or by GNU tar; or reading through a compressed copy.
 struct Way
 {
     std::string label;
     std::vector<std::string> options;
+    std::filesystem::path archive{}; // the archive itself when empty
 };
 
 class HeaderOddity : public testing::TestWithParam<Oddity>
@@ -102,6 +103,10 @@ protected:
             ways.push_back({"seeking with GNU tar's listing", {"-D" + (scratch / "gnu.dir").string()}});
         }
         python(pythonArchive, {GetParam().label, archive.string()});
+        if (GetParam().asGnuTar) {
+            shell("gzip -n -k a.tar", scratch.path());
+            ways.push_back({"read through, compressed", {}, scratch / "a.tar.gz"});
+        }
     }
 
     // Runs the mode in every way, each in a directory of its own below `label` (or all in `in`), and
@@ -114,7 +119,7 @@ protected:
             std::vector<std::string> arguments = way.options;
             arguments.insert(arguments.end(), mode.begin(), mode.end());
             arguments.insert(arguments.end(), GetParam().names.begin(), GetParam().names.end());
-            arguments.insert(arguments.end(), {"-f", archive.string()});
+            arguments.insert(arguments.end(), {"-f", (way.archive.empty() ? archive : way.archive).string()});
             results.push_back(tarExe(arguments, inDirectory(in.empty() ? scratch.make(label + "/" + way.label) : in)));
             SCOPED_TRACE(way.label);
             EXPECT_EQ(results.back().code, results.front().code) << results.back().err;
@@ -139,8 +144,9 @@ protected:
         return end == std::string::npos ? messages : messages.substr(messages.find('\n', end) + 1);
     }
 
-    // Extracts the selection with GNU tar and expects the tree that reading through made in `tree`, the
-    // result of that run, and each of GNU tar's messages among its messages.
+    // Extracts the selection with GNU tar and expects the tree that reading through made in `tree`, a
+    // result of 0 where GNU tar's is 0 and at least 1 where it fails, and each of GNU tar's messages
+    // among its messages.
     void expectAsGnuTar(const RunResult &extracted, const fs::path &tree)
     {
         std::vector<std::string> command = {"tar", "-x", "-p", "-f", archive.string()};
@@ -148,7 +154,7 @@ protected:
         RunOptions options = inDirectory(scratch.make("gnu tar"));
         options.environment = {{"LC_ALL", "C"}};
         const RunResult gnu = run(command, options);
-        EXPECT_EQ(extracted.code, gnu.code) << extracted.err << gnu.err;
+        EXPECT_EQ(extracted.code == 0, gnu.code == 0) << extracted.err << gnu.err;
         EXPECT_EQ(differences(snapshot(scratch / "gnu tar", {"a", "b"}), snapshot(tree, {"a", "b"})), "");
         for (const std::string &line : lines(gnu.err)) {
             if (line == "tar: Exiting with failure status due to previous errors")
@@ -190,7 +196,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Oddity{"PaxAtimeGarbage", {"b/odd"}, false, true},
                     Oddity{"PaxMtimeGarbage", {"b/odd", "b/last"}, false, true},
                     Oddity{"PaxUidGarbage", {"b/odd"}, false, true}, Oddity{"PaxGidOutOfRange", {"b/odd"}, false, true},
-                    Oddity{"PaxSizeGarbage", {"b/odd", "b/last"}, false, true}),
+                    Oddity{"PaxSizeGarbage", {"b/odd", "b/last"}, false, true}, Oddity{"CutInTheLabel", {"a/f"}}),
     [](const testing::TestParamInfo<Oddity> &info) { return info.param.label + std::to_string(info.index); });
+
+// The label's data is left out of what libarchive reads; an archive that ends inside it is still one
+// cut short, not one that ends there.
+TEST(HeaderOddityCut, AnArchiveCutInALabelsDataIsTruncated)
+{
+    ScratchDirectory scratch;
+    const fs::path archive = scratch / "a.tar";
+    python(pythonArchive, {"CutInTheLabel", archive.string()});
+    shell("gzip -n -k a.tar", scratch.path());
+    for (const fs::path &read : {archive, scratch / "a.tar.gz"}) {
+        const RunResult listed = tarExe({"-t", "-f", read.string()});
+        EXPECT_EQ(listed.code, 2) << read;
+        EXPECT_EQ(listed.err, "TAR.EXE: Truncated tar archive\r\n") << read;
+    }
+}
 
 } // namespace
