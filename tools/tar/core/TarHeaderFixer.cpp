@@ -1,6 +1,7 @@
 #include "tools/tar/core/TarHeaderFixer.h"
 
 #include "catalogue/NameEscape.h"
+#include "tools/tar/core/HeaderScanner.h"
 
 #include <algorithm>
 #include <cstring>
@@ -44,11 +45,12 @@ bool allZero(std::string_view bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
 }
 
+// The checksum field counts as eight blanks.
 std::int64_t unsignedSum(std::span<const char> block)
 {
-    std::int64_t sum = 0;
-    for (std::size_t i = 0; i < block.size(); ++i)
-        sum += i >= checksumAt && i < checksumAt + checksumLength ? ' ' : static_cast<unsigned char>(block[i]);
+    std::int64_t sum = unsignedByteSum(view(block, 0, block.size())) + 8 * ' ';
+    for (std::size_t i = checksumAt; i < checksumAt + checksumLength; ++i)
+        sum -= static_cast<unsigned char>(block[i]);
     return sum;
 }
 
@@ -60,10 +62,12 @@ bool checksumFits(std::span<const char> block)
                      [](char c) { return c == ' ' || c == '\0' || (c >= '0' && c <= '7'); }))
         return false;
     const std::int64_t expected = headerNumber(stored);
+    if (expected == unsignedSum(block))
+        return true;
     std::int64_t signedSum = 0;
     for (std::size_t i = 0; i < block.size(); ++i)
         signedSum += i >= checksumAt && i < checksumAt + checksumLength ? ' ' : static_cast<signed char>(block[i]);
-    return expected == unsignedSum(block) || expected == signedSum;
+    return expected == signedSum;
 }
 
 void writeOctal(std::span<char> block, std::size_t at, std::size_t length, std::uint64_t value)
