@@ -340,7 +340,8 @@ void TarHeaderFixer::takeMemberHeader(std::span<char> block)
         // Without a map GNU tar writes an empty file, and passes over the data. libarchive would
         // take the data for the file's; it reads a member without data, and the data is left out.
         writeOctal(block, sizeAt, sizeLength, 0);
-        std::fill_n(block.begin() + gnuExtendedAt, 1 + gnuRealSizeLength, '\0');
+        block[gnuExtendedAt] = '\0';
+        std::fill_n(block.begin() + gnuRealSizeAt, gnuRealSizeLength, '\0');
         writeChecksum(block);
         startData(paddedToBlocks(size), Want::drop);
     } else if (sparse && block[gnuExtendedAt] != '\0') {
