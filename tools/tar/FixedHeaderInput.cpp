@@ -36,7 +36,7 @@ la_ssize_t FixedHeaderInput::fetch(archive *archive)
         pending = static_cast<const char *>(bytes);
         pendingLength = static_cast<std::size_t>(got);
     } else if (got == 0) {
-        endedLeavingOut = fixer.want() == Want::drop;
+        endedLeavingOut = endedLeavingOut || fixer.want() == Want::drop;
         fixer.ended();
     }
     return got;
