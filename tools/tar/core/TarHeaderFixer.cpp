@@ -11,6 +11,8 @@
 namespace {
 
 constexpr std::int64_t blockSize = 512;
+constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 // libarchive refuses longer extension bodies, and more than 32 headers for one member.
 constexpr std::int64_t largestBody = 1 << 20;
 constexpr int mostExtensionHeaders = 30;
@@ -27,16 +29,16 @@ constexpr std::size_t gnuRealSizeAt = 483, gnuRealSizeLength = 12;
 // In a sparse extension block: whether another one follows.
 constexpr std::size_t extensionBlockExtendedAt = 504;
 
-constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
-
 std::string_view view(std::span<const char> bytes, std::size_t at, std::size_t length)
 {
     return std::string_view(bytes.data() + at, length);
 }
 
+// Sizes near the 64-bit limit (a hostile header's) stay below it.
 std::int64_t paddedToBlocks(std::int64_t size)
 {
+    if (size > int64Max - blockSize)
+        return int64Max / blockSize * blockSize;
     return (size + blockSize - 1) / blockSize * blockSize;
 }
 
@@ -334,9 +336,9 @@ void TarHeaderFixer::takeMemberHeader(std::span<char> block)
     seenPax = seenLongName = seenLongLink = false;
     extensionHeaders = 0;
     paxSize.reset();
-    // libarchive reads the sparse map of an old GNU sparse member where its first piece has an offset.
-    const bool sparse = gnu && type == 'S';
-    if (sparse && block[gnuSparseAt] == '\0') {
+    // libarchive reads the sparse map of a GNU header of any type where its first piece has an offset.
+    const bool sparseMap = gnu && block[gnuSparseAt] != '\0';
+    if (gnu && type == 'S' && !sparseMap) {
         // Without a map GNU tar writes an empty file, and passes over the data. libarchive would
         // take the data for the file's; it reads a member without data, and the data is left out.
         writeOctal(block, sizeAt, sizeLength, 0);
@@ -344,7 +346,7 @@ void TarHeaderFixer::takeMemberHeader(std::span<char> block)
         std::fill_n(block.begin() + gnuRealSizeAt, gnuRealSizeLength, '\0');
         writeChecksum(block);
         startData(paddedToBlocks(size), Want::drop);
-    } else if (sparse && block[gnuExtendedAt] != '\0') {
+    } else if (sparseMap && block[gnuExtendedAt] != '\0') {
         sparseData = paddedToBlocks(size);
     } else {
         startData(paddedToBlocks(size), Want::data);

@@ -164,6 +164,10 @@ TEST(TarHeaderFixer, FollowsTheDataAsLibarchiveMeasuresIt)
     const std::string sized = header("PaxHeader", 'x', std::int64_t(paxSize.size()), false) + padded(paxSize) +
                               header("f", '0', 5, false) + padded(std::string(600, 'x'));
     EXPECT_EQ(fix(sized + label + last).stream, sized + last);
+    // libarchive reads a GNU header's sparse map, with its extension blocks, whatever the type: a block
+    // there is no label, even where it looks like one.
+    const std::string mapped = header("f", '0', 0, true, {{386, field(0, 12) + field(0, 12)}, {482, "\1"}}) + label;
+    EXPECT_EQ(fix(mapped + label + last).stream, mapped + last);
 }
 
 TEST(TarHeaderFixer, PassesWhatItDoesNotFollow)
