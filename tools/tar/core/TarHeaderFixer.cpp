@@ -266,8 +266,11 @@ TarHeaderFixer::Verdict TarHeaderFixer::takeUnit(std::span<char> unit)
     } else if (wanted == Want::block) {
         verdict = takeHeader(unit);
     } else if (wanted == Want::body) {
+        const std::string_view content(unit.data(), static_cast<std::size_t>(left));
         if (body == Body::pax)
             takePax(unit.first(static_cast<std::size_t>(left)));
+        else if (body == Body::longName)
+            nameEndsInSlash = nameEndsInSlash || content.substr(0, content.find('\0')).ends_with('/');
         wanted = Want::block;
     }
     position += length;
@@ -286,7 +289,7 @@ TarHeaderFixer::Verdict TarHeaderFixer::takeHeader(std::span<char> block)
         // Not tar at all; or libarchive skips the block as a damaged header and reads the next one.
         if (first)
             wanted = Want::rest;
-        seenPax = seenLongName = seenLongLink = false;
+        seenPax = seenLongName = seenLongLink = nameEndsInSlash = false;
         extensionHeaders = 0;
         paxSize.reset();
         return Verdict::keep;
@@ -310,7 +313,7 @@ TarHeaderFixer::Verdict TarHeaderFixer::takeHeader(std::span<char> block)
         seen = type != 'g' && type != 'A';
         if (pax || type == 'g' || type == 'A')
             paxFormat = true;
-        body = pax ? Body::pax : Body::other;
+        body = pax ? Body::pax : type == 'L' ? Body::longName : Body::other;
         left = size;
         wanted = size > 0 ? Want::body : Want::block;
         return Verdict::keep;
@@ -333,7 +336,15 @@ void TarHeaderFixer::takeMemberHeader(std::span<char> block)
         size = 0;
     if (paxSize)
         size = *paxSize;
-    seenPax = seenLongName = seenLongLink = false;
+    // libarchive takes a file whose name ends in '/' for a directory without data, unless reading its
+    // header gave a warning, which is not told here.
+    const std::string_view name = view(block, 0, 100).substr(0, view(block, 0, 100).find('\0'));
+    const bool regular = !((type >= '1' && type <= '6') || type == 'D' || type == 'M');
+    if (size > 0 && (regular || type == '1') && (nameEndsInSlash || name.ends_with('/') || (ustar && name.empty()))) {
+        wanted = Want::rest;
+        return;
+    }
+    seenPax = seenLongName = seenLongLink = nameEndsInSlash = false;
     extensionHeaders = 0;
     paxSize.reset();
     // libarchive reads the sparse map of a GNU header of any type where its first piece has an offset.
@@ -362,6 +373,8 @@ void TarHeaderFixer::takePax(std::span<char> content)
             notices.push_back({position, std::move(problem)});
             // A key that libarchive passes over: the header's own field stands, as in GNU tar.
             std::fill_n(content.begin() + static_cast<std::ptrdiff_t>(record.keyOffset), record.key.size(), 'X');
+        } else if (record.key == "path" || record.key == "GNU.sparse.name") {
+            nameEndsInSlash = nameEndsInSlash || record.value.ends_with('/');
         } else if (record.key == "size") {
             paxSize = static_cast<std::int64_t>(*decimal(record.value.substr(record.value.starts_with('-') ? 1 : 0)));
         }

@@ -55,7 +55,7 @@ public:
     std::vector<HeaderNotice> takeNotices();
 
 private:
-    enum class Body { pax, other };
+    enum class Body { pax, longName, other };
 
     Verdict takeHeader(std::span<char> block);
     void takeMemberHeader(std::span<char> block);
@@ -71,6 +71,7 @@ private:
     bool seenPax = false, seenLongName = false, seenLongLink = false;
     int extensionHeaders = 0; // of the member being read
     std::optional<std::int64_t> paxSize;
+    bool nameEndsInSlash = false;           // one of the names given to the member so far does
     std::optional<std::int64_t> sparseData; // the data that follows the sparse map's extension blocks
     std::vector<HeaderNotice> notices;
 };

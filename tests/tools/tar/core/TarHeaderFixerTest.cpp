@@ -177,6 +177,11 @@ TEST(TarHeaderFixer, PassesWhatItDoesNotFollow)
     EXPECT_EQ(fix(notTar).stream, notTar);
     const std::string ended = member("a/f", "first") + endBlocks + header("LABEL", 'V', 0);
     EXPECT_EQ(fix(ended).stream, ended);
+    // A file whose name ends in '/' is a directory without data to libarchive, unless its header warns.
+    for (const std::string &slashed :
+         {member("d/", "data") + header("LABEL", 'V', 0) + endBlocks,
+          paxMember(paxRecord("path", "d/"), "d", "data") + header("LABEL", 'V', 0) + endBlocks})
+        EXPECT_EQ(fix(slashed).stream, slashed);
     // A damaged header is passed over block by block, as libarchive does.
     const std::string damaged = std::string(512, 'x') + padded("data");
     EXPECT_EQ(fix(member("a/f", "first") + damaged + header("LABEL", 'V', 0) + endBlocks).stream,
