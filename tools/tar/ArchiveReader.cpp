@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string_view>
 
 namespace {
@@ -53,8 +54,12 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(ArchiveInput &input, Formats 
         return nullptr;
     }
     std::unique_ptr<ArchiveReader> opened(new ArchiveReader(reader));
+    ArchiveInput *source = &input;
     if (formats == Formats::any) {
-        archive_read_support_filter_all(reader);
+        opened->decompressed = DecompressedInput::open(input, error);
+        if (!opened->decompressed)
+            return nullptr;
+        source = opened->decompressed.get();
         archive_read_support_format_all(reader);
     } else {
         // Without detection: a seek lands on any member, and detection judges a member's header by
@@ -67,7 +72,8 @@ std::unique_ptr<ArchiveReader> ArchiveReader::open(ArchiveInput &input, Formats 
             return nullptr;
         }
     }
-    if (archive_read_open2(reader, &input, nullptr, readCallback, skipCallback, nullptr) != ARCHIVE_OK) {
+    opened->fixed = std::make_unique<FixedHeaderInput>(*source);
+    if (archive_read_open2(reader, opened->fixed.get(), nullptr, readCallback, skipCallback, nullptr) != ARCHIVE_OK) {
         error = opened->errorText();
         return nullptr;
     }
@@ -81,6 +87,8 @@ ArchiveReader::~ArchiveReader()
 
 std::string ArchiveReader::errorText() const
 {
+    if (!closeError.empty())
+        return closeError;
     const char *text = archive_error_string(reader);
     return text != nullptr ? text : "unknown archive error";
 }
@@ -89,15 +97,42 @@ int ArchiveReader::nextHeader(archive_entry *&entry)
 {
     // A warning's text must be this header's, not one left from before.
     archive_clear_error(reader);
+    notices.clear();
     const int result = archive_read_next_header(reader, &entry);
+    if (result == ARCHIVE_EOF && fixed->endedInsideLeftOut()) {
+        archive_set_error(reader, EINVAL, "Truncated tar archive");
+        return ARCHIVE_FATAL;
+    }
+    if (result == ARCHIVE_OK || result == ARCHIVE_WARN)
+        for (HeaderNotice &notice : fixed->noticesBefore(dataOffset()))
+            notices.push_back(std::move(notice.text));
     if (result == ARCHIVE_WARN && onlyNameNotUtf8(reader, entry))
         return ARCHIVE_OK;
     return result;
 }
 
+std::int64_t ArchiveReader::headerOffset() const
+{
+    return fixed->sourceOffsetOfHeader(archive_read_header_position(reader));
+}
+
+std::int64_t ArchiveReader::dataOffset() const
+{
+    return fixed->sourceOffsetOfEnd(archive_filter_bytes(reader, 0));
+}
+
 int ArchiveReader::close()
 {
-    return archive_read_close(reader);
+    const int result = archive_read_close(reader);
+    if (!decompressed)
+        return result;
+    std::string error;
+    const int decompressing = decompressed->close(error);
+    if (result == ARCHIVE_OK && decompressing != ARCHIVE_OK) {
+        closeError = error;
+        return decompressing;
+    }
+    return result;
 }
 
 bool plainTarFile(int fd)
@@ -106,11 +141,15 @@ bool plainTarFile(int fd)
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     OffsetInput input(fd, 0);
-    std::string error;
-    const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::any, error);
-    archive_entry *entry = nullptr;
-    if (!reader || archive_read_next_header(reader->handle(), &entry) < ARCHIVE_WARN)
+    const std::unique_ptr<archive, int (*)(archive *)> reader(archive_read_new(), archive_read_free);
+    if (!reader)
         return false;
-    return archive_filter_code(reader->handle(), 0) == ARCHIVE_FILTER_NONE &&
-           (archive_format(reader->handle()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_all(reader.get());
+    archive_entry *entry = nullptr;
+    if (archive_read_open2(reader.get(), &input, nullptr, readCallback, skipCallback, nullptr) != ARCHIVE_OK ||
+        archive_read_next_header(reader.get(), &entry) < ARCHIVE_WARN)
+        return false;
+    return archive_filter_code(reader.get(), 0) == ARCHIVE_FILTER_NONE &&
+           (archive_format(reader.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_TAR;
 }

@@ -39,7 +39,7 @@ bool ArchiveScan::readConvertedNames(ScannedMember &member)
     const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
     archive_entry *entry = nullptr;
     // A warning that reading through would tell of, and anything unforeseen, give the scan up.
-    if (!reader || reader->nextHeader(entry) != ARCHIVE_OK || archive_read_header_position(reader->handle()) != 0)
+    if (!reader || reader->nextHeader(entry) != ARCHIVE_OK || reader->headerOffset() != 0)
         return false;
     const char *name = archive_entry_pathname(entry);
     const char *hardLink = archive_entry_hardlink(entry);

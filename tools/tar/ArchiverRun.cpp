@@ -78,12 +78,15 @@ void closeReader(ArchiveReader &reader, Reporter &reporter)
     reporter.fail(result == ARCHIVE_WARN ? 1 : 2);
 }
 
-// Reads the whole archive from its start, as a stream.
+// Reads the whole archive from its start, as a stream. A file that holds an uncompressed tar from its
+// start is read as one, so that its data can be skipped; anything else may need decompressing.
 void readSequentially(const TarOptions &options, int fd, MemberRun &run, Reporter &reporter)
 {
+    const bool plainTar = ::lseek(fd, 0, SEEK_CUR) == 0 && plainTarFile(fd);
     const std::unique_ptr<ArchiveInput> input = sequentialInput(options, fd);
     std::string error;
-    const auto reader = ArchiveReader::open(*input, ArchiveReader::Formats::any, error);
+    const auto reader =
+        ArchiveReader::open(*input, plainTar ? ArchiveReader::Formats::plainTar : ArchiveReader::Formats::any, error);
     if (!reader) {
         reporter.memberMessage(options.archive, error);
         reporter.fail(2);

@@ -146,10 +146,9 @@ bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
     const auto reader = ArchiveReader::open(input, ArchiveReader::Formats::plainTar, error);
     if (!reader)
         return false;
-    archive *handle = reader->handle();
     archive_entry *entry = nullptr;
     const auto nextHeader = [&] {
-        const int result = archive_read_next_header(handle, &entry);
+        const int result = reader->nextHeader(entry);
         check.readThrough = result == ARCHIVE_FATAL && input.reachedEnd();
         return result;
     };
@@ -158,8 +157,8 @@ bool CatalogueSeek::linesFit(CatalogueLayout layout, std::int64_t start,
         if (nextHeader() < ARCHIVE_WARN)
             return false;
         // After its headers the reader stands where the member's data begins.
-        const std::int64_t first = start + archive_read_header_position(handle);
-        const std::int64_t data = start + archive_filter_bytes(handle, 0);
+        const std::int64_t first = start + reader->headerOffset();
+        const std::int64_t data = start + reader->dataOffset();
         if (!numbersMember(layout, *line, first, data))
             return false;
         if (archive_entry_hardlink(entry) != nullptr && hardLinkSizeStored(data)) {

@@ -33,6 +33,16 @@ void MemberRun::reportWarning(ArchiveReader &reader, archive_entry *entry)
     reporter.fail(1);
 }
 
+void MemberRun::reportNotices(ArchiveReader &reader, archive_entry *entry)
+{
+    // As with a header that libarchive warns of, the member is read on and the run ends with at least 1.
+    const char *name = archive_entry_pathname(entry);
+    for (const std::string &notice : reader.headerNotices()) {
+        reporter.memberMessage(name != nullptr ? name : "", notice);
+        reporter.fail(1);
+    }
+}
+
 void MemberRun::readAll(ArchiveReader &reader)
 {
     archive *archive = reader.handle();
@@ -62,7 +72,8 @@ void MemberRun::readAll(ArchiveReader &reader)
         damage.skipping = false;
         if (result == ARCHIVE_WARN)
             reportWarning(reader, entry);
-        if (process(archive, entry, 0) == Step::stop)
+        reportNotices(reader, entry);
+        if (process(reader, entry, 0) == Step::stop)
             return;
     }
 }
@@ -79,7 +90,8 @@ bool MemberRun::readOne(ArchiveReader &reader, std::int64_t start)
     }
     if (result == ARCHIVE_WARN)
         reportWarning(reader, entry);
-    return process(reader.handle(), entry, start) == Step::next;
+    reportNotices(reader, entry);
+    return process(reader, entry, start) == Step::next;
 }
 
 bool MemberRun::prepare(archive_entry *entry)
@@ -127,13 +139,13 @@ bool MemberRun::refused(const Member &member, bool hardLink)
     return true;
 }
 
-MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::int64_t start)
+MemberRun::Step MemberRun::process(ArchiveReader &reader, archive_entry *entry, std::int64_t start)
 {
     if (!prepare(entry))
         return Step::next;
     if (names != nullptr && !names->select(member.name))
         return Step::next;
-    member.block = static_cast<std::uint64_t>(start + archive_read_header_position(archive)) / 512;
+    member.block = static_cast<std::uint64_t>(start + reader.headerOffset()) / 512;
     if (options.mode != TarMode::list) {
         const bool hardLink = archive_entry_hardlink(entry) != nullptr;
         if (refused(member, hardLink))
@@ -144,5 +156,5 @@ MemberRun::Step MemberRun::process(archive *archive, archive_entry *entry, std::
         if (options.verbose)
             reporter.memberLine(member.storedName);
     }
-    return handler.handle(archive, entry, member) == MemberHandler::Outcome::next ? Step::next : Step::stop;
+    return handler.handle(reader.handle(), entry, member) == MemberHandler::Outcome::next ? Step::next : Step::stop;
 }

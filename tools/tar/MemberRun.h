@@ -38,7 +38,10 @@ private:
     // Handles a damaged header; false when the reader makes no progress past it.
     bool skipDamagedHeader(ArchiveReader &reader, Damage &damage);
 
-    Step process(archive *archive, archive_entry *entry, std::int64_t start);
+    // Tells what GNU tar says of the member's headers; the run then ends with at least 1.
+    void reportNotices(ArchiveReader &reader, archive_entry *entry);
+
+    Step process(ArchiveReader &reader, archive_entry *entry, std::int64_t start);
     // Fills `member` with the entry's names; false when it has none to work with.
     bool prepare(archive_entry *entry);
     bool refused(const Member &member, bool hardLink);

@@ -1,5 +1,7 @@
 #include "tools/tar/core/HeaderScanner.h"
 
+#include "tools/tar/core/TarHeaderFixer.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,23 +66,6 @@ std::optional<std::int64_t> octal(std::string_view bytes)
         if (bytes[i] != '\0' && bytes[i] != ' ')
             return std::nullopt;
     return value;
-}
-
-// The sum of a block's bytes taken as unsigned, eight at a time: each word's bytes are added in pairs
-// into four 16-bit lanes, which 64 words cannot overflow.
-std::int64_t unsignedByteSum(std::string_view block)
-{
-    constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FF;
-    std::uint64_t lanes = 0;
-    for (std::size_t i = 0; i < blockSize; i += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, block.data() + i, sizeof word);
-        lanes += (word & evenBytes) + ((word >> 8) & evenBytes);
-    }
-    std::int64_t total = 0;
-    for (; lanes != 0; lanes >>= 16)
-        total += std::int64_t(lanes & 0xFFFF);
-    return total;
 }
 
 // The header's checksum is right, counted over unsigned bytes or, as some old tars did, signed ones.
@@ -182,6 +167,23 @@ std::optional<std::size_t> extensionHeaderEndingAt(std::string_view before, std:
 }
 
 } // namespace
+
+// Eight bytes at a time: each word's bytes are added in pairs into four 16-bit lanes, which 64 words
+// cannot overflow.
+std::int64_t unsignedByteSum(std::string_view block)
+{
+    constexpr std::uint64_t evenBytes = 0x00FF00FF00FF00FF;
+    std::uint64_t lanes = 0;
+    for (std::size_t i = 0; i < blockSize; i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, block.data() + i, sizeof word);
+        lanes += (word & evenBytes) + ((word >> 8) & evenBytes);
+    }
+    std::int64_t total = 0;
+    for (; lanes != 0; lanes >>= 16)
+        total += std::int64_t(lanes & 0xFFFF);
+    return total;
+}
 
 std::size_t extensionHeadersBefore(std::string_view before)
 {
@@ -353,7 +355,8 @@ bool HeaderScanner::readPax(std::string_view body)
                 !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return false;
             paxSize = std::stoll(std::string(value));
-        } else if (!harmlessPaxKey(key)) {
+        } else if (!harmlessPaxKey(key) || !paxValueProblem(key, value).empty()) {
+            // Reading through tells of a value that GNU tar finds malformed, selected or not.
             return false;
         }
     }

@@ -76,6 +76,9 @@ private:
     std::string why;
 };
 
+// The sum of a 512-byte block's bytes, each taken as unsigned, as a header's checksum counts them.
+std::int64_t unsignedByteSum(std::string_view block);
+
 // How many bytes at the end of `before` are extension headers that end exactly where it ends: pax
 // extended and global headers ('x', 'g') and GNU long names and link targets ('L', 'K'), each a
 // header block and its body padded to whole blocks, one right after the other. `before` holds whole

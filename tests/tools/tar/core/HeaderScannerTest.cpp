@@ -242,6 +242,8 @@ TEST(HeaderScanner, IsUnsureOfWhatItDoesNotKnow)
         {"PaxNoEquals", "pax", a + extension('x', "9 pathx\n\n") + file("b", 0) + endBlocks},
         {"PaxNul", "pax", a + extension('x', paxRecord("path", "x") + std::string(1, '\0')) + file("b", 0) + endBlocks},
         {"PaxSizeNotDecimal", "pax", a + extension('x', paxRecord("size", "12a")) + file("b", 0) + endBlocks},
+        {"PaxMalformedTime", "pax", a + extension('x', paxRecord("ctime", "garbage")) + file("b", 0) + endBlocks},
+        {"PaxIdOutOfRange", "pax", a + extension('x', paxRecord("uid", "-5")) + file("b", 0) + endBlocks},
         {"PaxSizeOnADirectory", "pax size",
          a + extension('x', paxRecord("size", "10")) + block({.name = "d/", .type = '5'}) + endBlocks},
         {"RepeatedPax", "repeated",
