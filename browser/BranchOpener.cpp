@@ -3,6 +3,8 @@
 #include "browser/DirectoryItem.h"
 #include "catalogue/NameOrder.h"
 
+#include <QTreeView>
+
 using Cursor = ICnrCtl::ObjectCursor;
 
 BrowserItem *BranchOpener::recordOf(const CatalogueEntry &entry, bool stopAtMarked)
@@ -89,4 +91,18 @@ BrowserItem *BranchOpener::findChild(const std::function<bool(const BrowserItem 
         }
     }
     return nullptr;
+}
+
+BrowserItem *showInTree(ICnrCtl &container, const CatalogueEntry &entry)
+{
+    BranchOpener opener(container);
+    container.disableRefresh();
+    BrowserItem *record = opener.recordOf(entry, false);
+    opener.openInView();
+    container.enableRefresh();
+    if (record == nullptr)
+        return nullptr;
+    container.setCursor(record);
+    container.widget()->setFocus(Qt::OtherFocusReason);
+    return record;
 }

@@ -63,3 +63,7 @@ private:
     std::optional<Children> topLevel;
     std::vector<ICnrObj *> kept;
 };
+
+// Opens the tree down to `entry` in one layout and puts the cursor and the focus on its record, as
+// picking it among the search results does. The record, or nullptr when the tree lacks the entry.
+BrowserItem *showInTree(ICnrCtl &container, const CatalogueEntry &entry);

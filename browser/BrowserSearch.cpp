@@ -246,16 +246,8 @@ void BrowserSearch::pickResult(int row)
 {
     if (row < 0 || static_cast<std::size_t>(row) >= found.size())
         return;
-    BranchOpener opener(container);
-    container.disableRefresh();
-    BrowserItem *record = opener.recordOf(found[static_cast<std::size_t>(row)], false);
-    opener.openInView();
-    container.enableRefresh();
-    if (record == nullptr)
-        return;
-    container.setCursor(record);
-    container.widget()->setFocus(Qt::OtherFocusReason);
-    if (!container.isShown(record)) {
+    const BrowserItem *record = showInTree(container, found[static_cast<std::size_t>(row)]);
+    if (record != nullptr && !container.isShown(record)) {
         std::size_t levels = 0;
         for (const ICnrObj *above = record; above != nullptr; above = container.parentObject(above))
             ++levels;

@@ -1,5 +1,6 @@
 #include "browser/DifferencesView.h"
 
+#include "browser/BranchOpener.h"
 #include "browser/DifferenceTable.h"
 #include "browser/EntryText.h"
 #include "platform/ICnrCtl.h"
@@ -26,6 +27,24 @@ DifferencesView::DifferencesView(IFrameWindow &browser, ICnrCtl &container)
     onlyDifferences.disable();
     connect(onlyDifferences.widget(), &QCheckBox::toggled, this, [this](bool on) { showOnlyDifferences(on); });
     connect(&compareDifferences(), &DifferenceTable::changed, this, [this] { tableChanged(); });
+    connect(differencesView, &QAbstractItemView::activated, this,
+            [this](const QModelIndex &index) { showInTree(index.row()); });
+}
+
+void DifferencesView::showInTree(int row)
+{
+    const std::vector<DifferenceTable::Entry> &entries = compareDifferences().all();
+    if (row < 0 || static_cast<std::size_t>(row) >= entries.size())
+        return;
+    // The table names a directory without its "/".
+    const std::string &path = entries[static_cast<std::size_t>(row)].path;
+    std::optional<CatalogueEntry> entry = findEntry(path);
+    if (!entry)
+        entry = findEntry(path + '/');
+    if (!entry)
+        return;
+    onlyDifferences.deselect();
+    ::showInTree(container, *entry);
 }
 
 void DifferencesView::tableChanged()

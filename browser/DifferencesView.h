@@ -28,6 +28,9 @@ private:
     void tableChanged();
     void showOnlyDifferences(bool shown);
     void fillList();
+    // Enter or a double click on a difference: the tree in place of the list, open down to the
+    // entry, with the cursor on it.
+    void showInTree(int row);
 
     QListView *differencesView;
     ICnrCtl &container;

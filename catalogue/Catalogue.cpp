@@ -43,6 +43,20 @@ CatalogueDirectory *findDirectory(std::string_view path)
     return directory;
 }
 
+std::optional<CatalogueEntry> findEntry(std::string_view path)
+{
+    const CatalogueDirectory *directory = findDirectory(path);
+    if (directory == nullptr || (path.empty() && directory == &catalogueRoot))
+        return std::nullopt;
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    if (name.empty())
+        return CatalogueEntry{directory};
+    const CatalogueFile *file = directory->files.find(name);
+    if (file == nullptr)
+        return std::nullopt;
+    return CatalogueEntry{directory, file};
+}
+
 void createDirectoryPath(std::string_view path)
 {
     if (path.find('/') == std::string_view::npos) {

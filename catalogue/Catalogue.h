@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -182,6 +183,10 @@ struct CatalogueEntry
 std::string directoryPath(const CatalogueDirectory &directory);
 // The path of an entry: "src/lib/" for a directory, "src/lib/a.c" for a file.
 std::string entryPath(const CatalogueEntry &entry);
+
+// The entry that a path names, as entryPath() writes it ("src/lib/" for a directory, "src/lib/a.c"
+// for a file), or nothing when the catalogue lacks it.
+std::optional<CatalogueEntry> findEntry(std::string_view path);
 
 // Removes every directory and file from catalogueRoot; catalogueRoot itself stays.
 void clearCatalogue() noexcept;

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -419,8 +420,34 @@ TEST_F(RestoreThreadedTest, ACompareShowsTheChangedAndTheMissingEntriesInTheTree
         listed.sort();
         EXPECT_EQ(listed, (QStringList{QStringLiteral("src/lib/one.c: ") + missing,
                                        QStringLiteral("src/main.c: Contents differ")}));
-        QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(5, only->height() / 2));
+
+        // Enter on a difference puts the tree in the list's place, open down to the entry, with the
+        // cursor on it; so does a double click.
+        auto *list = browser.widget()->findChild<QListView *>(QStringLiteral("differences"));
+        ASSERT_NE(list, nullptr);
+        const auto rowOf = [&browser](const QString &start) {
+            for (int index = 0; index < browser.differencesView.differences.count(); ++index)
+                if (browser.differencesView.differences.itemText(index).startsWith(start))
+                    return index;
+            return -1;
+        };
+        tree.collapseAll();
+        list->setCurrentIndex(list->model()->index(rowOf(QStringLiteral("src/lib/one.c")), 0));
+        QTest::keyClick(list, Qt::Key_Return);
         EXPECT_TRUE(tree.isVisible());
+        EXPECT_FALSE(only->isChecked());
+        EXPECT_EQ(tree.currentIndex().data().toString(), QStringLiteral("one.c"));
+        EXPECT_EQ(tree.currentIndex().parent().data().toString(), QStringLiteral("lib"));
+        EXPECT_TRUE(tree.isExpanded(tree.currentIndex().parent()));
+
+        QTest::mouseClick(only, Qt::LeftButton, {}, QPoint(5, only->height() / 2));
+        const QModelIndex mainIndex = list->model()->index(rowOf(QStringLiteral("src/main.c")), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->visualRect(mainIndex).isValid(); })) << "the list is laid out";
+        const QRect mainRow = list->visualRect(mainIndex);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, mainRow.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, mainRow.center());
+        EXPECT_TRUE(tree.isVisible());
+        EXPECT_EQ(tree.currentIndex().data().toString(), QStringLiteral("main.c"));
     });
 
     toggleCompare();

@@ -268,6 +268,21 @@ TEST_F(CatalogueTest, EntryPathsAreMadeByWalkingUpTheParentLinks)
     EXPECT_EQ(entryPath({deepest, deepest->files.find("leaf")}), deep + "leaf");
 }
 
+// findEntry takes what entryPath writes back to the entry; anything the catalogue lacks is nothing.
+TEST_F(CatalogueTest, EntriesAreFoundByThePathsThatNameThem)
+{
+    addFilePath("src/lib/util.c");
+    addFilePath("top.txt");
+    computeDirectoryTotals();
+    for (const char *path : {"src/lib/util.c", "src/lib/", "src/", "top.txt"}) {
+        const std::optional<CatalogueEntry> found = findEntry(path);
+        ASSERT_TRUE(found.has_value()) << path;
+        EXPECT_EQ(entryPath(*found), path);
+    }
+    for (const char *path : {"", "src", "src/lib/none.c", "none/", "src/lib/util.c/", "top.txt/"})
+        EXPECT_FALSE(findEntry(path).has_value()) << path;
+}
+
 // A single catalogue line of slashes makes a chain of directories as deep as the line is long; taking
 // it apart must not recurse once per level.
 TEST_F(CatalogueTest, DestroysAVeryDeepChainOfDirectories)
