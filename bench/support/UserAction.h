@@ -23,12 +23,12 @@ struct UserActionFigures
 
 // Posts `input` (a key press, a click: what the user's hand does) to the event loop, serves the
 // loop until `done` holds, and then until the thread has stayed idle for `settleSeconds`: the
-// action's time ends with its last busy stretch. `done` is asked at every turn of the loop and
-// must cost nothing that grows with the data.
+// action's time ends with the last busy stretch that follows on from it (StallMeter). `done` is asked at every turn of
+// the loop and must cost nothing that grows with the data.
 inline UserActionFigures timeUserAction(const std::function<void()> &input, const std::function<bool()> &done,
                                         double limitSeconds = 600, double settleSeconds = 0.25)
 {
-    const StallMeter meter;
+    StallMeter meter;
     bool inputHandled = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -39,18 +39,20 @@ inline UserActionFigures timeUserAction(const std::function<void()> &input, cons
         Qt::QueuedConnection);
     const auto limit = static_cast<qint64>(limitSeconds * 1e9);
     const auto settle = static_cast<qint64>(settleSeconds * 1e9);
-    qint64 doneAt = -1;
+    bool isDone = false;
     UserActionFigures figures;
     while (meter.elapsed() < limit) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (doneAt < 0 && inputHandled && done())
-            doneAt = meter.elapsed();
-        if (doneAt >= 0 && meter.elapsed() - std::max(doneAt, meter.lastBusyEnded()) >= settle) {
+        if (!isDone && inputHandled && done()) {
+            isDone = true;
+            meter.noteWork(meter.elapsed());
+        }
+        if (isDone && meter.elapsed() - meter.workEnded() >= settle) {
             figures.finished = true;
             break;
         }
     }
-    const qint64 end = figures.finished ? std::max(doneAt, meter.lastBusyEnded()) : meter.elapsed();
+    const qint64 end = figures.finished ? meter.workEnded() : meter.elapsed();
     figures.seconds = static_cast<double>(end) / 1e9;
     figures.longestStallMilliseconds = meter.longestMilliseconds();
     return figures;

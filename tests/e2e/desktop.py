@@ -99,10 +99,12 @@ class PrivateDesktop:
         self.server = None
         self.display = None
 
-    def start_display(self):
+    def start_display(self, framebuffer_folder=None):
+        """With `framebuffer_folder`, Xvfb also keeps its screen there as the file Xvfb_screen0 (XWD)."""
         read_end, write_end = os.pipe()
+        extra = ['-fbdir', framebuffer_folder] if framebuffer_folder else []
         self.server = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'] + extra,
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             env=dict(os.environ, **{RUN_TOKEN_VARIABLE: self.token}))
         os.close(write_end)
