@@ -17,6 +17,11 @@
 //   The count of marked files already in the folder restored into, which an extraction makes on
 //   the starter thread before it asks: FILES files in folders of 1,000, all on disk, marked through
 //   their top folder; prints the seconds the count took (target: at most 1 s for 100,000).
+// kobrant_job_bench listfile CATALOGUE
+//   What Start works out from the marks before the archiver runs, on a marked top folder: the
+//   catalogue loaded, the top-level folder "bulk" marked (Enter), then every top-level entry; for
+//   each, the seconds of the list file with the expected work, and of the count of marked files
+//   already in an empty folder, and the list file's size.
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
 #include "bench/support/StallMeter.h"
@@ -274,6 +279,53 @@ int restoreFound(const std::string &catalogue, const std::string &piece, std::si
     return 0;
 }
 
+// Times the list file with the expected work, and the count of the marked files already in
+// `folder`, for the marks as they are; false when the list file cannot be written.
+bool measureListFile(MainWindow &window, const std::string &folder, const std::string &what)
+{
+    const auto start = Clock::now();
+    if (window.writeMarkedNames() != listFileWritten)
+        return false;
+    const double listSeconds = secondsSince(start);
+    const auto countStart = Clock::now();
+    window.existingMarkedFiles(folder);
+    const double countSeconds = secondsSince(countStart);
+    std::cout << what << "_list_file_seconds " << listSeconds << '\n'
+              << what << "_list_file_bytes " << std::filesystem::file_size(listFileName) << '\n'
+              << what << "_existing_count_seconds " << countSeconds << '\n';
+    return true;
+}
+
+int listFile(const std::string &catalogue, const std::filesystem::path &work)
+{
+    const std::string folder = (work / "restore").string();
+    std::filesystem::create_directories(folder);
+    useSettings(folder);
+    MainWindow window(100);
+    bool measured = false;
+    QTimer::singleShot(0, [&] {
+        CatalogueBrowser &browser = window.browser;
+        loadCatalogue(browser, catalogue);
+        QTreeView &view = *browser.container.widget();
+        std::vector<ICnrObj *> top;
+        ICnrCtl::ObjectCursor children(browser.container, ICnrCtl::ObjectCursor::Walk::children);
+        while (ICnrObj *record = children.next())
+            top.push_back(record);
+        const QModelIndex bulk = rowNamed(view, {}, "bulk");
+        if (bulk.isValid()) {
+            browser.container.open(static_cast<ICnrObj *>(bulk.internalPointer()));
+            measured = measureListFile(window, folder, "bulk_folder");
+            browser.container.open(static_cast<ICnrObj *>(bulk.internalPointer()));
+        }
+        for (ICnrObj *record : top)
+            browser.container.open(record);
+        measured = measured && measureListFile(window, folder, "every_top_level_entry");
+        browser.closeButton.widget()->click();
+    });
+    window.catalogueButton.widget()->click();
+    return measured ? 0 : 1;
+}
+
 int flood(long lines, int rounds, const std::filesystem::path &work)
 {
     // A stand-in archiver that writes a line per member, as TAR.EXE -v does, for `lines` members.
@@ -359,10 +411,11 @@ int existing(long files, const std::filesystem::path &work)
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "restore" && argc == 6) || (mode == "found" && argc == 7) ||
+    if (!((mode == "restore" && argc == 6) || (mode == "found" && argc == 7) || (mode == "listfile" && argc == 3) ||
           (mode == "flood" && (argc == 3 || argc == 4)) || (mode == "existing" && argc == 3))) {
         std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
                      "       kobrant_job_bench found CATALOGUE PIECE COUNT ARCHIVE FOLDER\n"
+                     "       kobrant_job_bench listfile CATALOGUE\n"
                      "       kobrant_job_bench flood LINES [ROUNDS]\n"
                      "       kobrant_job_bench existing FILES\n";
         return 2;
@@ -383,6 +436,8 @@ int main(int argc, char **argv)
     int result = 0;
     if (mode == "restore")
         result = restore(argv[2], argv[3], argv[4], argv[5]);
+    else if (mode == "listfile")
+        result = listFile(argv[2], work);
     else if (mode == "found")
         result = restoreFound(argv[2], argv[3], std::stoul(argv[4]), argv[5], argv[6]);
     else if (mode == "flood")
