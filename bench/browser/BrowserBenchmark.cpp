@@ -253,10 +253,10 @@ public:
             figures.add("open_folders", openFolders(folders));
         figures.add("search_few", search("=few", shape.few));
         figures.add("pick_result", pickLastResult());
-        figures.add("mark_all_found_few", markAllFound());
+        figures.add("mark_all_found_few", markAllFound(shape.few));
         if (shape.many > 0) {
             figures.add("search_many", search("=many", shape.many));
-            figures.add("mark_all_found_many", markAllFound());
+            figures.add("mark_all_found_many", markAllFound(shape.few + shape.many));
         }
         browser.search.clear();
     }
@@ -292,9 +292,14 @@ private:
                    });
     }
 
-    UserActionFigures markAllFound()
+    // Mark all found, which marks on the user-interface thread before it returns; unfinished when
+    // fewer than `marked` files are marked after it.
+    UserActionFigures markAllFound(std::size_t marked)
     {
-        return act([this] { browser.search.markFoundButton.widget()->click(); }, [] { return true; });
+        UserActionFigures figures =
+            act([this] { browser.search.markFoundButton.widget()->click(); }, [] { return true; });
+        figures.finished = figures.finished && browser.markedSummary().files >= marked;
+        return figures;
     }
 
     QListView *resultsView() const
