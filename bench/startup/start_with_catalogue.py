@@ -176,7 +176,7 @@ class BrowserState:
 
     def browsable(self):
         """Whether the browser shows the tree of the catalogue and has finished loading it."""
-        if self.tree is None and not self._find_controls():
+        if None in (self.tree, self.loading, self.load) and not self._find_controls():
             return False
         if not self.ui.has_state(self.tree, 'showing') or self.ui.has_state(self.loading, 'showing'):
             return False
