@@ -185,6 +185,26 @@ std::vector<GeneratedMember> generateMembers(std::size_t count, std::uint32_t se
     return members;
 }
 
+void tagSpreadFiles(std::vector<GeneratedMember> &members, std::size_t count, const std::string &tag)
+{
+    std::vector<std::size_t> untagged;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::string &path = members[i].path;
+        if (!members[i].isDirectory && path.find('=') == std::string::npos)
+            untagged.push_back(i);
+    }
+    count = std::min(count, untagged.size());
+    for (std::size_t i = 0; i < count; ++i)
+        members[untagged[i * untagged.size() / count]].path += tag;
+}
+
+void appendBulkFolder(std::vector<GeneratedMember> &members, const std::string &name, std::size_t files)
+{
+    members.push_back({name, true});
+    for (std::size_t i = 0; i < files; ++i)
+        members.push_back({name + "file-" + std::to_string(i) + ".dat", false});
+}
+
 void writeCatalogue(const std::vector<GeneratedMember> &members, std::ostream &out)
 {
     // The archive's files are empty, but the catalogue lists sizes and times as a real tree has them, so

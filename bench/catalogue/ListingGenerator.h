@@ -19,6 +19,14 @@ struct GeneratedMember
 // lengths with some capitals, digits and blanks. The same seed gives the same members.
 std::vector<GeneratedMember> generateMembers(std::size_t count, std::uint32_t seed = 1);
 
+// Appends `tag` to the names of `count` regular files spread evenly over `members`, each file
+// tagged once at most, so that a search for the tag finds exactly them all over the tree. The tag
+// holds "=", which generated names never do: a name that holds it is tagged already.
+void tagSpreadFiles(std::vector<GeneratedMember> &members, std::size_t count, const std::string &tag);
+
+// Appends a top-level directory `name` (ending in "/") of `files` files "file-N.dat".
+void appendBulkFolder(std::vector<GeneratedMember> &members, const std::string &name, std::size_t files);
+
 // Writes the members as a block-numbered catalogue file with CR LF line ends, the block numbers being
 // those that writeTarArchive gives them, e.g. "blk 17 -rw-r--r-- 1 user group 8190 2019-07-23 09:41 src/a.c".
 // The sizes and times are made up (the same members give the same ones); the archive's files are empty.

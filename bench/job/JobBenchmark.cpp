@@ -4,6 +4,11 @@
 //   the user's toggle marks it (its folders expanded first), then the Start button. Prints how long
 //   the marking took and how long the job took from Start until it had ended, with TAPE naming
 //   ARCHIVE, the catalogue in use (-D), the program folder's TAR.EXE, and FOLDER as the directory.
+// kobrant_job_bench found CATALOGUE PIECE COUNT ARCHIVE FOLDER
+//   The same restore with the files marked as a user finds them: the catalogue loaded, PIECE typed
+//   into the search field and Enter pressed, Mark all found on its COUNT results, then Start.
+//   Prints the seconds from Enter to every result listed, from the click on Mark all found until
+//   the window is idle again (bench/support/UserAction.h), and of the job, and their sum.
 // kobrant_job_bench flood LINES [ROUNDS (3)]
 //   ROUNDS jobs whose archiver, a stand-in, writes LINES lines as fast as it can: prints the longest
 //   time the user-interface thread went without turning its event loop while a job ran, the worst
@@ -12,9 +17,15 @@
 //   The count of marked files already in the folder restored into, which an extraction makes on
 //   the starter thread before it asks: FILES files in folders of 1,000, all on disk, marked through
 //   their top folder; prints the seconds the count took (target: at most 1 s for 100,000).
+// kobrant_job_bench listfile CATALOGUE
+//   What Start works out from the marks before the archiver runs, on a marked top folder: the
+//   catalogue loaded, the top-level folder "bulk" marked (Enter), then every top-level entry; for
+//   each, the seconds of the list file with the expected work, and of the count of marked files
+//   already in an empty folder, and the list file's size.
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
 #include "bench/support/StallMeter.h"
+#include "bench/support/UserAction.h"
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
 #include "browser/MarkCounts.h"
@@ -28,6 +39,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
@@ -214,6 +226,107 @@ int restore(const std::string &catalogue, const std::string &namesFile, const st
     return 0;
 }
 
+// Searches the browser for `piece` with Enter in the field and marks its results with Mark all
+// found, both timed as the user waits for them; false when the search finds not `count`.
+bool markFound(CatalogueBrowser &browser, const std::string &piece, std::size_t count, UserActionFigures &search,
+               UserActionFigures &markAll)
+{
+    browser.search.field.setText(QString::fromUtf8(piece));
+    search = timeUserAction([&browser] { pressKey(browser.search.field.widget(), Qt::Key_Return); },
+                            [&browser, count] {
+                                return !browser.search.isSearching() &&
+                                       static_cast<std::size_t>(browser.search.resultCount()) == count;
+                            });
+    if (!search.finished)
+        return false;
+    markAll = timeUserAction([&browser] { browser.search.markFoundButton.widget()->click(); }, [] { return true; });
+    return markAll.finished;
+}
+
+int restoreFound(const std::string &catalogue, const std::string &piece, std::size_t count, const std::string &archive,
+                 const std::string &folder)
+{
+    ::setenv("TAPE", archive.c_str(), 1);
+    programDirectory = KOBRANT_PROGRAM_DIR "/";
+    useSettings(folder);
+    MainWindow window(100);
+    window.directoryField.setText(QString::fromLocal8Bit(folder));
+    MessageBoxCloser closer;
+    UserActionFigures search;
+    UserActionFigures markAll;
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        CatalogueBrowser &browser = window.browser;
+        loadCatalogue(browser, catalogue);
+        found = markFound(browser, piece, count, search, markAll);
+        browser.closeButton.widget()->click();
+    });
+    window.catalogueButton.widget()->click();
+    if (!found || markedFileCount != static_cast<int>(count)) {
+        std::cerr << "marking failed: " << markedFileCount << " files are marked, not " << count << '\n';
+        return 1;
+    }
+    const double job = runJob(window, closer);
+    if (job < 0) {
+        std::cerr << "the job did not end\n";
+        return 1;
+    }
+    std::cout << "marked_files " << count << '\n'
+              << "search_seconds " << search.seconds << '\n'
+              << "mark_all_found_seconds " << markAll.seconds << '\n'
+              << "mark_all_found_stall_ms " << markAll.longestStallMilliseconds << '\n'
+              << "job_seconds " << job << '\n'
+              << "whole_seconds " << search.seconds + markAll.seconds + job << '\n';
+    return 0;
+}
+
+// Times the list file with the expected work, and the count of the marked files already in
+// `folder`, for the marks as they are; false when the list file cannot be written.
+bool measureListFile(MainWindow &window, const std::string &folder, const std::string &what)
+{
+    const auto start = Clock::now();
+    if (window.writeMarkedNames() != listFileWritten)
+        return false;
+    const double listSeconds = secondsSince(start);
+    const auto countStart = Clock::now();
+    window.existingMarkedFiles(folder);
+    const double countSeconds = secondsSince(countStart);
+    std::cout << what << "_list_file_seconds " << listSeconds << '\n'
+              << what << "_list_file_bytes " << std::filesystem::file_size(listFileName) << '\n'
+              << what << "_existing_count_seconds " << countSeconds << '\n';
+    return true;
+}
+
+int listFile(const std::string &catalogue, const std::filesystem::path &work)
+{
+    const std::string folder = (work / "restore").string();
+    std::filesystem::create_directories(folder);
+    useSettings(folder);
+    MainWindow window(100);
+    bool measured = false;
+    QTimer::singleShot(0, [&] {
+        CatalogueBrowser &browser = window.browser;
+        loadCatalogue(browser, catalogue);
+        QTreeView &view = *browser.container.widget();
+        std::vector<ICnrObj *> top;
+        ICnrCtl::ObjectCursor children(browser.container, ICnrCtl::ObjectCursor::Walk::children);
+        while (ICnrObj *record = children.next())
+            top.push_back(record);
+        const QModelIndex bulk = rowNamed(view, {}, "bulk");
+        if (bulk.isValid()) {
+            browser.container.open(static_cast<ICnrObj *>(bulk.internalPointer()));
+            measured = measureListFile(window, folder, "bulk_folder");
+            browser.container.open(static_cast<ICnrObj *>(bulk.internalPointer()));
+        }
+        for (ICnrObj *record : top)
+            browser.container.open(record);
+        measured = measured && measureListFile(window, folder, "every_top_level_entry");
+        browser.closeButton.widget()->click();
+    });
+    window.catalogueButton.widget()->click();
+    return measured ? 0 : 1;
+}
+
 int flood(long lines, int rounds, const std::filesystem::path &work)
 {
     // A stand-in archiver that writes a line per member, as TAR.EXE -v does, for `lines` members.
@@ -299,9 +412,11 @@ int existing(long files, const std::filesystem::path &work)
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "restore" && argc == 6) || (mode == "flood" && (argc == 3 || argc == 4)) ||
-          (mode == "existing" && argc == 3))) {
+    if (!((mode == "restore" && argc == 6) || (mode == "found" && argc == 7) || (mode == "listfile" && argc == 3) ||
+          (mode == "flood" && (argc == 3 || argc == 4)) || (mode == "existing" && argc == 3))) {
         std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
+                     "       kobrant_job_bench found CATALOGUE PIECE COUNT ARCHIVE FOLDER\n"
+                     "       kobrant_job_bench listfile CATALOGUE\n"
                      "       kobrant_job_bench flood LINES [ROUNDS]\n"
                      "       kobrant_job_bench existing FILES\n";
         return 2;
@@ -322,6 +437,10 @@ int main(int argc, char **argv)
     int result = 0;
     if (mode == "restore")
         result = restore(argv[2], argv[3], argv[4], argv[5]);
+    else if (mode == "listfile")
+        result = listFile(argv[2], work);
+    else if (mode == "found")
+        result = restoreFound(argv[2], argv[3], std::stoul(argv[4]), argv[5], argv[6]);
     else if (mode == "flood")
         result = flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
     else

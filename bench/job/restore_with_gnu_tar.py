@@ -12,6 +12,11 @@ catalogue. --restore files are chosen, spread evenly over the archive, a few to 
   gnu tar   GNU tar extracting the same names with -T from the same archive file; for scale, also
             GNU tar extracting the last name alone, which reads every header of the archive
 
+  found     the same restore as a user marks by a search: kobrant_job_bench found, the piece
+            FOUND_PIECE (one file in each folder) typed and Enter pressed, Mark all found, Start;
+            the whole road, from Enter until the job has ended, beside GNU tar -x -T on the names of
+            the catalogue that hold the piece (goal: at most FOUND_TARGET of GNU tar)
+
 Each time is the best of --repeat runs; the ratio is the job's time over GNU tar's. --check also
 compares the two restored trees. The archive and its catalogue stay in --work (made again when
 their parameters change), so that later runs skip making them; the restored trees are removed.
@@ -28,6 +33,8 @@ import tempfile
 import time
 
 TARGET = 0.25
+FOUND_PIECE = 'f123.txt'
+FOUND_TARGET = 0.1
 PER_FOLDER = 1000          # members to a folder, its own header included
 LARGE_FILE = 500           # the file number that is large in each folder
 LARGE_SIZE = 100 << 10
@@ -138,6 +145,24 @@ def job_run(job_bench, catalogue, names_file, archive, into):
     return float(figures['job_seconds']), float(figures['marking_seconds'])
 
 
+def found_names(catalogue):
+    """The files of the catalogue whose name holds FOUND_PIECE, as the search finds them."""
+    with open(catalogue, 'rb') as lines:
+        paths = [line.split()[-1].decode() for line in lines if line.strip()]
+    return [path for path in paths if FOUND_PIECE in path.rsplit('/', 1)[-1]]
+
+
+def found_run(job_bench, catalogue, count, archive, into):
+    fresh(into)
+    result = subprocess.run([job_bench, 'found', catalogue, FOUND_PIECE, str(count), archive, into],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        sys.exit('kobrant_job_bench found failed (%d):\n%s%s' % (
+            result.returncode, result.stdout.decode(errors='replace'), result.stderr.decode(errors='replace')))
+    return {key: float(value) for key, value in
+            (line.split(' ', 1) for line in result.stdout.decode().splitlines() if ' ' in line)}
+
+
 def files_below(top):
     found = {}
     for folder, _, files in os.walk(top):
@@ -183,6 +208,22 @@ def main():
             if restored != expected or len(restored) != len(names):
                 sys.exit('the job restored %d files, GNU tar %d, of %d names; they %s' % (
                     len(restored), len(expected), len(names), 'agree' if restored == expected else 'differ'))
+        found = found_names(catalogue)
+        found_file = os.path.join(work, 'found.lst')
+        with open(found_file, 'w') as out:
+            out.write(''.join(name + '\n' for name in found))
+        gnu_found, road = None, None
+        for _ in range(options.repeat):
+            gnu_time = gnu_tar_run(archive, found_file, gnu_dir)
+            gnu_found = gnu_time if gnu_found is None else min(gnu_found, gnu_time)
+            figures = found_run(os.path.abspath(options.job_bench), catalogue, len(found), archive, job_dir)
+            if road is None or figures['whole_seconds'] < road['whole_seconds']:
+                road = figures
+        if options.check:
+            restored, expected = files_below(job_dir), files_below(gnu_dir)
+            if restored != expected or len(restored) != len(found):
+                sys.exit('through Mark all found the job restored %d files, GNU tar %d, of %d names' % (
+                    len(restored), len(expected), len(found)))
         for folder in (gnu_dir, job_dir):
             shutil.rmtree(folder, ignore_errors=True)
     finally:
@@ -196,6 +237,16 @@ def main():
     print('%-44s %10.3f' % ('Kobrant job, Start to end (TAR.EXE -D)', job))
     print('%-44s %10.3f' % ('  (marking the files before, not counted)', marking))
     print('ratio: %.3f (target: at most %g)' % (job / gnu, TARGET))
+    print()
+    print('restore the %d files whose name holds "%s", found by a search, best of %d' % (
+        len(found), FOUND_PIECE, options.repeat))
+    print('%-44s %10.3f' % ('GNU tar -x -T names', gnu_found))
+    print('%-44s %10.3f' % ('Kobrant: Enter, Mark all found, Start to end', road['whole_seconds']))
+    print('%-44s %10.3f' % ('  search, Enter to every result listed', road['search_seconds']))
+    print('%-44s %10.3f' % ('  Mark all found (longest stall %.0f ms)' % road['mark_all_found_stall_ms'],
+                            road['mark_all_found_seconds']))
+    print('%-44s %10.3f' % ('  job, Start to end', road['job_seconds']))
+    print('ratio: %.3f (goal: at most %g)' % (road['whole_seconds'] / gnu_found, FOUND_TARGET))
 
 
 if __name__ == '__main__':

@@ -10,14 +10,22 @@ header straight into the work folder. TAR.EXE -t -R writes its catalogue.
   Kobrant    a copy of the build's program folder started as `Kobrant CATALOGUE` on a private Xvfb
              with a private session and accessibility bus; timed from the start of the process until
              the browser shows the tree and is idle, as seen from outside through AT-SPI, polled every
-             10 ms: the window "Catalogue" showing, its tree "Catalogue tree" with rows, the text
-             "Loading the catalogue" gone and "Load catalogue" enabled again (the browser enables it
-             last, once the tree is filled). Peak memory is the process's VmHWM read from
-             /proc/PID/status at that moment, before it is ended. The time includes the program's
-             start, its registration on the accessibility bus and the polling's latency.
+             10 ms: the tree "Catalogue tree" showing with rows, the text "Loading the catalogue" not
+             showing and "Load catalogue" enabled again (the browser enables it last, once the tree
+             is filled). The three are found once, by a walk of the browser window that never enters
+             a tree or a list, so that each poll asks three states and a row count, whatever the size
+             of the catalogue. Peak memory is the process's VmHWM read from /proc/PID/status at that
+             moment, before it is ended. The time includes the program's start, its registration on
+             the accessibility bus and the polling's latency.
+  frame      the check from outside of that time: Xvfb keeps its screen in a file, read every 10 ms
+             and summed up (CRC-32) with the time; the first frame after which the screen shows only
+             what it shows in the second after the tree was seen browsable is the first frame drawn
+             with the rows, from the start of the process.
 
 Each time is the best of --repeat runs, the memory the highest. The ratio is Kobrant's time over
 GNU tar's. The archive and its catalogue stay in --work (made again when their parameters change).
+--catalogue FILE starts Kobrant on FILE instead (a catalogue written by kobrant_catalogue_generate,
+which needs no archive) and leaves GNU tar out.
 Needs Debian's python3 with python3-pyatspi, Xvfb, dbus-run-session and at-spi2-core; ends with 77
 when one is missing.
 """
@@ -30,7 +38,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import threading
 import uuid
+import zlib
 
 sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -126,20 +136,86 @@ def peak_megabytes(pid):
     raise desktop.StepFailed('no VmHWM for %d' % pid)
 
 
-def browsable(ui):
-    """Whether the browser shows the tree of the catalogue and has finished loading it."""
-    browser = None
-    for index in range(ui.application.childCount):
-        window = ui.application.getChildAtIndex(index)
-        if window is not None and window.name.startswith('Catalogue') and ui.has_state(window, 'showing'):
-            browser = window
-    if browser is None:
-        return False
-    tree = ui.find('tree', 'Catalogue tree', browser)
-    if tree is None or tree.childCount == 0 or ui.find('label', 'Loading the catalogue', browser) is not None:
-        return False
-    load = ui.find('push button', 'Load catalogue*', browser)
-    return load is not None and ui.has_state(load, 'enabled')
+# The controls that tell the browser's state; a walk into a tree or a list would ask for its rows.
+ROW_HOLDERS = ('tree', 'tree table', 'table', 'list', 'list box')
+
+
+class BrowserState:
+    """The browser's tree, its loading text and its load button, found once; each question then
+    asks a few states over the bus, whatever the catalogue holds."""
+
+    def __init__(self, ui):
+        self.ui = ui
+        self.tree = self.loading = self.load = None
+
+    def _find_controls(self):
+        browser = None
+        for index in range(self.ui.application.childCount):
+            window = self.ui.application.getChildAtIndex(index)
+            if window is not None and window.name.startswith('Catalogue') and self.ui.has_state(window, 'showing'):
+                browser = window
+        if browser is None:
+            return False
+        pending = [browser]
+        while pending:
+            accessible = pending.pop()
+            for index in range(accessible.childCount):
+                child = accessible.getChildAtIndex(index)
+                if child is None:
+                    continue
+                role, name = child.getRoleName(), child.name
+                if role == 'tree' and name == 'Catalogue tree':
+                    self.tree = child
+                elif role == 'label' and name == 'Loading the catalogue':
+                    self.loading = child
+                elif role == 'push button' and name.startswith('Load catalogue'):
+                    self.load = child
+                if role not in ROW_HOLDERS:
+                    pending.append(child)
+        return None not in (self.tree, self.loading, self.load)
+
+    def browsable(self):
+        """Whether the browser shows the tree of the catalogue and has finished loading it."""
+        if None in (self.tree, self.loading, self.load) and not self._find_controls():
+            return False
+        if not self.ui.has_state(self.tree, 'showing') or self.ui.has_state(self.loading, 'showing'):
+            return False
+        self.tree.clear_cache()
+        return self.tree.queryTable().nRows > 0 and self.ui.has_state(self.load, 'enabled')
+
+
+class FrameWatch:
+    """The screen of Xvfb, kept in a file, summed up every POLL_SECONDS with the time it was read."""
+
+    def __init__(self, screen_file):
+        self.screen_file = screen_file
+        self.frames = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        with open(self.screen_file, 'rb') as screen:
+            while not self.stopping.is_set():
+                screen.seek(0)
+                self.frames.append((time.perf_counter(), zlib.crc32(screen.read())))
+                time.sleep(POLL_SECONDS)
+
+    def first_final_frame(self, since, final_from):
+        """Stops; the time of the first frame read after `since` from which on the screen shows only
+        what it shows from `final_from` on (a cursor that blinks gives two such frames)."""
+        self.stopping.set()
+        self.thread.join()
+        final = {crc for moment, crc in self.frames if moment >= final_from}
+        first = None
+        for moment, crc in self.frames:
+            if moment < since:
+                continue
+            if crc not in final:
+                first = None
+            elif first is None:
+                first = moment
+        return first
 
 
 def poll(probe, what, deadline, process):
@@ -157,21 +233,24 @@ def poll(probe, what, deadline, process):
         time.sleep(POLL_SECONDS)
 
 
-def one_start(pyatspi, work, program, catalogue, limit):
+def one_start(pyatspi, work, program, catalogue, limit, screen_file):
     environment = dict(os.environ, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
                        XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'),
                        XDG_RUNTIME_DIR=os.path.join(work, 'runtime'), QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
                        QT_ACCESSIBILITY='1')
     deadline = time.monotonic() + limit
+    frames = FrameWatch(screen_file)
     start = time.perf_counter()
     log = open(os.path.join(work, 'kobrant.log'), 'w+b')
     process = subprocess.Popen([os.path.join(program, 'Kobrant'), catalogue], env=environment, stdout=log,
                                stderr=subprocess.STDOUT, cwd='/')
     try:
         ui = desktop.Driver(pyatspi, process)
-        poll(lambda: browsable(ui), 'browsable tree', deadline, process)
-        elapsed = time.perf_counter() - start
+        poll(BrowserState(ui).browsable, 'browsable tree', deadline, process)
+        seen = time.perf_counter()
         memory = peak_megabytes(process.pid)
+        time.sleep(1.0)
+        frame = frames.first_final_frame(start, seen)
     except desktop.StepFailed:
         log.seek(0)
         status = process.poll()
@@ -179,17 +258,18 @@ def one_start(pyatspi, work, program, catalogue, limit):
         sys.stderr.write(log.read().decode(errors='replace'))
         raise
     finally:
+        frames.stopping.set()
         desktop.end_processes([process.pid], grace=10)
         process.wait()
-    return elapsed, memory
+    return seen - start, memory, None if frame is None else frame - start
 
 
-def inner(work, program, catalogue, repeat, limit):
+def inner(work, program, catalogue, repeat, limit, screen_file):
     import pyatspi
     bus = desktop.AccessibilityBus(work)
     try:
         bus.start()
-        runs = [one_start(pyatspi, work, program, catalogue, limit) for _ in range(repeat)]
+        runs = [one_start(pyatspi, work, program, catalogue, limit, screen_file) for _ in range(repeat)]
     except desktop.StepFailed as error:
         print('FAILED: %s' % error, file=sys.stderr)
         return 1
@@ -207,11 +287,14 @@ def kobrant_starts(work, program_source, catalogue, repeat, limit):
         os.makedirs(os.path.join(work, folder), exist_ok=True)
     os.makedirs(os.path.join(work, 'runtime'), mode=0o700, exist_ok=True)
     private = desktop.PrivateDesktop(uuid.uuid4().hex)
+    screen_folder = os.path.join(work, 'screen')
+    os.makedirs(screen_folder, exist_ok=True)
     try:
-        private.start_display()
+        private.start_display(screen_folder)
         status = private.run_in_session_bus(
             [sys.executable, os.path.abspath(__file__), '--inner', work, '--program-dir', program,
-             '--catalogue', catalogue, '--repeat', str(repeat), '--limit', str(limit)],
+             '--catalogue', catalogue, '--repeat', str(repeat), '--limit', str(limit),
+             '--screen-file', os.path.join(screen_folder, 'Xvfb_screen0')],
             repeat * (limit + 15) + 30)
     finally:
         private.stop()
@@ -229,10 +312,12 @@ def main():
     parser.add_argument('--limit', type=float, default=60, help='seconds one start may take at most')
     parser.add_argument('--work', help='folder for the archive, kept between runs (default: a temporary one)')
     parser.add_argument('--inner', help=argparse.SUPPRESS)
-    parser.add_argument('--catalogue', help=argparse.SUPPRESS)
+    parser.add_argument('--catalogue', help='a catalogue file to start on, in place of the archive made here')
+    parser.add_argument('--screen-file', help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.inner:
-        return inner(options.inner, options.program_dir, options.catalogue, options.repeat, options.limit)
+        return inner(options.inner, options.program_dir, options.catalogue, options.repeat, options.limit,
+                     options.screen_file)
 
     missing = desktop.missing_tools()
     if missing:
@@ -241,26 +326,39 @@ def main():
     program_source = os.path.abspath(options.program_dir)
     work = os.path.abspath(options.work or tempfile.mkdtemp(prefix='startup-bench-'))
     try:
-        archive, catalogue = prepared_data(work, os.path.join(program_source, 'TAR.EXE'), options.members)
-        archive_size = os.path.getsize(archive)
-        listings = [gnu_tar_listing(archive) for _ in range(options.repeat)]
+        if options.catalogue:
+            catalogue, listings = os.path.abspath(options.catalogue), None
+        else:
+            archive, catalogue = prepared_data(work, os.path.join(program_source, 'TAR.EXE'), options.members)
+            archive_size = os.path.getsize(archive)
+            listings = [gnu_tar_listing(archive) for _ in range(options.repeat)]
         runs = kobrant_starts(work, program_source, catalogue, options.repeat, options.limit)
     finally:
         if options.work:
-            for folder in ('program', 'tmp', 'home', 'runtime'):
+            for folder in ('program', 'tmp', 'home', 'runtime', 'screen'):
                 shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
         else:
             shutil.rmtree(work, ignore_errors=True)
 
-    tar_time, tar_memory = min(t for t, _ in listings), max(m for _, m in listings)
-    kobrant_time, kobrant_memory = min(t for t, _ in runs), max(m for _, m in runs)
-    print('start to a browsable tree, %d members (%d MB archive), best of %d' % (
-        options.members, archive_size >> 20, options.repeat))
+    kobrant_time, kobrant_memory = min(t for t, _, _ in runs), max(m for _, m, _ in runs)
+    frames = [f for _, _, f in runs if f is not None]
+    if listings is None:
+        print('start to a browsable tree, catalogue %s (%d MB), best of %d' % (
+            catalogue, os.path.getsize(catalogue) >> 20, options.repeat))
+    else:
+        print('start to a browsable tree, %d members (%d MB archive), best of %d' % (
+            options.members, archive_size >> 20, options.repeat))
     print('%-40s %10s %10s' % ('', 'seconds', 'peak MB'))
-    print('%-40s %10.3f %10.1f' % ('GNU tar -tvf', tar_time, tar_memory))
+    if listings is not None:
+        tar_time, tar_memory = min(t for t, _ in listings), max(m for _, m in listings)
+        print('%-40s %10.3f %10.1f' % ('GNU tar -tvf', tar_time, tar_memory))
     print('%-40s %10.3f %10.1f' % ('Kobrant CATALOGUE, tree shown and idle', kobrant_time, kobrant_memory))
-    print('ratio: %.3f of tar -tvf (targets: within %g s, at most %d MB)' % (
-        kobrant_time / tar_time, TARGET_SECONDS, TARGET_MEGABYTES))
+    print('%-40s %10s' % ('first frame drawn with the rows', '%.3f' % min(frames) if frames else 'none seen'))
+    print('each run (browsable, peak MB, frame): %s' % ', '.join(
+        '(%.3f, %.1f, %s)' % (t, m, 'none' if f is None else '%.3f' % f) for t, m, f in runs))
+    if listings is not None:
+        print('ratio: %.3f of tar -tvf (targets: within %g s, at most %d MB)' % (
+            kobrant_time / tar_time, TARGET_SECONDS, TARGET_MEGABYTES))
     return 0
 
 

@@ -141,18 +141,19 @@ class PrivateDesktop:
         self.server_log = None
         self.display = None
 
-    def start_display(self):
+    def start_display(self, framebuffer_folder=None):
         """Starts Xvfb on a display that answers with this Xvfb, trying other displays when one
-        is taken or answers with another server. Raises StepFailed with what each try met."""
+        is taken or answers with another server. Raises StepFailed with what each try met. With
+        `framebuffer_folder`, Xvfb also keeps its screen there as the file Xvfb_screen0 (XWD)."""
         tries = []
         for number in random.sample(DISPLAY_NUMBERS, DISPLAY_ATTEMPTS):
-            problem = self._try_display(number)
+            problem = self._try_display(number, framebuffer_folder)
             if problem is None:
                 return
             tries.append(':%d %s' % (number, problem))
         raise StepFailed('no display of its own for Xvfb after %d tries:\n  %s' % (len(tries), '\n  '.join(tries)))
 
-    def _try_display(self, number):
+    def _try_display(self, number, framebuffer_folder):
         """None when Xvfb runs on `number` and answers there, else what went wrong (that Xvfb is
         then ended)."""
         # -noreset: the server stays as it is when its last client goes, as the check's connection
@@ -161,7 +162,7 @@ class PrivateDesktop:
         server_log = tempfile.TemporaryFile()  # what Xvfb writes, for the report of a failure
         server = subprocess.Popen(
             ['Xvfb', ':%d' % number, '-displayfd', str(write_end), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp',
-             '-noreset'],
+             '-noreset'] + (['-fbdir', framebuffer_folder] if framebuffer_folder else []),
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=server_log,
             env=dict(os.environ, **{RUN_TOKEN_VARIABLE: self.token}))
         os.close(write_end)
