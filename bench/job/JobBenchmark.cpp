@@ -54,6 +54,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -291,8 +292,11 @@ bool measureListFile(MainWindow &window, const std::string &folder, const std::s
     const auto countStart = Clock::now();
     window.existingMarkedFiles(folder);
     const double countSeconds = secondsSince(countStart);
+    struct stat written
+    {};
+    ::fstat(listFileDescriptor(), &written);
     std::cout << what << "_list_file_seconds " << listSeconds << '\n'
-              << what << "_list_file_bytes " << std::filesystem::file_size(listFileName) << '\n'
+              << what << "_list_file_bytes " << written.st_size << '\n'
               << what << "_existing_count_seconds " << countSeconds << '\n';
     return true;
 }
