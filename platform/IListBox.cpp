@@ -2,6 +2,7 @@
 
 #include "platform/IListBoxFollower.h"
 #include "platform/IListBoxModel.h"
+#include "platform/ListFocusCursor.h"
 #include "platform/ListPlaceholder.h"
 #include "platform/UiThread.h"
 
@@ -47,6 +48,7 @@ IListBox::IListBox(QListView *view) : listView(view), model(nullptr), menu(nullp
         // The end of a deep path, the file's name, is what matters most in a line.
         listView->setTextElideMode(Qt::ElideMiddle);
         new IListBoxFollower(listView);
+        new ListFocusCursor(listView);
         menu = new IListBoxMenu(listView, model);
         if (listView->accessibleName().isEmpty())
             listView->setAccessibleName(QStringLiteral("Output"));

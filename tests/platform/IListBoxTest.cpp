@@ -4,7 +4,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +165,47 @@ TEST_F(IListBoxTest, MarkedLinesStandOutAndSayWhy)
     EXPECT_NE(warning, error);
     EXPECT_NE(error, view.palette().color(QPalette::Text));
     EXPECT_EQ(data(2, Qt::DisplayRole).toString(), QStringLiteral("fail"));
+}
+
+// Tab into the list: the cursor is on a selected row that shows, and Down goes to the row below it,
+// with the list at its top or scrolled down to its end.
+TEST(IListBoxKeyboard, TabbingIntoTheListPutsTheCursorOnASelectedRowThatShows)
+{
+    ensureTestApplication();
+    for (const bool scrolled : {false, true}) {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *view = new QListView(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        IListBox list(view);
+        QStringList lines;
+        for (int line = 0; line < 200; ++line)
+            lines.append(QStringLiteral("line %1").arg(line));
+        list.addAsLast(lines);
+        window.resize(300, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        // The rows are laid out in batches, over turns of the event loop; the list follows its end.
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->verticalScrollBar()->maximum() > 0; }));
+        if (scrolled)
+            view->scrollToBottom();
+        else
+            view->scrollToTop();
+        before->setFocus();
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), view) << scrolled;
+        const QModelIndex current = view->currentIndex();
+        ASSERT_TRUE(current.isValid()) << scrolled;
+        EXPECT_TRUE(view->viewport()->rect().intersects(view->visualRect(current))) << scrolled;
+        EXPECT_TRUE(view->selectionModel()->isSelected(current)) << scrolled;
+        EXPECT_EQ(current.row() == 0, !scrolled) << current.row();
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), current.row() + 1) << scrolled;
+    }
 }
 
 } // namespace
