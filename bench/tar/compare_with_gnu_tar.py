@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
-"""TAR.EXE beside GNU tar, in one run, on data made on the fly in a temporary folder:
+"""TAR.EXE beside GNU tar and bsdtar, in one run, on data made on the fly in a temporary folder:
 
-  extract   extracting all of an archive of about --extract-mb megabytes
-  seek      extracting the last member of an archive of about --seek-mb megabytes, TAR.EXE with -D and
-            the block-numbered catalogue; GNU tar as it reads a regular file (skipping data by seeking)
-            and with --no-seek, as it has to read a tape
-  list      listing an archive of --members members, TAR.EXE -t -R against GNU tar -tvR
+  extract   extracting all of an archive of about --extract-mb megabytes of large files (4 MB, 100 KB
+            and 4 KB in equal shares of the size)
   small     extracting archives of many files of 1,000 bytes, 1,000 to a folder: one of each count
             that --small-files gives (10,000 and 100,000 by default)
   real      with --real-data: extracting GNU tar's archive of /usr/share and /usr/include (about a
             gigabyte of system data), made in the temporary folder
+  last      extracting the last of --skip-members members of mixed sizes (--skip-mb megabytes) by its
+            name, without a catalogue: every program skips the data it does not need
+  seek      extracting the last member of an archive of about --seek-mb megabytes, TAR.EXE with -D and
+            the block-numbered catalogue, beside GNU tar and bsdtar seeking in the file (and, on a line
+            of its own, GNU tar with --no-seek, as it has to read a tape)
+  list      listing an archive of --members members, TAR.EXE -t -R against GNU tar -tvR and bsdtar -tv
+  names     extracting --names names spread over the archive of --members members, given with -T
 
-Each time is the best of --repeat runs; the ratios are TAR.EXE's time over GNU tar's. The temporary
-folder is removed at the end.
+The programs take turns, run after run, and each time is the best of --repeat runs, so that a
+machine busy with other work slows them alike. The ratios are TAR.EXE's time over each peer's and
+over the faster one's, which is to be at most 0.9. With
+--before, a second TAR.EXE (an earlier build) takes its turn in every row too, with its own ratios.
+The temporary folder is removed at the end.
 """
 import argparse
 import os
@@ -22,21 +29,33 @@ import sys
 import tempfile
 import time
 
-TARGETS = {'extract': 1.1, 'seek': 0.05, 'list': 1.0, 'small': 1.0, 'real': 1.0}
+from skip_with_gnu_tar import write_archive
+
+# TAR.EXE's time over the faster peer's, at most. In the seek row the peers are GNU tar seeking in the
+# file and bsdtar; GNU tar with --no-seek, which reads the whole archive as from a tape, is shown beside.
+TARGET = 0.9
+ROWS = ('extract', 'small', 'real', 'last', 'seek', 'list', 'names')
 
 
-def timed(command, cwd, repeat, before=None, stdout=None):
-    best = None
+def run_once(command, cwd, before=None, stdout=None):
+    if before:
+        before()
+    with open(stdout or os.devnull, 'wb') as out:
+        start = time.perf_counter()
+        result = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.PIPE)
+        elapsed = time.perf_counter() - start
+    if result.returncode != 0:
+        sys.exit('failed (%d): %s\n%s' % (result.returncode, ' '.join(command), result.stderr.decode(errors='replace')))
+    return elapsed
+
+
+def timed_in_turn(programs, repeat):
+    """programs: {name: (command, cwd, before, stdout)}; the best time of each, the programs taking turns."""
+    best = {}
     for _ in range(repeat):
-        if before:
-            before()
-        with open(stdout or os.devnull, 'wb') as out:
-            start = time.perf_counter()
-            result = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.PIPE)
-            elapsed = time.perf_counter() - start
-        if result.returncode != 0:
-            sys.exit('failed (%d): %s\n%s' % (result.returncode, ' '.join(command), result.stderr.decode(errors='replace')))
-        best = elapsed if best is None else min(best, elapsed)
+        for name, (command, cwd, before, stdout) in programs.items():
+            elapsed = run_once(command, cwd, before, stdout)
+            best[name] = min(best.get(name, elapsed), elapsed)
     return best
 
 
@@ -106,36 +125,71 @@ def same_tree(a, b):
     return subprocess.run(['diff', '-r', '--no-dereference', a, b], stdout=subprocess.DEVNULL).returncode == 0
 
 
-def bench_extract(work, tar_exe, megabytes, repeat, check):
-    tree = os.path.join(work, 'extract-tree')
+def remove(*paths):
+    for path in paths:
+        shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else os.remove(path)
+
+
+class Programs:
+    """The commands of the programs measured: GNU tar, bsdtar, TAR.EXE and, when given, the TAR.EXE before."""
+
+    def __init__(self, work, tar_exe, before):
+        self.work = work
+        self.ours = {'TAR.EXE': tar_exe}
+        if before:
+            self.ours['before'] = before
+
+    def folder(self, name):
+        return os.path.join(self.work, 'out-' + name.replace(' ', '-').replace('.', ''))
+
+    def extracting(self, gnu_options, bsd_options, our_options, listing=False):
+        """Each program in a fresh folder of its own (or, when listing, in the work folder)."""
+        commands = {'GNU tar': ['tar'] + gnu_options, 'bsdtar': ['bsdtar'] + bsd_options}
+        for name, program in self.ours.items():
+            commands[name] = [program] + our_options
+        programs = {}
+        for name, command in commands.items():
+            if listing:
+                programs[name] = (command, self.work, None, self.folder(name) + '.lst')
+            else:
+                programs[name] = (command, self.folder(name), fresh(self.folder(name)), None)
+        return programs
+
+    def check_trees(self, what, names=('GNU tar', 'TAR.EXE')):
+        if not same_tree(self.folder(names[0]), self.folder(names[1])):
+            sys.exit('%s: the trees of %s and %s differ' % (what, names[0], names[1]))
+
+    def clean(self):
+        for name in ['GNU tar', 'bsdtar'] + list(self.ours):
+            for path in (self.folder(name), self.folder(name) + '.lst'):
+                if os.path.exists(path):
+                    remove(path)
+
+
+def extract_all(programs, archive, repeat, check, what):
+    times = timed_in_turn(programs.extracting(['-x', '-p', '-v', '-f', archive], ['-x', '-p', '-v', '-f', archive],
+                                              ['-p', '-pp', '-v', '-x', '-f', archive]), repeat)
+    if check:
+        programs.check_trees(what)
+        programs.check_trees(what, ('GNU tar', 'bsdtar'))
+    programs.clean()
+    return times
+
+
+def bench_extract(programs, megabytes, repeat, check):
+    tree = os.path.join(programs.work, 'extract-tree')
     write_tree(tree, megabytes)
-    archive = os.path.join(work, 'extract.tar')
+    archive = os.path.join(programs.work, 'extract.tar')
     subprocess.run(['tar', '-cf', archive, '.'], cwd=tree, check=True)
     shutil.rmtree(tree)
-    gnu_dir, our_dir = os.path.join(work, 'gnu'), os.path.join(work, 'ours')
-    gnu = timed(['tar', '-x', '-p', '-v', '-f', archive], gnu_dir, repeat, fresh(gnu_dir))
-    ours = timed([tar_exe, '-p', '-pp', '-v', '-x', '-f', archive], our_dir, repeat, fresh(our_dir))
-    if check and not same_tree(gnu_dir, our_dir):
-        sys.exit('extract: the trees differ')
+    times = extract_all(programs, archive, repeat, check, 'extract')
     size = os.path.getsize(archive)
-    for path in (gnu_dir, our_dir, archive):
-        shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else os.remove(path)
-    return 'extract all of %d MB' % (size >> 20), gnu, ours
+    remove(archive)
+    return 'extract all of %d MB, large files' % (size >> 20), times
 
 
-def extract_side_by_side(work, tar_exe, archive, repeat, check, what):
-    gnu_dir, our_dir = os.path.join(work, 'gnu'), os.path.join(work, 'ours')
-    gnu = timed(['tar', '-x', '-p', '-v', '-f', archive], gnu_dir, repeat, fresh(gnu_dir))
-    ours = timed([tar_exe, '-p', '-pp', '-v', '-x', '-f', archive], our_dir, repeat, fresh(our_dir))
-    if check and not same_tree(gnu_dir, our_dir):
-        sys.exit('%s: the trees differ' % what)
-    for path in (gnu_dir, our_dir):
-        shutil.rmtree(path, ignore_errors=True)
-    return gnu, ours
-
-
-def bench_small(work, tar_exe, files, repeat, check):
-    tree = os.path.join(work, 'small-tree')
+def bench_small(programs, files, repeat, check):
+    tree = os.path.join(programs.work, 'small-tree')
     data = os.urandom(1000)
     for i in range(files):
         folder = os.path.join(tree, 'd%04d' % (i // 1000))
@@ -143,27 +197,42 @@ def bench_small(work, tar_exe, files, repeat, check):
             os.makedirs(folder)
         with open(os.path.join(folder, 'f%06d.txt' % i), 'wb') as out:
             out.write(data)
-    archive = os.path.join(work, 'small.tar')
+    archive = os.path.join(programs.work, 'small.tar')
     subprocess.run(['tar', '-cf', archive, '.'], cwd=tree, check=True)
     shutil.rmtree(tree)
-    gnu, ours = extract_side_by_side(work, tar_exe, archive, repeat, check, 'small')
-    os.remove(archive)
-    return 'extract %d files of 1,000 bytes' % files, gnu, ours
+    times = extract_all(programs, archive, repeat, check, 'small')
+    remove(archive)
+    return 'extract %d files of 1,000 bytes' % files, times
 
 
-def bench_real(work, tar_exe, repeat, check):
-    archive = os.path.join(work, 'real.tar')
+def bench_real(programs, repeat, check):
+    archive = os.path.join(programs.work, 'real.tar')
     folders = [folder for folder in ('usr/share', 'usr/include') if os.path.isdir('/' + folder)]
     # Files that cannot be read (or vanish while being read) are left out; the archive stays usable.
     subprocess.run(['tar', '-cf', archive, '--ignore-failed-read', '--warning=none'] + folders, cwd='/',
                    stderr=subprocess.DEVNULL)
     size = os.path.getsize(archive)
-    gnu, ours = extract_side_by_side(work, tar_exe, archive, repeat, check, 'real')
-    os.remove(archive)
-    return 'extract %d MB of /usr/share, include' % (size >> 20), gnu, ours
+    times = extract_all(programs, archive, repeat, check, 'real')
+    remove(archive)
+    return 'extract %d MB of /usr/share, include' % (size >> 20), times
 
 
-def bench_seek(work, tar_exe, megabytes, repeat, check):
+def bench_last(programs, members, megabytes, repeat, check):
+    archive = os.path.join(programs.work, 'mixed.tar')
+    last = write_archive(archive, members, megabytes)
+    size = os.path.getsize(archive)
+    times = timed_in_turn(programs.extracting(['-x', '-f', archive, last], ['-x', '-f', archive, last],
+                                              ['-E', '-x', '-f', archive, last]), repeat)
+    if check:
+        for name in ('bsdtar', 'TAR.EXE'):
+            programs.check_trees('last', ('GNU tar', name))
+    programs.clean()
+    remove(archive)
+    return 'last of %d members, %d MB, no -D' % (members, size >> 20), times
+
+
+def bench_seek(programs, megabytes, repeat, check):
+    work = programs.work
     tree = os.path.join(work, 'seek-tree')
     write_tree(tree, megabytes)
     archive = os.path.join(work, 'seek.tar')
@@ -176,76 +245,121 @@ def bench_seek(work, tar_exe, megabytes, repeat, check):
     subprocess.run(['tar', '-rf', archive, './zz/last member.txt'], cwd=last, check=True)
     catalogue = os.path.join(work, 'seek.dir')
     with open(catalogue, 'wb') as out:
-        subprocess.run([tar_exe, '-t', '-R', '-f', archive], stdout=out, check=True)
+        subprocess.run([programs.ours['TAR.EXE'], '-t', '-R', '-f', archive], stdout=out, check=True)
     names = os.path.join(work, 'seek.list')
     with open(names, 'w') as out:
         out.write('./zz/last member.txt\n')
-    gnu_dir, our_dir = os.path.join(work, 'gnu'), os.path.join(work, 'ours')
-    gnu_seeking = timed(['tar', '-x', '-p', '-f', archive, '-T', names], gnu_dir, repeat, fresh(gnu_dir))
-    gnu = timed(['tar', '--no-seek', '-x', '-p', '-f', archive, '-T', names], gnu_dir, repeat, fresh(gnu_dir))
-    ours = timed([tar_exe, '-p', '-pp', '-E', '-D' + catalogue, '-x', '-f', archive, '-T', names], our_dir, repeat,
-                 fresh(our_dir))
-    if check and not same_tree(gnu_dir, our_dir):
-        sys.exit('seek: the trees differ')
-    size = os.path.getsize(archive)
-    for path in (gnu_dir, our_dir, last):
-        shutil.rmtree(path)
-    for path in (archive, catalogue, names):
-        os.remove(path)
-    return ('last member of %d MB, -D' % (size >> 20), gnu, ours, gnu_seeking)
-
-
-def bench_list(work, tar_exe, members, repeat, check):
-    archive = os.path.join(work, 'many.tar')
-    write_many_members(archive, members)
-    gnu_listing, our_listing = os.path.join(work, 'gnu.lst'), os.path.join(work, 'ours.lst')
-    gnu = timed(['tar', '-tvR', '-f', archive], work, repeat, stdout=gnu_listing)
-    ours = timed([tar_exe, '-t', '-R', '-f', archive], work, repeat, stdout=our_listing)
+    extracting = programs.extracting(['--no-seek', '-x', '-p', '-f', archive, '-T', names],
+                                     ['-x', '-p', '-f', archive, '-T', names],
+                                     ['-p', '-pp', '-E', '-D' + catalogue, '-x', '-f', archive, '-T', names])
+    extracting['GNU tar seeking'] = (['tar', '-x', '-p', '-f', archive, '-T', names], programs.folder('GNU tar'),
+                                     fresh(programs.folder('GNU tar')), None)
+    times = timed_in_turn(extracting, repeat)
     if check:
-        with open(gnu_listing, 'rb') as g, open(our_listing, 'rb') as o:
-            if sum(1 for _ in g) != sum(1 for _ in o) + 1:  # GNU adds its "Block of NULs" line
-                sys.exit('list: the listings differ in length')
-    for path in (archive, gnu_listing, our_listing):
-        os.remove(path)
-    return 'list %d members, -t -R' % members, gnu, ours
+        programs.check_trees('seek')
+    size = os.path.getsize(archive)
+    programs.clean()
+    remove(last, archive, catalogue, names)
+    return 'last member of %d MB, -D' % (size >> 20), times
+
+
+def bench_list(programs, archive, members, repeat, check):
+    times = timed_in_turn(programs.extracting(['-tvR', '-f', archive], ['-tv', '-f', archive],
+                                              ['-t', '-R', '-f', archive], listing=True), repeat)
+    if check:
+        def lines(name):
+            with open(programs.folder(name) + '.lst', 'rb') as listing:
+                return sum(1 for _ in listing)
+        if lines('GNU tar') != lines('TAR.EXE') + 1:  # GNU adds its "Block of NULs" line
+            sys.exit('list: the listings differ in length')
+    programs.clean()
+    return 'list %d members, -t -R' % members, times
+
+
+def bench_names(programs, archive, members, count, repeat, check):
+    """count names, spread evenly over the archive that write_many_members made, extracted with -T."""
+    names = os.path.join(programs.work, 'names.list')
+    step = max(1, members // count)
+    with open(names, 'wb') as out:
+        for member in range(step // 2, members, step)[:count]:
+            folder, index = divmod(member, 1000)
+            if index > 0:  # the first of each thousand is the folder itself
+                out.write(b'data/d%04d/file%03d.txt\n' % (folder, index - 1))
+    times = timed_in_turn(programs.extracting(['-x', '-p', '-f', archive, '-T', names],
+                                              ['-x', '-p', '-f', archive, '-T', names],
+                                              ['-p', '-pp', '-x', '-f', archive, '-T', names]), repeat)
+    if check:
+        programs.check_trees('names')
+    programs.clean()
+    remove(names)
+    return '%d names of %d members, -T' % (count, members), times
+
+
+def print_rows(rows, ours):
+    print('%-38s %9s %9s %9s %8s %8s %9s' % ('benchmark', 'GNU tar s', 'bsdtar s', 'TAR.EXE s', 'x GNU', 'x bsdtar',
+                                            'x faster'))
+    for key, label, times in rows:
+        gnu = times['GNU tar seeking'] if key == 'seek' else times['GNU tar']
+        for name in ours:
+            ratio = times[name] / min(gnu, times['bsdtar'])
+            print('%-38s %9.3f %9.3f %9.3f %8.3f %8.3f %9.3f %s' % (
+                label if name == 'TAR.EXE' else '  the same, TAR.EXE before', gnu, times['bsdtar'], times[name],
+                times[name] / gnu, times[name] / times['bsdtar'], ratio,
+                '' if name != 'TAR.EXE' else 'above %g' % TARGET if ratio > TARGET else 'ok'))
+        if key == 'seek':
+            print('%-38s %9.3f %9s %9.3f %8.3f' % ('  (GNU tar --no-seek, as from a tape)', times['GNU tar'], '',
+                                                 times['TAR.EXE'], times['TAR.EXE'] / times['GNU tar']))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--tar-exe', required=True, help='the TAR.EXE to measure')
+    parser.add_argument('--before', help='an earlier TAR.EXE to measure beside it')
     parser.add_argument('--extract-mb', type=int, default=1024)
     parser.add_argument('--seek-mb', type=int, default=2048)
+    parser.add_argument('--skip-mb', type=int, default=1100)
+    parser.add_argument('--skip-members', type=int, default=80000)
     parser.add_argument('--members', type=int, default=1000000)
+    parser.add_argument('--names', type=int, default=1000)
     parser.add_argument('--small-files', type=int, nargs='*', default=[10000, 100000],
                         help='file counts of the small-files archives (none: leave the case out)')
     parser.add_argument('--real-data', action='store_true',
                         help='also extract an archive of /usr/share and /usr/include, made on the fly')
+    parser.add_argument('--only', nargs='*', choices=ROWS, help='measure only these rows')
     parser.add_argument('--repeat', type=int, default=3)
     parser.add_argument('--work', help='folder for the temporary data (default: the system temporary folder)')
-    parser.add_argument('--check', action='store_true', help='also check that both programs gave the same result')
+    parser.add_argument('--check', action='store_true', help='also check that the programs gave the same result')
     options = parser.parse_args()
-    tar_exe = os.path.abspath(options.tar_exe)
+    wanted = set(options.only or ROWS)
+    if not options.real_data:
+        wanted.discard('real')
+    repeat, check = options.repeat, options.check
 
     work = tempfile.mkdtemp(prefix='tar-bench-', dir=options.work)
+    programs = Programs(work, os.path.abspath(options.tar_exe), options.before and os.path.abspath(options.before))
+    rows = []
     try:
-        rows = [
-            ('extract',) + bench_extract(work, tar_exe, options.extract_mb, options.repeat, options.check),
-            ('seek',) + bench_seek(work, tar_exe, options.seek_mb, options.repeat, options.check),
-            ('list',) + bench_list(work, tar_exe, options.members, options.repeat, options.check),
-        ]
-        for files in options.small_files:
-            rows.append(('small',) + bench_small(work, tar_exe, files, options.repeat, options.check))
-        if options.real_data:
-            rows.append(('real',) + bench_real(work, tar_exe, options.repeat, options.check))
+        if 'extract' in wanted:
+            rows.append(('extract',) + bench_extract(programs, options.extract_mb, repeat, check))
+        if 'small' in wanted:
+            for files in options.small_files:
+                rows.append(('small',) + bench_small(programs, files, repeat, check))
+        if 'real' in wanted:
+            rows.append(('real',) + bench_real(programs, repeat, check))
+        if 'last' in wanted:
+            rows.append(('last',) + bench_last(programs, options.skip_members, options.skip_mb, repeat, check))
+        if 'seek' in wanted:
+            rows.append(('seek',) + bench_seek(programs, options.seek_mb, repeat, check))
+        if wanted & {'list', 'names'}:
+            archive = os.path.join(work, 'many.tar')
+            write_many_members(archive, options.members)
+            if 'list' in wanted:
+                rows.append(('list',) + bench_list(programs, archive, options.members, repeat, check))
+            if 'names' in wanted:
+                rows.append(('names',) + bench_names(programs, archive, options.members, options.names, repeat, check))
     finally:
         shutil.rmtree(work, ignore_errors=True)
-
-    print('%-38s %10s %10s %8s %8s' % ('benchmark', 'GNU tar s', 'TAR.EXE s', 'ratio', 'target'))
-    for key, label, gnu, ours, *extra in rows:
-        print('%-38s %10.3f %10.3f %8.3f %8s' % (label, gnu, ours, ours / gnu, '<= %g' % TARGETS[key]))
-        if extra:
-            print('%-38s %10.3f %10.3f %8.3f %8s' % ('  (GNU tar seeking in the file)', extra[0], ours,
-                                                   ours / extra[0], ''))
+    print_rows(rows, programs.ours)
 
 
 if __name__ == '__main__':

@@ -10,9 +10,11 @@
 
 namespace {
 
-// Reads of a regular file start at one page and grow fourfold up to a mebibyte, for long data.
+// Reads of a regular file start at one page and grow fourfold up to 64 KiB, for long data. Larger
+// reads make extraction slower: the buffer no longer stays in the processor's cache between the read
+// that fills it and the write that empties it into the extracted file.
 constexpr std::size_t firstOffsetRead = 4096;
-constexpr std::size_t largestOffsetRead = 1 << 20;
+constexpr std::size_t largestOffsetRead = 64 << 10;
 
 la_ssize_t readError(archive *archive)
 {
