@@ -160,7 +160,7 @@ void MainWindow::openCatalogueAtStart(const std::string &fileName)
 
 bool MainWindow::handleCommand(int commandId)
 {
-    switch (commandId & 0xFFFF) {
+    switch (commandId) {
     case startCommand:
         startJob(*this);
         return true;

@@ -119,7 +119,7 @@ void CatalogueBrowser::stopLoad()
 
 bool CatalogueBrowser::handleCommand(int commandId)
 {
-    switch (commandId & 0xFFFF) {
+    switch (commandId) {
     case closeCommand:
         search.stop();
         dismiss(0);

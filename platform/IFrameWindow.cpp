@@ -87,7 +87,8 @@ QWidget *IFrameWindow::findControl(int id) const
 
 void IFrameWindow::dispatchCommand(int commandId)
 {
-    if (handleCommand(commandId))
+    // A command is its low 16 bits; the bits above say where it came from, which no window asks.
+    if (handleCommand(commandId & 0xFFFF))
         return;
     // Help leaves a modal window open: the user reads about it while it waits.
     if ((commandId & 0xFFFF) == helpCommand)

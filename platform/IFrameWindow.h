@@ -68,8 +68,10 @@ public:
     void showHelp();
 
 protected:
-    // A command from a push button; true when handled.
+    // A command from a push button, its low 16 bits; true when handled.
     virtual bool handleCommand(int commandId);
+    // Handles `commandId` as a push button's click does.
+    void dispatchCommand(int commandId);
     // The close request; true swallows it and keeps the window open.
     virtual bool closed();
 
@@ -80,7 +82,6 @@ private:
 
     QWidget *findControl(int id) const;
     void connectPushButtons();
-    void dispatchCommand(int commandId);
     bool pressDefaultButton();
     bool pressButton(int commandId);
 

@@ -528,24 +528,6 @@ TEST_F(CatalogueBrowserTest, DestroyingTheBrowserDuringALoadStopsIt)
     SUCCEED() << "the browser went without waiting for the pipe's writer";
 }
 
-TEST_F(CatalogueBrowserTest, CommandsAreComparedOnTheirLowSixteenBits)
-{
-    struct Probe : CatalogueBrowser
-    {
-        using CatalogueBrowser::CatalogueBrowser;
-        using CatalogueBrowser::handleCommand;
-    };
-    Probe probe(owner);
-    int shown = 0;
-    probe.fileChooser = [&shown](QWidget *, const std::string &) {
-        ++shown;
-        return std::optional<std::string>();
-    };
-    EXPECT_TRUE(probe.handleCommand(0x10000 | 302));
-    EXPECT_EQ(shown, 1);
-    EXPECT_FALSE(probe.handleCommand(303));
-}
-
 // The summary under the tree after the user's actions: "enter:" presses Enter on a record (toggling
 // its mark), "open:" opens its branch with the Right key. Below a marked directory every file of the
 // catalogue counts, whether its record was made or not.

@@ -19,6 +19,7 @@ class RecordingWindow : public IFrameWindow
 {
 public:
     explicit RecordingWindow(IFrameWindow *owner = nullptr) : IFrameWindow(100, owner) {}
+    using IFrameWindow::dispatchCommand;
 
     std::vector<int> commands;
     std::vector<int> handledCommands{1, 2, 3, 101, 104};
@@ -55,6 +56,14 @@ TEST_F(IFrameWindowTest, PushButtonsPostTheirIdentifiers)
     for (int id : {104, 1, 101})
         window.control<QPushButton>(id)->click();
     EXPECT_EQ(window.commands, (std::vector<int>{104, 1, 101}));
+}
+
+TEST_F(IFrameWindowTest, AWindowHandlesTheLow16BitsOfACommand)
+{
+    RecordingWindow window;
+    window.dispatchCommand(0x10000 | 104);
+    window.dispatchCommand(0x20000 | 101);
+    EXPECT_EQ(window.commands, (std::vector<int>{104, 101}));
 }
 
 TEST_F(IFrameWindowTest, MissingControlRaisesAResourceError)
