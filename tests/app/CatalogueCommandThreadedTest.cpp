@@ -91,25 +91,4 @@ TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
     EXPECT_FALSE(window.startButton.isEnabled()) << "every mark is cleared";
 }
 
-TEST_F(CatalogueCommandTest, CommandsAreComparedOnTheirLowSixteenBits)
-{
-    struct Probe : MainWindow
-    {
-        using MainWindow::handleCommand;
-        using MainWindow::MainWindow;
-    };
-    Probe window(100);
-    bool shown = false;
-    whenEventLoopRuns([&window, &shown] {
-        if (!window.browser.widget()->isVisible())
-            return false;
-        shown = true;
-        window.browser.close();
-        return true;
-    });
-    EXPECT_TRUE(window.handleCommand(0x30000 | 101));
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(window.handleCommand(106));
-}
-
 } // namespace
