@@ -1,23 +1,18 @@
 #include "catalogue/CompareDifference.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/NameEscape.h"
-
-#include <array>
 
 namespace {
 
-// What a compare writes after "name: " for a member that differs; "Not linked to" is followed by
-// the name of the link's target.
-constexpr std::array<std::string_view, 9> differenceEndings = {
-    ": Mode differs", ": Uid differs",     ": Gid differs",           ": Mod time differs", ": File type differs",
-    ": Size differs", ": Contents differ", ": Device number differs", ": Symlink differs",
-};
-constexpr std::string_view notLinked = ": Not linked to ";
+using namespace archiverWords;
 
-// The archiver's line for a member whose file is not there: "TAR.EXE: name: Warning: Cannot
-// stat: No such file or directory".
-constexpr std::string_view archiverPrefix = "TAR.EXE: ";
-constexpr std::string_view missingWords = ": Warning: Cannot stat: No such file or directory";
+// Whether `line` ends in "name: " and `words`, with a name of any length.
+bool endsWithWords(std::string_view line, std::string_view words)
+{
+    return line.size() >= nameEnd.size() + words.size() && line.ends_with(words) &&
+           line.substr(line.size() - words.size() - nameEnd.size(), nameEnd.size()) == nameEnd;
+}
 
 std::optional<CompareDifference> differenceOf(std::string_view name, std::string_view words)
 {
@@ -35,24 +30,24 @@ std::optional<CompareDifference> differenceOf(std::string_view name, std::string
 
 std::size_t differenceWordsStart(std::string_view line)
 {
-    for (std::string_view ending : differenceEndings) {
-        if (line.ends_with(ending))
-            return line.size() - ending.size() + 2;
+    for (std::string_view words : differences) {
+        if (endsWithWords(line, words))
+            return line.size() - words.size();
     }
-    const std::size_t linked = line.find(notLinked);
-    return linked == std::string_view::npos ? linked : linked + 2;
+    const std::size_t linked = line.find(std::string(nameEnd) + std::string(notLinkedTo));
+    return linked == std::string_view::npos ? linked : linked + nameEnd.size();
 }
 
 std::optional<CompareDifference> compareDifference(std::string_view line)
 {
-    if (line.starts_with(archiverPrefix)) {
-        if (!line.ends_with(missingWords))
+    if (line.starts_with(prefix)) {
+        const std::string_view message = line.substr(prefix.size());
+        if (!endsWithWords(message, missingFile))
             return std::nullopt;
-        const std::string_view message = line.substr(archiverPrefix.size());
-        return differenceOf(message.substr(0, message.size() - missingWords.size()), missingWords.substr(2));
+        return differenceOf(message.substr(0, message.size() - missingFile.size() - nameEnd.size()), missingFile);
     }
     const std::size_t words = differenceWordsStart(line);
     if (words == std::string_view::npos)
         return std::nullopt;
-    return differenceOf(line.substr(0, words - 2), line.substr(words));
+    return differenceOf(line.substr(0, words - nameEnd.size()), line.substr(words));
 }

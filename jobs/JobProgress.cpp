@@ -1,5 +1,6 @@
 #include "jobs/JobProgress.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/CompareDifference.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@ namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
 
-constexpr std::string_view archiverPrefix = "TAR.EXE: ";
+constexpr std::string_view archiverPrefix = archiverWords::prefix;
 constexpr std::string_view notFoundEnding = ": Not found in archive";
-constexpr std::string_view nameEnd = ": ";
+constexpr std::string_view nameEnd = archiverWords::nameEnd;
 
 // Whether the archiver's `message` is about `name`: "name: text". A directory's member line ends
 // in "/", which its messages may leave out.

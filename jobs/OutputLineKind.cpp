@@ -1,23 +1,25 @@
 #include "jobs/OutputLineKind.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/CompareDifference.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace {
 
-constexpr std::string_view archiverPrefix = "TAR.EXE: ";
+constexpr std::string_view archiverPrefix = archiverWords::prefix;
 
 // Messages that tell of something the archiver did on its own and went on: the member is there.
 constexpr std::array<std::string_view, 2> noticeMessages = {
-    "Removing leading `/' from member names",
-    "Removing leading `/' from hard link targets",
+    archiverWords::leadingSlashRemoved,
+    archiverWords::leadingSlashRemovedFromLinks,
 };
-constexpr std::string_view warningWord = "Warning: ";
-constexpr std::string_view skippedEnding = ": skipping existing file";
-constexpr std::string_view newerStart = "Current '";
-constexpr std::string_view newerEnding = "' is newer or same age";
+constexpr std::string_view warningWord = archiverWords::warning;
+const std::string skippedEnding = std::string(archiverWords::nameEnd) + std::string(archiverWords::existingKept);
+constexpr std::string_view newerStart = archiverWords::newerKeptStart;
+constexpr std::string_view newerEnding = archiverWords::newerKeptEnd;
 
 // `message`: the archiver's line after its prefix, "name: text" or "text".
 bool isWarning(std::string_view message)

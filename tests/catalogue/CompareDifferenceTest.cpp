@@ -1,5 +1,8 @@
 #include "catalogue/CompareDifference.h"
 
+#include "catalogue/ArchiverWords.h"
+#include "catalogue/NameEscape.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -52,6 +55,30 @@ TEST(CompareDifferenceTest, GivesThePathAndTheWordsOfEachDifferenceLine)
             EXPECT_EQ(found->path, test.expected->path) << test.line;
             EXPECT_EQ(found->words, test.expected->words) << test.line;
         }
+    }
+}
+
+// Every word the archiver writes of a difference, in the line it writes it in (the escaped name, then
+// the words; the prefix first for a message), is read back as the archiver meant it.
+TEST(CompareDifferenceTest, ReadsBackEveryDifferenceTheArchiverWrites)
+{
+    using namespace archiverWords;
+    std::vector<std::string> written(differences.begin(), differences.end());
+    written.push_back(std::string(notLinkedTo) + "src/other\\name");
+    for (const std::string_view name : {"src/a.c", "back\\slash/new\nline", "dir/with: colon"}) {
+        std::string member;
+        appendEscapedName(member, name);
+        for (const std::string &words : written) {
+            const std::optional<CompareDifference> found = compareDifference(member + std::string(nameEnd) + words);
+            ASSERT_TRUE(found.has_value()) << member << " / " << words;
+            EXPECT_EQ(found->path, name);
+            EXPECT_EQ(found->words, words);
+        }
+        const std::optional<CompareDifference> missing =
+            compareDifference(std::string(prefix) + member + std::string(nameEnd) + std::string(missingFile));
+        ASSERT_TRUE(missing.has_value()) << member;
+        EXPECT_EQ(missing->path, name);
+        EXPECT_EQ(missing->words, missingFile);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tools/tar/Comparer.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/NameEscape.h"
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
@@ -45,7 +46,7 @@ void Comparer::differs(const Member &member, std::string_view what)
 
 void Comparer::cannot(const Member &member, int error, const std::string &reason)
 {
-    reporter.memberMessage(member.shownName, error == ENOENT ? "Warning: " + reason : reason);
+    reporter.memberMessage(member.shownName, error == ENOENT ? std::string(archiverWords::warning) + reason : reason);
     reporter.fail(1);
 }
 
@@ -109,13 +110,13 @@ void Comparer::compareOwnerAndTime(archive *archive, archive_entry *entry, const
                                    const struct stat &status)
 {
     if ((status.st_mode & 07777) != (archive_entry_mode(entry) & 07777))
-        differs(member, "Mode differs");
+        differs(member, archiverWords::modeDiffers);
     if (status.st_uid != static_cast<uid_t>(archive_entry_uid(entry)))
-        differs(member, "Uid differs");
+        differs(member, archiverWords::uidDiffers);
     if (status.st_gid != static_cast<gid_t>(archive_entry_gid(entry)))
-        differs(member, "Gid differs");
+        differs(member, archiverWords::gidDiffers);
     if (timesDiffer(archive, entry, status))
-        differs(member, "Mod time differs");
+        differs(member, archiverWords::modTimeDiffers);
 }
 
 MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *entry, const Member &member)
@@ -125,12 +126,12 @@ MemberHandler::Outcome Comparer::compareFile(archive *archive, archive_entry *en
     if (!statFile(member.path, member, status, location))
         return Outcome::next;
     if (!S_ISREG(status.st_mode)) {
-        differs(member, "File type differs");
+        differs(member, archiverWords::fileTypeDiffers);
         return Outcome::next;
     }
     compareOwnerAndTime(archive, entry, member, status);
     if (status.st_size != archive_entry_size(entry)) {
-        differs(member, "Size differs");
+        differs(member, archiverWords::sizeDiffers);
         return Outcome::next;
     }
     const UniqueFd file(::openat(location.directory, location.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -208,7 +209,7 @@ MemberHandler::Outcome Comparer::compareContents(archive *archive, archive_entry
     if (same && !zerosUpTo(fd, position, archive_entry_size(entry)))
         same = false;
     if (!same)
-        differs(member, "Contents differ");
+        differs(member, archiverWords::contentsDiffer);
     return Outcome::next;
 }
 
@@ -218,9 +219,9 @@ void Comparer::compareDirectory(archive_entry *entry, const Member &member)
     if (!statFile(member.path, member, status))
         return;
     if (!S_ISDIR(status.st_mode))
-        differs(member, "File type differs");
+        differs(member, archiverWords::fileTypeDiffers);
     else if ((status.st_mode & 07777) != (archive_entry_mode(entry) & 07777))
-        differs(member, "Mode differs");
+        differs(member, archiverWords::modeDiffers);
 }
 
 void Comparer::compareSymbolicLink(const Member &member)
@@ -236,7 +237,7 @@ void Comparer::compareSymbolicLink(const Member &member)
         return;
     }
     if (std::string_view(target.data(), static_cast<std::size_t>(length)) != member.linkName)
-        differs(member, "Symlink differs");
+        differs(member, archiverWords::symlinkDiffers);
 }
 
 void Comparer::compareHardLink(const Member &member)
@@ -250,7 +251,7 @@ void Comparer::compareHardLink(const Member &member)
     if (!statFile(member.linkPath, target, linked))
         return;
     if (file.st_dev != linked.st_dev || file.st_ino != linked.st_ino)
-        differs(member, "Not linked to " + escapedName(member.linkName));
+        differs(member, std::string(archiverWords::notLinkedTo) + escapedName(member.linkName));
 }
 
 void Comparer::compareSpecial(archive_entry *entry, const Member &member)
@@ -260,15 +261,15 @@ void Comparer::compareSpecial(archive_entry *entry, const Member &member)
         return;
     const mode_t type = archive_entry_filetype(entry);
     if ((status.st_mode & S_IFMT) != type) {
-        differs(member, "File type differs");
+        differs(member, archiverWords::fileTypeDiffers);
         return;
     }
     // Another device is one difference, whatever its mode, as GNU tar tells it.
     if (type != AE_IFIFO && (major(status.st_rdev) != archive_entry_rdevmajor(entry) ||
                              minor(status.st_rdev) != archive_entry_rdevminor(entry))) {
-        differs(member, "Device number differs");
+        differs(member, archiverWords::deviceNumberDiffers);
         return;
     }
     if ((status.st_mode & 07777) != (archive_entry_mode(entry) & 07777))
-        differs(member, "Mode differs");
+        differs(member, archiverWords::modeDiffers);
 }

@@ -1,5 +1,6 @@
 #include "tools/tar/Extractor.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/NameEscape.h"
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
@@ -134,7 +135,7 @@ bool Extractor::keepsWhatIsThere(archive_entry *entry, const Member &member, con
         if (name.size() > 1 && name.back() == '/')
             name.pop_back();
         if (verbose)
-            reporter.memberMessage(name, "skipping existing file");
+            reporter.memberMessage(name, archiverWords::existingKept);
         return true;
     }
     // A directory on disk is never newer: what goes into it is looked at member by member.
@@ -145,7 +146,7 @@ bool Extractor::keepsWhatIsThere(archive_entry *entry, const Member &member, con
                                                                         : status.st_mtim.tv_nsec >= memberTime.tv_nsec;
     if (!newerOrSame)
         return false;
-    reporter.message("Current '" + name + "' is newer or same age");
+    reporter.message(std::string(archiverWords::newerKeptStart) + name + std::string(archiverWords::newerKeptEnd));
     return true;
 }
 

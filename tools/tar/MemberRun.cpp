@@ -1,5 +1,6 @@
 #include "tools/tar/MemberRun.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/NameEscape.h"
 #include "tools/tar/core/FatName.h"
 #include "tools/tar/core/MemberPath.h"
@@ -108,13 +109,13 @@ bool MemberRun::prepare(archive_entry *entry)
     member.path.clear();
     member.linkPath.clear();
     if (stripLeadingSlashes(member.name) && !toldLeadingSlash) {
-        reporter.message("Removing leading `/' from member names");
+        reporter.message(archiverWords::leadingSlashRemoved);
         toldLeadingSlash = true;
     }
     if (const char *hardLink = archive_entry_hardlink(entry)) {
         member.linkName.assign(hardLink);
         if (stripLeadingSlashes(member.linkName) && !toldLinkLeadingSlash) {
-            reporter.message("Removing leading `/' from hard link targets");
+            reporter.message(archiverWords::leadingSlashRemovedFromLinks);
             toldLinkLeadingSlash = true;
         }
     } else if (const char *symbolicLink = archive_entry_symlink(entry)) {

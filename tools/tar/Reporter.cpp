@@ -1,5 +1,6 @@
 #include "tools/tar/Reporter.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "catalogue/NameEscape.h"
 #include "platform/system/FileIo.h"
 
@@ -8,7 +9,6 @@
 namespace {
 
 constexpr std::size_t flushSize = 64 * 1024;
-constexpr std::string_view programPrefix = "TAR.EXE: ";
 
 } // namespace
 
@@ -30,7 +30,7 @@ void Reporter::memberLine(std::string_view memberName)
 void Reporter::difference(std::string_view memberName, std::string_view what)
 {
     appendEscapedName(buffer, memberName);
-    buffer += ": ";
+    buffer += archiverWords::nameEnd;
     buffer += what;
     buffer += "\r\n";
     lineAdded();
@@ -38,7 +38,7 @@ void Reporter::difference(std::string_view memberName, std::string_view what)
 
 void Reporter::message(std::string_view text)
 {
-    std::string line(programPrefix);
+    std::string line(archiverWords::prefix);
     line += text;
     line += "\r\n";
     const std::lock_guard lock(mutex);
@@ -112,7 +112,7 @@ void Reporter::releaseOutput(std::string_view memberName, std::string_view probl
 {
     const std::lock_guard lock(mutex);
     if (!problem.empty()) {
-        write({STDERR_FILENO, std::string(programPrefix) + memberText(memberName, problem) + "\r\n"});
+        write({STDERR_FILENO, std::string(archiverWords::prefix) + memberText(memberName, problem) + "\r\n"});
         if (resultCode < 1)
             resultCode = 1;
     }
