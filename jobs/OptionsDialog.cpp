@@ -13,12 +13,25 @@ constexpr int savedString = 413;
 
 constexpr int helpCommand = 3;
 
+// The controls of template 200.
+constexpr int catalogueBoxId = 202;
+constexpr int compareBoxId = 203;
+constexpr int permissionsBoxId = 204;
+constexpr int ownersBoxId = 205;
+constexpr int verboseBoxId = 206;
+constexpr int maskFieldId = 207;
+constexpr int blockingFactorId = 208;
+constexpr int bufferedBoxId = 209;
+constexpr int rewindBoxId = 210;
+constexpr int fatBoxId = 211;
+
 } // namespace
 
 OptionsDialog::OptionsDialog(IFrameWindow &owner)
-    : IFrameWindow(templateId, &owner), catalogueBox(*this, 202), permissionsBox(*this, 204), ownersBox(*this, 205),
-      verboseBox(*this, 206), compareBox(*this, 203), rewindBox(*this, 210), bufferedBox(*this, 209),
-      fatBox(*this, 211), maskField(*this, 207), helpButton(*this, helpCommand), blockingFactorButton(*this, 208)
+    : IFrameWindow(templateId, &owner), catalogueBox(*this, catalogueBoxId), permissionsBox(*this, permissionsBoxId),
+      ownersBox(*this, ownersBoxId), verboseBox(*this, verboseBoxId), compareBox(*this, compareBoxId),
+      rewindBox(*this, rewindBoxId), bufferedBox(*this, bufferedBoxId), fatBox(*this, fatBoxId),
+      maskField(*this, maskFieldId), helpButton(*this, helpCommand), blockingFactorButton(*this, blockingFactorId)
 {
     centreOver(*this, owner.geometry());
     if (helpAvailable.load() == 0)
