@@ -17,6 +17,7 @@
 #include <QAbstractItemModel>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
@@ -232,6 +233,12 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
     showSkippedLines(fileName, reading.skippedLines);
     announceLoad(&fileName);
     leaveLoadingState();
+    // The next step is to browse what was loaded: the keyboard goes from the load button, which
+    // kept it while it was Cancel, to the tree.
+    runOnUiThread([this] {
+        if (loadButton.widget()->hasFocus())
+            container.widget()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void CatalogueBrowser::enterLoadingState(const std::string &fileName)

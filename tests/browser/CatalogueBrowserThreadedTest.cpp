@@ -202,6 +202,17 @@ TEST_F(CatalogueBrowserTest, LoadsEitherLayoutIntoTheTopLevel)
     }
 }
 
+// The load button keeps the keyboard while it is Cancel; once the catalogue shows, the tree has it.
+TEST_F(CatalogueBrowserTest, ALoadedCatalogueTakesTheKeyboardFromTheLoadButton)
+{
+    browser.show();
+    browser.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(browser.widget()));
+    browser.loadButton.widget()->setFocus();
+    load(write("archive.dir", plainLayout));
+    EXPECT_EQ(QApplication::focusWidget(), browser.container.widget());
+}
+
 // The Size and Modified columns under their headings, read from the view's model as it shows them.
 TEST_F(CatalogueBrowserTest, ShowsSizesAndTimesInColumns)
 {
