@@ -427,41 +427,35 @@ bool asAnotherUser(const std::function<bool()> &steps)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Lets other users pass through `folder`, which may be a private one, for as long as it lives.
-class PassableFolder
-{
-public:
-    explicit PassableFolder(fs::path folder) : folder(std::move(folder)), was(fs::status(this->folder).permissions())
-    {
-        fs::permissions(this->folder, fs::perms::others_exec, fs::perm_options::add);
-    }
-    ~PassableFolder()
-    {
-        std::error_code ignored;
-        fs::permissions(folder, was, ignored);
-    }
-    PassableFolder(const PassableFolder &) = delete;
-    PassableFolder &operator=(const PassableFolder &) = delete;
-
-private:
-    fs::path folder;
-    fs::perms was;
-};
-
 // Someone who may change the folder that holds the private folder renames it away, puts a link to
 // a folder of their own in its place and, once the list file is written, their own list there:
 // Kobrant writes into its own folder all the same, and the archiver reads only Kobrant's lines.
 TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
 {
     placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
-    const PassableFolder parent(root.parent_path());
-    fs::permissions(root, fs::perms::all);
-    const fs::path theirs = root / "theirs";
+    // The scene lies below /tmp, which the other user reaches whatever folder holds the build, in a
+    // folder that all may write into, as the unsafe TMPDIR of the finding.
+    const char *temporaryWas = std::getenv("TMPDIR");
+    const std::string savedTemporary = temporaryWas != nullptr ? temporaryWas : "";
+    ::setenv("TMPDIR", "/tmp", 1);
+    std::optional<PrivateFolder> sceneFolder;
+    sceneFolder.emplace("kobrant-swap");
+    if (temporaryWas != nullptr)
+        ::setenv("TMPDIR", savedTemporary.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_TRUE(sceneFolder->isValid());
+    const fs::path scene = sceneFolder->folderPath();
+    fs::create_directory(scene / "list");
+    listFolder.reset(::open((scene / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    listFolderDescriptor = listFolder.get();
+    fs::permissions(scene, fs::perms::all);
+    const fs::path theirs = scene / "theirs";
     ASSERT_TRUE(asAnotherUser([&] {
         std::error_code failed;
-        fs::rename(root / "list", root / "taken", failed);
+        fs::rename(scene / "list", scene / "taken", failed);
         fs::create_directory(theirs, failed);
-        fs::create_directory_symlink(theirs, root / "list", failed);
+        fs::create_directory_symlink(theirs, scene / "list", failed);
         return !failed;
     }));
     window->afterWriting = [&] {
@@ -477,8 +471,8 @@ TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
 
     EXPECT_EQ(readFile(root / "list-copy"), "notes.txt\r\n");
     EXPECT_EQ(readFile(theirs / listFileLeafName), "etc/shadow\r\n") << "nothing of Kobrant's went there";
-    EXPECT_FALSE(fs::exists(root / "taken" / listFileLeafName)) << "the list file is left behind";
-    fs::permissions(root, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(scene / "taken" / listFileLeafName)) << "the list file is left behind";
+    fs::permissions(scene, fs::perms::owner_all);
 }
 
 // A load that runs on after the browser closed holds Start back, as its tree is not yet the one
