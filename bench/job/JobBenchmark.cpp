@@ -240,7 +240,9 @@ bool markFound(CatalogueBrowser &browser, const std::string &piece, std::size_t 
                             });
     if (!search.finished)
         return false;
-    markAll = timeUserAction([&browser] { browser.search.markFoundButton.widget()->click(); }, [] { return true; });
+    // Mark all found works in steps between which the window answers: it is done once it has left them.
+    markAll = timeUserAction([&browser] { browser.search.markFoundButton.widget()->click(); },
+                             [&browser] { return !browser.search.isMarking(); });
     return markAll.finished;
 }
 
