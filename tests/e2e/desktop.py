@@ -51,6 +51,23 @@ def missing_tools():
     return missing
 
 
+# What a test ends with when this machine lacks a tool, as CTest counts a skipped test.
+SKIP = 77
+
+
+def status_for_missing(missing):
+    """None when nothing of `missing` lacks; else, having said what lacks, the status a test ends
+    with: 1 where the README's test command installed every tool (KOBRANT_REQUIRE_E2E is 1), so
+    that a missing one is a failure, and SKIP anywhere else."""
+    if not missing:
+        return None
+    if os.environ.get('KOBRANT_REQUIRE_E2E') == '1':
+        print('failed: missing %s' % ', '.join(missing))
+        return 1
+    print('skipped: missing %s' % ', '.join(missing))
+    return SKIP
+
+
 def copy_program(program_source, program):
     """A new program folder `program` with the program's own files of `program_source` only: other
     tests run the build's Kobrant meanwhile, which may make and remove files of its own there."""

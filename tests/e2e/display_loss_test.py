@@ -25,7 +25,6 @@ sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
-SKIP = 77
 START_LIMIT = 120  # from the start of Kobrant to its private folder, on a loaded machine under ASan
 END_LIMIT = 60  # from the broken connection to the end of the process
 
@@ -99,13 +98,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--program-dir', required=True, help="the build's program folder")
     options = parser.parse_args()
-    missing = [tool for tool in desktop.missing_tools() if tool.startswith(('Xvfb', 'libxcb'))]
-    if missing:
-        if os.environ.get('KOBRANT_REQUIRE_E2E') == '1':
-            print('failed: missing %s' % ', '.join(missing))
-            return 1
-        print('skipped: missing %s' % ', '.join(missing))
-        return SKIP
+    status = desktop.status_for_missing(
+        [tool for tool in desktop.missing_tools() if tool.startswith(('Xvfb', 'libxcb'))])
+    if status is not None:
+        return status
     work = tempfile.mkdtemp(prefix='kobrant-display-loss-')
     try:
         program = os.path.join(work, 'program')

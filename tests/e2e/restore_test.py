@@ -41,7 +41,6 @@ sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
 
-SKIP = 77
 TIME_LIMIT = 240  # the whole run; CTest's timeout is above it, so that the clean-up always runs
 QUIT_TIME_LIMIT = 60  # from SIGTERM to the end of the process
 
@@ -512,14 +511,9 @@ def main():
     if options.inner:
         return inner(options.inner, program_source)
 
-    missing = desktop.missing_tools()
-    if missing:
-        # The README's test command installs every tool, so there a missing one is a failure.
-        if os.environ.get('KOBRANT_REQUIRE_E2E') == '1':
-            print('failed: missing %s' % ', '.join(missing))
-            return 1
-        print('skipped: missing %s' % ', '.join(missing))
-        return SKIP
+    status = desktop.status_for_missing(desktop.missing_tools())
+    if status is not None:
+        return status
     work = tempfile.mkdtemp(prefix='kobrant-e2e-')
     private = desktop.PrivateDesktop(uuid.uuid4().hex)
     try:
