@@ -47,6 +47,22 @@ std::vector<std::string> asTarExe(const std::string &gnuMessages)
     return converted;
 }
 
+// The archive, and two targets with the same files already on disk: one for TAR.EXE, one for GNU tar.
+struct TwoTargets
+{
+    TwoTargets()
+    {
+        python(archiveScript, {archive.string()});
+        prepareTarget(ours);
+        prepareTarget(gnu);
+    }
+
+    ScratchDirectory scratch;
+    const fs::path archive = scratch / "a.tar";
+    const fs::path ours = scratch.make("ours");
+    const fs::path gnu = scratch.make("gnu");
+};
+
 struct Case
 {
     const char *name;
@@ -58,13 +74,10 @@ class ExistingFilesTest : public testing::TestWithParam<Case>
 
 TEST_P(ExistingFilesTest, KeepsWhatGnuTarKeeps)
 {
-    ScratchDirectory scratch;
-    const fs::path archive = scratch / "a.tar";
-    python(archiveScript, {archive.string()});
-    const fs::path ours = scratch.make("ours");
-    const fs::path gnu = scratch.make("gnu");
-    prepareTarget(ours);
-    prepareTarget(gnu);
+    const TwoTargets scene;
+    const fs::path &archive = scene.archive;
+    const fs::path &ours = scene.ours;
+    const fs::path &gnu = scene.gnu;
 
     std::vector<std::string> arguments = {"-v", "-x", "-f", archive.string()};
     arguments.insert(arguments.begin(), GetParam().switches.begin(), GetParam().switches.end());
@@ -91,13 +104,10 @@ TEST(ExistingFilesQuietTest, SaysAsMuchAsGnuTarWithoutVerbose)
 {
     for (const char *keep : {"--skip-old-files", "--keep-newer-files"}) {
         SCOPED_TRACE(keep);
-        ScratchDirectory scratch;
-        const fs::path archive = scratch / "a.tar";
-        python(archiveScript, {archive.string()});
-        const fs::path ours = scratch.make("ours");
-        const fs::path gnu = scratch.make("gnu");
-        prepareTarget(ours);
-        prepareTarget(gnu);
+        const TwoTargets scene;
+        const fs::path &archive = scene.archive;
+        const fs::path &ours = scene.ours;
+        const fs::path &gnu = scene.gnu;
         const RunResult result = tarExe({keep, "-E", "-x", "-f", archive.string()}, inDirectory(ours));
         RunOptions inGnu = inDirectory(gnu);
         inGnu.environment = {{"LC_ALL", "C"}};
