@@ -121,12 +121,44 @@ int IThread::launch(Function function)
     return 0;
 }
 
+int IThread::restart(Function function, void (*stopBefore)(IThread &thread))
+{
+    const int result = start(function);
+    if (result != EBUSY)
+        return result;
+    if (stopBefore != nullptr)
+        stopBefore(*this);
+    else
+        stop();
+    return start(std::move(function));
+}
+
 void IThread::functionEnded()
 {
-    const std::lock_guard lock(control);
-    ++runsEnded;
-    running.store(false);
-    runEnded.notify_all();
+    std::function<void()> notice;
+    {
+        const std::lock_guard lock(control);
+        ++runsEnded;
+        running.store(false);
+        runEnded.notify_all();
+        notice = std::move(endNotice);
+        endNotice = nullptr;
+    }
+    if (notice)
+        notice();
+}
+
+void IThread::askToStop(std::function<void()> ended)
+{
+    {
+        const std::lock_guard lock(control);
+        if (running.load()) {
+            signal->request();
+            endNotice = std::move(ended);
+            return;
+        }
+    }
+    ended();
 }
 
 void IThread::stop()
