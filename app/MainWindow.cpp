@@ -277,9 +277,10 @@ void MainWindow::showDirectory(const std::string &directory)
 
 int MainWindow::writeMarkedNames()
 {
-    const int result = writeListFile(browser);
+    ExpectedWork work;
+    const int result = writeListFile(browser, work);
     if (result == listFileWritten)
-        markedWork = expectedWork(browser.container);
+        markedWork = work;
     return result;
 }
 
