@@ -14,7 +14,8 @@
 
 // A thread of the class library: runs one function, and can be asked to stop. stop() asks the
 // function to end and waits for it, so it must not be called on the user-interface thread while
-// the function may still call a control (that call would wait for the user-interface thread).
+// the function may still call a control (that call would wait for the user-interface thread);
+// stopServingUiCalls (platform/UiThread.h) serves such calls while it waits.
 // Any thread may call start() and stop(), also at the same time and also the function itself.
 class IThread
 {

@@ -8,7 +8,8 @@ class IThread;
 // runs there while the caller waits, as a sent window message would; called on the
 // user-interface thread (or before the application exists) it runs at once. What the operation
 // throws reaches the caller, on whichever thread it called.
-// The user-interface thread must never wait for a thread that may still call this.
+// The user-interface thread must never wait for a thread that may still call this, but through
+// stopServingUiCalls.
 void runOnUiThread(const std::function<void()> &operation);
 
 // True on the user-interface thread, and before the application exists.
