@@ -135,16 +135,15 @@ int IThread::restart(Function function, void (*stopBefore)(IThread &thread))
 
 void IThread::functionEnded()
 {
-    std::function<void()> notice;
+    std::vector<std::function<void()>> notices;
     {
         const std::lock_guard lock(control);
         ++runsEnded;
         running.store(false);
         runEnded.notify_all();
-        notice = std::move(endNotice);
-        endNotice = nullptr;
+        notices.swap(endNotices);
     }
-    if (notice)
+    for (const std::function<void()> &notice : notices)
         notice();
 }
 
@@ -154,7 +153,7 @@ void IThread::askToStop(std::function<void()> ended)
         const std::lock_guard lock(control);
         if (running.load()) {
             signal->request();
-            endNotice = std::move(ended);
+            endNotices.push_back(std::move(ended));
             return;
         }
     }

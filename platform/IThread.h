@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // A thread of the class library: runs one function, and can be asked to stop. stop() asks the
 // function to end and waits for it, so it must not be called on the user-interface thread while
@@ -65,7 +66,7 @@ public:
     void stop();
     // Asks the function to end without waiting: `ended` is called once it has, on its thread as
     // it ends, or at once on this one when no function runs. A stop() afterwards joins the thread.
-    // One notice at a time: a later one takes the place of one not yet called.
+    // Every notice given is called once, also when several wait for the same end.
     void askToStop(std::function<void()> ended);
     bool isRunning() const { return running.load(); }
 
@@ -80,7 +81,7 @@ private:
     std::thread thread;
     std::unique_ptr<StopSignal> signal;
     // What askToStop() was given, for the end of the run.
-    std::function<void()> endNotice;
+    std::vector<std::function<void()>> endNotices;
     // Counts of the functions started and ended, so that a stop waits for the run it asked to
     // end and not for one that another thread has started since.
     std::uint64_t runsStarted = 0;

@@ -280,12 +280,14 @@ TEST(IThreadThreadedTest, AskingToStopTellsOfTheEndOnceTheFunctionHasReturned)
     std::atomic<bool> returnedWhenTold{false};
     std::atomic<bool> toldOnCaller{true};
     const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> secondTold{false};
     thread.askToStop([&] {
         returnedWhenTold.store(returned.load() && !thread.isRunning());
         toldOnCaller.store(std::this_thread::get_id() == caller);
         told.store(true);
     });
-    while (!told.load())
+    thread.askToStop([&secondTold] { secondTold.store(true); });
+    while (!told.load() || !secondTold.load())
         std::this_thread::yield();
     thread.stop();
     EXPECT_TRUE(returnedWhenTold.load());
