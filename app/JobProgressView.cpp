@@ -36,8 +36,10 @@ QColor warningColourFor(const QPalette &palette)
 }
 
 JobProgressView::JobProgressView(JobProgress &progress, QProgressBar &bar, QLabel &text)
-    : progress(progress), bar(bar), text(&text), ownPalette(bar.palette())
+    : published([this](std::vector<ProgressFigures> &figures) { latest = figures.back(); }), bar(bar), text(&text),
+      ownPalette(bar.palette())
 {
+    progress.publishTo([this](const ProgressFigures &figures) { published.post(figures); });
     bar.hide();
     text.hide();
     timer.setInterval(refreshTime);
@@ -60,7 +62,8 @@ void JobProgressView::showPhase(JobPhase phase)
 
 void JobProgressView::refresh()
 {
-    const ProgressSnapshot now = progress.snapshot(JobProgress::Clock::now());
+    published.drain();
+    const ProgressSnapshot now = latest.at(JobProgress::Clock::now());
     if (!now.countsMembers) {
         // Busy while the job runs, full once it has ended.
         const bool ended = !timer.isActive();

@@ -3,6 +3,7 @@
 #include "jobs/Job.h"
 #include "jobs/JobProgress.h"
 #include "platform/IStaticText.h"
+#include "platform/UiInbox.h"
 
 #include <QObject>
 #include <QTimer>
@@ -17,9 +18,10 @@ class QProgressBar;
 QColor warningColourFor(const QPalette &palette);
 
 // The main window's progress bar and its text. Hidden until the first job; while a job runs it
-// shows the job's progress, polled every refreshTime, so that the reader never waits for the
-// window, the bar in the warning colour once a member has failed; after the job it shows the final
-// state with the job's summary below until the next job begins.
+// shows the job's progress every refreshTime, the bar in the warning colour once a member has
+// failed; after the job it shows the final state with the job's summary below until the next job
+// begins. The figures come from the job's threads through an inbox, so that they never wait for the
+// window; the view shows the latest of them, with the time elapsed until now.
 class JobProgressView : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ class JobProgressView : public QObject
 public:
     static constexpr std::chrono::milliseconds refreshTime{200};
 
+    // Shows what `progress` publishes: made before its first job, and gone after its last.
     JobProgressView(JobProgress &progress, QProgressBar &bar, QLabel &text);
 
     // On the user-interface thread whenever the job's phase changes.
@@ -36,7 +39,8 @@ private:
     void refresh();
     void showFailures(bool failures);
 
-    JobProgress &progress;
+    UiInbox<ProgressFigures> published;
+    ProgressFigures latest;
     QProgressBar &bar;
     IStaticText text;
     // The bar's palette as the style gave it, without the warning colour.

@@ -24,7 +24,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -79,19 +78,6 @@ ControlStates controlStatesFor(JobPhase phase, bool stopUnderWay, bool something
 QString showFolderDialog(QWidget *owner, const QString &start)
 {
     return QFileDialog::getExistingDirectory(owner, QStringLiteral("Restore into"), start);
-}
-
-// Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
-// job may start at once: a previous function that has not quite returned yet is waited for. It
-// touches no control any more, so the wait is safe on any thread.
-int startThread(IThread &thread, const IThread::Function &function)
-{
-    int result = thread.start(function);
-    if (result == EBUSY) {
-        thread.stop();
-        result = thread.start(function);
-    }
-    return result;
 }
 
 } // namespace
@@ -291,9 +277,10 @@ void MainWindow::showDirectory(const std::string &directory)
 
 int MainWindow::writeMarkedNames()
 {
-    const int result = writeListFile(browser);
+    ExpectedWork work;
+    const int result = writeListFile(browser, work);
     if (result == listFileWritten)
-        markedWork = expectedWork(browser.container);
+        markedWork = work;
     return result;
 }
 
@@ -377,18 +364,18 @@ ProgressSnapshot MainWindow::finalProgress()
 
 int MainWindow::startStarterThread()
 {
-    return startThread(starterThread, [this](const IThread::StopSignal &) { prepareJob(); });
+    return starterThread.restart([this](const IThread::StopSignal &) { prepareJob(); });
 }
 
 int MainWindow::startJobThread()
 {
-    return startThread(jobThread, [this](const IThread::StopSignal &) { runJob(); });
+    return jobThread.restart([this](const IThread::StopSignal &) { runJob(); });
 }
 
 int MainWindow::startReaderThread()
 {
     jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
-    return startThread(readerThread, [this](const IThread::StopSignal &stop) { captureOutput(stop); });
+    return readerThread.restart([this](const IThread::StopSignal &stop) { captureOutput(stop); });
 }
 
 void MainWindow::stopReaderThread()

@@ -43,7 +43,11 @@ constexpr std::chrono::milliseconds markingStep{20};
 BrowserSearch::BrowserSearch(IFrameWindow &browser, ICnrCtl &container)
     : field(browser, fieldId), results(browser.control<QListView>(resultsId)),
       markFoundButton(browser, markFoundButtonId), countText(browser, countTextId),
-      resultsView(browser.control<QListView>(resultsId)), container(container)
+      resultsView(browser.control<QListView>(resultsId)), container(container),
+      batches([this](std::vector<Batch> &taken) {
+          for (const Batch &batch : taken)
+              receive(batch.generation, batch.entries, batch.last);
+      })
 {
     typingDelay.setSingleShot(true);
     typingDelay.setInterval(typingPause);
@@ -118,38 +122,13 @@ void BrowserSearch::run(const std::string &text, std::uint64_t run, const IThrea
                 return false;
             const auto now = std::chrono::steady_clock::now();
             if (!batch.empty() && now - lastHandOver >= handOverInterval) {
-                handOver(run, std::exchange(batch, {}), false);
+                batches.post({run, std::exchange(batch, {}), false});
                 lastHandOver = now;
             }
             return true;
         });
     if (completed)
-        handOver(run, std::move(batch), true);
-}
-
-void BrowserSearch::handOver(std::uint64_t run, std::vector<CatalogueEntry> batch, bool last)
-{
-    bool wasEmpty = false;
-    {
-        const std::lock_guard lock(inboxMutex);
-        wasEmpty = inbox.empty();
-        inbox.push_back({run, std::move(batch), last});
-    }
-    // Queued rather than run while this thread waits: a stop on the user-interface thread may
-    // be waiting for this run. One call takes every batch waiting.
-    if (wasEmpty)
-        QMetaObject::invokeMethod(this, "takeBatches", Qt::QueuedConnection);
-}
-
-void BrowserSearch::takeBatches()
-{
-    std::vector<Batch> batches;
-    {
-        const std::lock_guard lock(inboxMutex);
-        batches.swap(inbox);
-    }
-    for (const Batch &batch : batches)
-        receive(batch.generation, batch.entries, batch.last);
+        batches.post({run, std::move(batch), true});
 }
 
 void BrowserSearch::receive(std::uint64_t run, const std::vector<CatalogueEntry> &batch, bool last)

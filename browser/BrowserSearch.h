@@ -5,6 +5,7 @@
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
 #include "platform/IThread.h"
+#include "platform/UiInbox.h"
 
 #include <QObject>
 #include <QTimer>
@@ -73,9 +74,6 @@ public:
 private:
     void start(const std::string &text);
     void run(const std::string &text, std::uint64_t generation, const IThread::StopSignal &stop);
-    void handOver(std::uint64_t generation, std::vector<CatalogueEntry> batch, bool last);
-    // Takes the batches handed over into the results; user-interface thread.
-    Q_INVOKABLE void takeBatches();
     void receive(std::uint64_t generation, const std::vector<CatalogueEntry> &batch, bool last);
     void forgetResults();
     // Marks results for a step's time, or all that are left when `toTheEnd`; the last step
@@ -97,16 +95,15 @@ private:
     // Tells the batches of the current search from those of one stopped before.
     std::uint64_t generation = 0;
     enum class State { empty, running, done, stopped } state = State::empty;
-    // Results on their way from a run to the user-interface thread. They go through a standard
-    // mutex, not only Qt's event queue, so that ThreadSanitizer sees the order of the threads.
+    // Results on their way from a run to the user-interface thread. A run never waits for that
+    // thread: a stop there may be waiting for the run.
     struct Batch
     {
         std::uint64_t generation;
         std::vector<CatalogueEntry> entries;
         bool last;
     };
-    std::mutex inboxMutex;
-    std::vector<Batch> inbox;
+    UiInbox<Batch> batches;
     // Guards `allowed`, so that no search starts between a load's suspend() and its stop.
     std::mutex startControl;
     bool allowed = true;

@@ -16,15 +16,11 @@
 
 #include <QAbstractItemModel>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
-#include <atomic>
-#include <cerrno>
 #include <istream>
-#include <thread>
 
 namespace {
 
@@ -98,24 +94,9 @@ MarkedSummary CatalogueBrowser::markedSummary()
 
 void CatalogueBrowser::stopLoad()
 {
-    // A load still running calls controls, which wait for this thread: it asks the load to stop
-    // from a helper thread and serves those calls until the load has ended.
-    if (!loaderThread.isRunning())
-        return;
-    std::atomic<bool> stopped{false};
-    std::thread stopper([this, &stopped] {
-        loaderThread.stop();
-        stopped = true;
-    });
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&stopped, &loop] {
-        if (stopped)
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
-    stopper.join();
+    // A load still running calls controls, which wait for this thread: the stop serves those
+    // calls until the load has ended.
+    stopServingUiCalls(loaderThread);
 }
 
 bool CatalogueBrowser::handleCommand(int commandId)
@@ -173,15 +154,12 @@ void CatalogueBrowser::chooseAndLoad()
 
 void CatalogueBrowser::load(const std::string &fileName)
 {
-    auto run = [this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); };
     // The run of the load before may not have returned yet, and may still call a control: the
-    // stop serves those calls while it waits.
+    // stop serves those calls while it waits. The button says Cancel once the run before has
+    // said its last; the new run's calls wait until this one has returned.
+    loaderThread.restart([this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); },
+                         stopServingUiCalls);
     showLoadButtonAsCancel(true);
-    if (loaderThread.start(run) == EBUSY) {
-        stopLoad();
-        showLoadButtonAsCancel(true);
-        loaderThread.start(run);
-    }
 }
 
 void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)

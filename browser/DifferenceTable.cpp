@@ -1,35 +1,18 @@
 #include "browser/DifferenceTable.h"
 
-#include <QCoreApplication>
-
-#include <iterator>
-
 DifferenceTable::DifferenceTable()
-{
-    // Delivered differences are taken in by the user-interface thread's event loop.
-    if (const QCoreApplication *application = QCoreApplication::instance())
-        moveToThread(application->thread());
-}
+    : delivered([this](std::vector<std::vector<CompareDifference>> &deliveries) { takeDelivered(deliveries); })
+{}
 
 void DifferenceTable::deliver(std::vector<CompareDifference> found)
 {
-    if (found.empty())
-        return;
-    {
-        const std::lock_guard lock(inboxMutex);
-        inbox.insert(inbox.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
-    }
-    // By name, not through a functor: the call then carries no object made on this thread, which
-    // ThreadSanitizer would see read on the other one without the event queue's order.
-    QMetaObject::invokeMethod(this, "takeDelivered", Qt::QueuedConnection);
+    if (!found.empty())
+        delivered.post(std::move(found));
 }
 
 void DifferenceTable::clear()
 {
-    {
-        const std::lock_guard lock(inboxMutex);
-        inbox.clear();
-    }
+    delivered.discard();
     if (entries.empty())
         return;
     entries.clear();
@@ -44,17 +27,12 @@ const QString *DifferenceTable::wordsFor(std::string_view path) const
     return found == indexByPath.end() ? nullptr : &entries[found->second].words;
 }
 
-void DifferenceTable::takeDelivered()
+void DifferenceTable::takeDelivered(std::vector<std::vector<CompareDifference>> &deliveries)
 {
-    std::vector<CompareDifference> taken;
-    {
-        const std::lock_guard lock(inboxMutex);
-        taken.swap(inbox);
+    for (std::vector<CompareDifference> &found : deliveries) {
+        for (CompareDifference &difference : found)
+            add(std::move(difference));
     }
-    if (taken.empty())
-        return;
-    for (CompareDifference &difference : taken)
-        add(std::move(difference));
     emit changed();
 }
 

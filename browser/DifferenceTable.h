@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/CompareDifference.h"
+#include "platform/UiInbox.h"
 
 #include <QObject>
 #include <QString>
 
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,9 +17,8 @@
 // so a record made later by an expansion shows its difference too. The next load or job clears
 // it.
 //
-// The output reader delivers differences from its own thread; they join the table on the
-// user-interface thread, where everything else happens. They go through a standard mutex, not
-// only Qt's event queue, so that ThreadSanitizer sees the order of the threads.
+// The output reader delivers differences from its own thread; they join the table through an
+// inbox on the user-interface thread, where everything else happens.
 class DifferenceTable : public QObject
 {
     Q_OBJECT
@@ -49,7 +48,7 @@ signals:
     void changed();
 
 private:
-    Q_INVOKABLE void takeDelivered();
+    void takeDelivered(std::vector<std::vector<CompareDifference>> &deliveries);
     void add(CompareDifference difference);
 
     std::vector<Entry> entries;
@@ -62,8 +61,7 @@ private:
     std::unordered_map<std::string, std::size_t, PathHash, std::equal_to<>> indexByPath;
     std::unordered_set<std::string, PathHash, std::equal_to<>> directoriesAbove;
 
-    std::mutex inboxMutex;
-    std::vector<CompareDifference> inbox;
+    UiInbox<std::vector<CompareDifference>> delivered;
 };
 
 // The one table of the program.

@@ -2,9 +2,8 @@
 
 #include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
+#include "browser/MarkWalk.h"
 #include "catalogue/Catalogue.h"
-
-#include <vector>
 
 namespace {
 
@@ -34,27 +33,17 @@ QString counted(std::size_t count, const char *one, const char *many)
 MarkedSummary summarizeMarks(const ICnrCtl &container)
 {
     MarkedSummary summary;
-    // The parents whose records are walked: the top level, then the partly marked directories. A
-    // list instead of recursion, for a tree as deep as a path is long.
-    std::vector<const ICnrObj *> pending{nullptr};
-    while (!pending.empty()) {
-        const ICnrObj *parent = pending.back();
-        pending.pop_back();
-        ICnrCtl::ObjectCursor children(container, ICnrCtl::ObjectCursor::Walk::children, parent);
-        while (const ICnrObj *record = children.next()) {
-            const auto *item = static_cast<const BrowserItem *>(record);
-            if (item->markState() == BrowserItem::unmarked)
-                continue;
-            if (item->kind() == BrowserItem::Kind::file) {
-                ++summary.files;
-                addBytes(summary, item->details().size);
-            } else if (item->markState() == BrowserItem::partlyMarked) {
-                pending.push_back(record);
-            } else {
-                addMarkedDirectory(summary, *static_cast<const DirectoryItem *>(item));
-            }
-        }
-    }
+    forEachMarked(
+        container,
+        [&summary](std::string_view, const BrowserItem &file) {
+            ++summary.files;
+            addBytes(summary, file.details().size);
+            return true;
+        },
+        [&summary](std::string_view, const DirectoryItem &directory) {
+            addMarkedDirectory(summary, directory);
+            return true;
+        });
     return summary;
 }
 

@@ -175,3 +175,16 @@ void clearCatalogue() noexcept
     catalogueRoot.directoriesBelow = 0;
     catalogueRoot.filesBelow = 0;
 }
+
+void forEachDirectoryIn(const CatalogueDirectory &directory,
+                        const std::function<void(const CatalogueDirectory &directory)> &visit)
+{
+    std::vector<const CatalogueDirectory *> pending{&directory};
+    while (!pending.empty()) {
+        const CatalogueDirectory *next = pending.back();
+        pending.pop_back();
+        visit(*next);
+        for (const CatalogueDirectory &subdirectory : next->subdirectories)
+            pending.push_back(&subdirectory);
+    }
+}

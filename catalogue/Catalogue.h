@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -170,6 +171,11 @@ void addFilePath(std::string_view path, EntryDetails details = {}, std::string_v
 // directories and files below it, and its link to its parent, in one walk over the directories
 // without recursion, however deep the tree; a total beyond largestSize stays there.
 void computeDirectoryTotals();
+
+// Calls `visit` with `directory` and with every directory below it, each once, parents before
+// their subdirectories; without recursion, however deep the tree.
+void forEachDirectoryIn(const CatalogueDirectory &directory,
+                        const std::function<void(const CatalogueDirectory &directory)> &visit);
 
 // An entry of the catalogue: a directory, or the file `file` inside `directory`.
 struct CatalogueEntry

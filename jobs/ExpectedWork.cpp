@@ -1,52 +1,20 @@
 #include "jobs/ExpectedWork.h"
 
-#include "browser/DirectoryItem.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/NameEscape.h"
-#include "jobs/MarkWalk.h"
-#include "platform/ICnrCtl.h"
 
 #include <string>
-#include <vector>
 
-namespace {
-
-void add(ExpectedWork &work, const ExpectedWork &more)
+ExpectedWork fileWork(const EntryDetails &details)
 {
-    work.members += more.members;
-    work.bytes += more.bytes;
+    return {1, details.size != unknownSize ? details.size : 0};
 }
-
-} // namespace
 
 ExpectedWork workBelow(const CatalogueDirectory &directory)
 {
     // The directory's size is already the total of every file below it.
     ExpectedWork work{0, directory.details.size};
-    std::vector<const CatalogueDirectory *> pending{&directory};
-    while (!pending.empty()) {
-        const CatalogueDirectory *next = pending.back();
-        pending.pop_back();
-        work.members += 1 + next->files.size();
-        for (const CatalogueDirectory &subdirectory : next->subdirectories)
-            pending.push_back(&subdirectory);
-    }
-    return work;
-}
-
-ExpectedWork expectedWork(const ICnrCtl &container)
-{
-    ExpectedWork work;
-    walkMarks(
-        container,
-        [&work](std::string_view, const BrowserItem &file) {
-            add(work, {1, file.details().size != unknownSize ? file.details().size : 0});
-            return true;
-        },
-        [&work](std::string_view, const DirectoryItem &directory) {
-            add(work, workBelow(directory.catalogueDirectory()));
-            return true;
-        });
+    forEachDirectoryIn(directory, [&work](const CatalogueDirectory &each) { work.members += 1 + each.files.size(); });
     return work;
 }
 

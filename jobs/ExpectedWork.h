@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-class ICnrCtl;
 struct CatalogueDirectory;
+struct EntryDetails;
 
 // What a job is expected to do: the members the archiver will name and the bytes of the files among
 // them, as far as the catalogue knows their sizes.
@@ -13,15 +13,21 @@ struct ExpectedWork
 {
     std::uint64_t members = 0;
     std::uint64_t bytes = 0;
+
+    ExpectedWork &operator+=(const ExpectedWork &more)
+    {
+        members += more.members;
+        bytes += more.bytes;
+        return *this;
+    }
+    bool operator==(const ExpectedWork &) const = default;
 };
+
+// A marked file's share: itself, with its size when the catalogue knows it.
+ExpectedWork fileWork(const EntryDetails &details);
 
 // A marked directory's share: itself and every directory and file below it in the catalogue.
 ExpectedWork workBelow(const CatalogueDirectory &directory);
-
-// The work of the names the list file carries, from the marks of the browser's records: a marked
-// file counts itself, a marked directory everything below it in the catalogue, whether its
-// records were made or not; a partly marked directory is walked, as the list file walks it.
-ExpectedWork expectedWork(const ICnrCtl &container);
 
 // What a member line of the archiver names in the catalogue, the name escaped as the archiver writes
 // it: nothing when the catalogue has no such directory ("src/lib/") or entry of another kind, else the

@@ -2,12 +2,11 @@
 
 #include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
+#include "browser/MarkWalk.h"
 #include "catalogue/Catalogue.h"
-#include "jobs/MarkWalk.h"
 #include "platform/IResourceLibrary.h"
 
 #include <limits>
-#include <vector>
 
 #include <sys/statvfs.h>
 
@@ -33,16 +32,11 @@ void add(std::uint64_t &total, std::uint64_t more)
 // A marked directory's share: itself, every directory and file below it.
 void addEverythingBelow(SpaceNeed &need, const CatalogueDirectory &directory, std::uint64_t blockSize)
 {
-    std::vector<const CatalogueDirectory *> pending{&directory};
-    while (!pending.empty()) {
-        const CatalogueDirectory *next = pending.back();
-        pending.pop_back();
-        add(need.entries, 1 + next->files.size());
-        for (const CatalogueFile &file : next->files)
+    forEachDirectoryIn(directory, [&need, blockSize](const CatalogueDirectory &each) {
+        add(need.entries, 1 + each.files.size());
+        for (const CatalogueFile &file : each.files)
             add(need.bytes, sizeInBlocks(knownSize(file.details), blockSize));
-        for (const CatalogueDirectory &subdirectory : next->subdirectories)
-            pending.push_back(&subdirectory);
-    }
+    });
 }
 
 } // namespace
@@ -85,7 +79,7 @@ std::uint64_t sizeInBlocks(std::uint64_t size, std::uint64_t blockSize)
 SpaceNeed markedSpaceNeed(const ICnrCtl &container, std::uint64_t blockSize)
 {
     SpaceNeed need;
-    walkMarks(
+    forEachMarked(
         container,
         [&need, blockSize](std::string_view, const BrowserItem &file) {
             add(need.entries, 1);

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr auto relaxed = std::memory_order_relaxed;
-
 constexpr std::string_view archiverPrefix = archiverWords::prefix;
 constexpr std::string_view notFoundEnding = ": Not found in archive";
 constexpr std::string_view nameEnd = archiverWords::nameEnd;
@@ -34,20 +32,22 @@ constexpr std::chrono::seconds estimateDelay{1};
 
 JobProgress::JobProgress(MemberLookup lookUp) : lookUp(std::move(lookUp)), classifier({}) {}
 
+void JobProgress::publishTo(Publisher publisher)
+{
+    this->publisher = std::move(publisher);
+}
+
 void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now)
 {
     memberPending = false;
     lastFailed.clear();
     lastDifferent.clear();
-    expectedMembers.store(expected.members, relaxed);
-    expectedBytes.store(expected.bytes, relaxed);
-    for (std::atomic<std::uint64_t> *counter :
-         {&doneMembers, &doneBytes, &failedMembers, &differentMembers, &missingMembers, &namesNotFound, &keptMembers})
-        counter->store(0, relaxed);
-    countsMembers.store(namesMembers, relaxed);
-    started.store(now.time_since_epoch().count(), relaxed);
-    // Released last: a snapshot that sees the job running sees the rest of the new job too.
-    running.store(true, std::memory_order_release);
+    figures = {};
+    figures.expected = expected;
+    figures.countsMembers = namesMembers;
+    figures.started = now;
+    figures.running = true;
+    publish();
 }
 
 void JobProgress::finish(Clock::time_point now, bool lastMemberDone)
@@ -55,8 +55,15 @@ void JobProgress::finish(Clock::time_point now, bool lastMemberDone)
     if (lastMemberDone)
         countNamedMember();
     memberPending = false;
-    ended.store(now.time_since_epoch().count(), relaxed);
-    running.store(false, std::memory_order_release);
+    figures.ended = now;
+    figures.running = false;
+    publish();
+}
+
+void JobProgress::publish() const
+{
+    if (publisher)
+        publisher(figures);
 }
 
 void JobProgress::lineArrived(std::string_view line)
@@ -91,26 +98,26 @@ void JobProgress::memberNamed(std::string_view line)
 void JobProgress::messageArrived(std::string_view message)
 {
     if (message.ends_with(notFoundEnding)) {
-        increment(namesNotFound);
+        ++figures.namesNotFound;
         return;
     }
     if (memberPending && isAbout(message, namedMember)) {
         lastFailed = namedMember;
         memberPending = false;
-        increment(failedMembers);
+        ++figures.failedMembers;
         return;
     }
     // With member lines, a message about another member comes after that member was counted
     // (a folder's times set at the end): it is counted once, as done.
-    if (!countsMembers.load(relaxed) && namesAnotherEntry(message))
-        increment(failedMembers);
+    if (!figures.countsMembers && namesAnotherEntry(message))
+        ++figures.failedMembers;
 }
 
 void JobProgress::warningArrived(std::string_view line)
 {
     // The warnings that tell of a member: a compare's file that is not there, and a file kept.
     if (compareDifference(line)) {
-        increment(missingMembers);
+        ++figures.missingMembers;
         return;
     }
     const std::optional<std::string_view> kept = keptFileName(line.substr(archiverPrefix.size()));
@@ -118,7 +125,7 @@ void JobProgress::warningArrived(std::string_view line)
         return;
     if (memberPending && (namedMember == *kept || namedMember == std::string(*kept) + '/'))
         memberPending = false;
-    increment(keptMembers);
+    ++figures.keptMembers;
 }
 
 void JobProgress::differenceArrived(std::string_view line)
@@ -128,7 +135,7 @@ void JobProgress::differenceArrived(std::string_view line)
     if (name == lastDifferent)
         return;
     lastDifferent.assign(name);
-    increment(differentMembers);
+    ++figures.differentMembers;
 }
 
 void JobProgress::countNamedMember()
@@ -136,8 +143,8 @@ void JobProgress::countNamedMember()
     if (!memberPending)
         return;
     if (namedMemberBytes) {
-        increment(doneMembers);
-        increment(doneBytes, *namedMemberBytes);
+        ++figures.doneMembers;
+        figures.doneBytes += *namedMemberBytes;
     }
     memberPending = false;
 }
@@ -157,32 +164,25 @@ bool JobProgress::namesAnotherEntry(std::string_view message)
     return false;
 }
 
-void JobProgress::increment(std::atomic<std::uint64_t> &counter, std::uint64_t by)
+ProgressSnapshot ProgressFigures::at(Clock::time_point now) const
 {
-    // Only the reader writes the counters: a load and a store cost less than a locked add.
-    counter.store(counter.load(relaxed) + by, relaxed);
-}
-
-ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const
-{
-    const bool runs = running.load(std::memory_order_acquire);
     ProgressSnapshot progress;
-    progress.expected = {expectedMembers.load(relaxed), expectedBytes.load(relaxed)};
+    progress.expected = expected;
     // The archiver lists every member it restores, while the catalogue files a member held twice,
     // or names that differ only in the case of their letters, as one entry: what is done never
     // goes past what is expected.
-    progress.doneMembers = std::min(doneMembers.load(relaxed), progress.expected.members);
-    progress.doneBytes = std::min(doneBytes.load(relaxed), progress.expected.bytes);
-    progress.failedMembers = failedMembers.load(relaxed);
-    progress.differentMembers = differentMembers.load(relaxed);
-    progress.missingMembers = missingMembers.load(relaxed);
-    progress.namesNotFound = namesNotFound.load(relaxed);
-    progress.keptMembers = keptMembers.load(relaxed);
-    progress.countsMembers = countsMembers.load(relaxed);
-    progress.ended = !runs;
-    const Clock::time_point begin{Clock::duration(started.load(relaxed))};
-    const Clock::time_point end = runs ? now : Clock::time_point{Clock::duration(ended.load(relaxed))};
-    progress.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::max(end - begin, Clock::duration{}));
+    progress.doneMembers = std::min(doneMembers, expected.members);
+    progress.doneBytes = std::min(doneBytes, expected.bytes);
+    progress.failedMembers = failedMembers;
+    progress.differentMembers = differentMembers;
+    progress.missingMembers = missingMembers;
+    progress.namesNotFound = namesNotFound;
+    progress.keptMembers = keptMembers;
+    progress.countsMembers = countsMembers;
+    progress.ended = !running;
+    const Clock::time_point end = running ? now : ended;
+    progress.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::max(end - started, Clock::duration{}));
     return progress;
 }
 

@@ -3,7 +3,6 @@
 #include "jobs/ExpectedWork.h"
 #include "jobs/OutputLineKind.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -34,18 +33,46 @@ struct ProgressSnapshot
     bool ended = false;
 };
 
-// The progress of the running job. The job sets what is expected before its reader starts; the
-// reader hands every output line to lineArrived; the window takes a snapshot whenever it likes.
-// The counters are atomics written by the reader alone, so neither side ever waits for the other.
+// What the reader has counted of a job, and when the job began and ended: the snapshot of any
+// moment follows from it.
+struct ProgressFigures
+{
+    using Clock = std::chrono::steady_clock;
+
+    ExpectedWork expected;
+    std::uint64_t doneMembers = 0;
+    std::uint64_t doneBytes = 0;
+    std::uint64_t failedMembers = 0;
+    std::uint64_t differentMembers = 0;
+    std::uint64_t missingMembers = 0;
+    std::uint64_t namesNotFound = 0;
+    std::uint64_t keptMembers = 0;
+    bool countsMembers = true;
+    bool running = false;
+    Clock::time_point started{};
+    Clock::time_point ended{};
+
+    ProgressSnapshot at(Clock::time_point now) const;
+};
+
+// The progress of the running job, kept by the thread that works with it: the job sets what is
+// expected before its reader starts, the reader hands every output line to lineArrived, and the job
+// finishes it once the reader has ended. The window never reads it: it sees the figures that
+// publish() hands to it, as start(), finish() and the reader after each batch of lines call it.
 class JobProgress
 {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = ProgressFigures::Clock;
     // What a member line's name is in the catalogue: nothing when it is no entry of it, else the
     // bytes it counts for (0 for a directory, a link, a device or a file of unknown size).
     using MemberLookup = std::function<std::optional<std::uint64_t>(std::string_view memberName)>;
+    // Where published figures go: to another thread, which must not be waited for.
+    using Publisher = std::function<void(const ProgressFigures &figures)>;
 
     explicit JobProgress(MemberLookup lookUp);
+
+    // Set before a job starts; without one, publish() does nothing.
+    void publishTo(Publisher publisher);
 
     // A new job: what it is expected to do, whether the archiver names each member, and when it began.
     void start(ExpectedWork expected, bool countsMembers, Clock::time_point now);
@@ -66,8 +93,10 @@ public:
     // the member different, and its warning that the file cannot be found counts it missing. The
     // archiver's word that it kept a file already there counts the member kept, not done.
     void lineArrived(std::string_view line);
+    // Hands the figures as they stand to the publisher.
+    void publish() const;
 
-    ProgressSnapshot snapshot(Clock::time_point now) const;
+    ProgressSnapshot snapshot(Clock::time_point now) const { return figures.at(now); }
 
 private:
     void memberNamed(std::string_view line);
@@ -77,32 +106,18 @@ private:
     void countNamedMember();
     // Whether `message` ("name: text") names an entry of the catalogue that is not yet counted failed.
     bool namesAnotherEntry(std::string_view message);
-    static void increment(std::atomic<std::uint64_t> &counter, std::uint64_t by = 1);
 
     MemberLookup lookUp;
+    Publisher publisher;
     OutputLineClassifier classifier;
-    // The reader's own state. The member line last seen, until the next one or the end tells
-    // whether it failed, with its bytes when it is an entry of the catalogue; the text keeps its
-    // room from line to line.
+    // The member line last seen, until the next one or the end tells whether it failed, with its
+    // bytes when it is an entry of the catalogue; the text keeps its room from line to line.
     bool memberPending = false;
     std::string namedMember;
     std::optional<std::uint64_t> namedMemberBytes;
     std::string lastFailed;
     std::string lastDifferent;
-
-    std::atomic<std::uint64_t> expectedMembers{0};
-    std::atomic<std::uint64_t> expectedBytes{0};
-    std::atomic<std::uint64_t> doneMembers{0};
-    std::atomic<std::uint64_t> doneBytes{0};
-    std::atomic<std::uint64_t> failedMembers{0};
-    std::atomic<std::uint64_t> differentMembers{0};
-    std::atomic<std::uint64_t> missingMembers{0};
-    std::atomic<std::uint64_t> namesNotFound{0};
-    std::atomic<std::uint64_t> keptMembers{0};
-    std::atomic<bool> countsMembers{true};
-    std::atomic<Clock::rep> started{0};
-    std::atomic<Clock::rep> ended{0};
-    std::atomic<bool> running{false};
+    ProgressFigures figures;
 };
 
 // The time the rest of the job should take, from the pace so far: none until a twentieth of the

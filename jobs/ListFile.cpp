@@ -2,8 +2,9 @@
 
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
+#include "browser/MarkWalk.h"
+#include "jobs/ExpectedWork.h"
 #include "jobs/ListFileLines.h"
-#include "jobs/MarkWalk.h"
 #include "platform/ChildProcess.h"
 #include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
@@ -54,22 +55,25 @@ private:
 
 } // namespace
 
-int writeListFile(CatalogueBrowser &browser)
+int writeListFile(CatalogueBrowser &browser, ExpectedWork &work)
 {
+    work = {};
     closeWrittenListFile();
     UniqueFd file(
         openat(listFolderDescriptor, listFileLeafName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.valid())
         return listFileNotCreated;
     ListFileWriter writer(file.get());
-    const bool written = walkMarks(
+    const bool written = forEachMarked(
                              browser.container,
-                             [&writer](std::string_view directoryPath, const BrowserItem &file) {
+                             [&writer, &work](std::string_view directoryPath, const BrowserItem &file) {
                                  appendFileLine(writer.lines(), directoryPath, file.text());
+                                 work += fileWork(file.details());
                                  return writer.flushIfFull();
                              },
-                             [&writer](std::string_view path, const DirectoryItem &) {
+                             [&writer, &work](std::string_view path, const DirectoryItem &directory) {
                                  appendDirectoryLine(writer.lines(), path);
+                                 work += workBelow(directory.catalogueDirectory());
                                  return writer.flushIfFull();
                              }) &&
                          writer.flush();

@@ -3,6 +3,7 @@
 #include <string>
 
 class CatalogueBrowser;
+struct ExpectedWork;
 
 // The private folder of the list file of marked names, open for the whole run: set by start-up,
 // -1 when there is none. The list file is one fixed name in it, written for every job through this
@@ -19,7 +20,10 @@ enum ListFileResult { listFileWritten = 0, listFileNotCreated = 1, listFileWrite
 // directory's path and its name; a partly marked directory is walked. Names holding a backslash,
 // line feed or carriage return are escaped as the catalogue escapes them. A written file stays
 // open for reading (listFileDescriptor) until deleteListFile; a failed write deletes it again.
-int writeListFile(CatalogueBrowser &browser);
+// The same walk adds up in `work` what the names written stand for (jobs/ExpectedWork.h): a marked
+// file itself, a marked directory everything below it in the catalogue, whether its records were
+// made or not.
+int writeListFile(CatalogueBrowser &browser, ExpectedWork &work);
 
 // The written list file open for reading (close-on-exec), for the archiver's session; -1 when none.
 int listFileDescriptor();

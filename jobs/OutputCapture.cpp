@@ -99,6 +99,8 @@ private:
             collectDifferences();
         outputList.addAsLast(std::move(lines));
         lines.clear();
+        if (progress != nullptr)
+            progress->publish();
     }
 
     void collectDifferences()

@@ -1,8 +1,8 @@
 #include "jobs/TargetFolder.h"
 
 #include "browser/DirectoryItem.h"
+#include "browser/MarkWalk.h"
 #include "catalogue/Catalogue.h"
-#include "jobs/MarkWalk.h"
 #include "platform/ICnrCtl.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/UniqueFd.h"
@@ -111,7 +111,7 @@ std::uint64_t countExistingFiles(const ICnrCtl &container, const std::string &fo
     if (!directory.valid())
         return 0;
     ExistingFileCounter counter(directory.get());
-    walkMarks(
+    forEachMarked(
         container,
         [&counter](std::string_view directoryPath, const BrowserItem &file) {
             counter.countFile(directoryPath, file.text());

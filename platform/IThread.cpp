@@ -121,12 +121,43 @@ int IThread::launch(Function function)
     return 0;
 }
 
+int IThread::restart(Function function, void (*stopBefore)(IThread &thread))
+{
+    const int result = start(function);
+    if (result != EBUSY)
+        return result;
+    if (stopBefore != nullptr)
+        stopBefore(*this);
+    else
+        stop();
+    return start(std::move(function));
+}
+
 void IThread::functionEnded()
 {
-    const std::lock_guard lock(control);
-    ++runsEnded;
-    running.store(false);
-    runEnded.notify_all();
+    std::vector<std::function<void()>> notices;
+    {
+        const std::lock_guard lock(control);
+        ++runsEnded;
+        running.store(false);
+        runEnded.notify_all();
+        notices.swap(endNotices);
+    }
+    for (const std::function<void()> &notice : notices)
+        notice();
+}
+
+void IThread::askToStop(std::function<void()> ended)
+{
+    {
+        const std::lock_guard lock(control);
+        if (running.load()) {
+            signal->request();
+            endNotices.push_back(std::move(ended));
+            return;
+        }
+    }
+    ended();
 }
 
 void IThread::stop()

@@ -11,10 +11,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 // A thread of the class library: runs one function, and can be asked to stop. stop() asks the
 // function to end and waits for it, so it must not be called on the user-interface thread while
-// the function may still call a control (that call would wait for the user-interface thread).
+// the function may still call a control (that call would wait for the user-interface thread);
+// stopServingUiCalls (platform/UiThread.h) serves such calls while it waits.
 // Any thread may call start() and stop(), also at the same time and also the function itself.
 class IThread
 {
@@ -56,9 +58,16 @@ public:
     // Runs `function` on a new thread. Fails with EBUSY while the previous function still runs,
     // or with the errno value of the system when it has no thread or event descriptor to give.
     int start(Function function);
+    // Starts `function` as start() does, but a function before that still runs (ending, say) is
+    // stopped first, by `stopBefore` when given, and the start made again: 0, or the errno value.
+    int restart(Function function, void (*stopBefore)(IThread &thread) = nullptr);
     // Asks the function to end and waits until it has. Nothing when no function was started.
     // A function that stops its own thread only asks; nobody waits.
     void stop();
+    // Asks the function to end without waiting: `ended` is called once it has, on its thread as
+    // it ends, or at once on this one when no function runs. A stop() afterwards joins the thread.
+    // Every notice given is called once, also when several wait for the same end.
+    void askToStop(std::function<void()> ended);
     bool isRunning() const { return running.load(); }
 
 private:
@@ -71,6 +80,8 @@ private:
     std::condition_variable runEnded;
     std::thread thread;
     std::unique_ptr<StopSignal> signal;
+    // What askToStop() was given, for the end of the run.
+    std::vector<std::function<void()>> endNotices;
     // Counts of the functions started and ended, so that a stop waits for the run it asked to
     // end and not for one that another thread has started since.
     std::uint64_t runsStarted = 0;

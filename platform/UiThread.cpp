@@ -1,5 +1,7 @@
 #include "platform/UiThread.h"
 
+#include "platform/IThread.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -22,6 +24,8 @@ struct PendingCall
 
 std::mutex pendingMutex;
 std::condition_variable callDone;
+// Told of each call handed over and of each thread ended, for the user-interface thread's waits.
+std::condition_variable callPending;
 std::deque<PendingCall *> pendingCalls;
 
 void runPendingCalls()
@@ -60,6 +64,7 @@ void runOnUiThread(const std::function<void()> &operation)
     {
         const std::lock_guard lock(pendingMutex);
         pendingCalls.push_back(&call);
+        callPending.notify_all();
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] { runPendingCalls(); }, Qt::QueuedConnection);
@@ -67,4 +72,31 @@ void runOnUiThread(const std::function<void()> &operation)
     callDone.wait(lock, [&call] { return call.done; });
     if (call.failure)
         std::rethrow_exception(call.failure);
+}
+
+void stopServingUiCalls(IThread &thread)
+{
+    if (!isUiThread()) {
+        thread.stop();
+        return;
+    }
+    bool ended = false;
+    thread.askToStop([&ended] {
+        // Told under the lock: once the wait below has seen `ended`, nobody touches it.
+        const std::lock_guard lock(pendingMutex);
+        ended = true;
+        callPending.notify_all();
+    });
+    std::unique_lock lock(pendingMutex);
+    while (true) {
+        callPending.wait(lock, [&ended] { return ended || !pendingCalls.empty(); });
+        if (ended)
+            break;
+        lock.unlock();
+        runPendingCalls();
+        lock.lock();
+    }
+    lock.unlock();
+    // The function has returned: what is left of its thread touches no control.
+    thread.stop();
 }

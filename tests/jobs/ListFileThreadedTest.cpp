@@ -3,6 +3,7 @@
 #include "browser/CatalogueBrowser.h"
 #include "browser/TopLevelFill.h"
 #include "catalogue/NameEscape.h"
+#include "jobs/ExpectedWork.h"
 #include "platform/system/UniqueFd.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/TestApplication.h"
@@ -79,13 +80,16 @@ protected:
         return record;
     }
 
-    // Writes the list file on a thread of its own, as a job does.
+    // Writes the list file on a thread of its own, as a job does, with the work its names stand
+    // for into writtenWork.
     int write()
     {
         int result = -1;
-        runOffUiThread([this, &result] { result = writeListFile(browser); });
+        runOffUiThread([this, &result] { result = writeListFile(browser, writtenWork); });
         return result;
     }
+
+    ExpectedWork writtenWork;
 
     const fs::path folder = fs::temp_directory_path() / ("kobrant-list-file-" + std::to_string(::getpid()));
     const fs::path listFileName = folder / listFileLeafName;
@@ -152,23 +156,29 @@ TEST_F(ListFileTest, CaseTwinsAreShownMarkedCountedAndWrittenEachAlone)
         Lines tree;
         MarkedSummary summary;
         std::string listed;
+        // The members the archiver is expected to name, a directory with everything below it.
+        ExpectedWork work;
     } cases[] = {
         {"Projects/budget.ods",
          {"Projects/ (2)", "  Budget.ods (0)", "  budget.ods (1)", "projects/ (0)", "  Budget.ods (0)"},
          {0, 1, 20},
-         "Projects/budget.ods\r\n"},
+         "Projects/budget.ods\r\n",
+         {1, 20}},
         {"Projects/Budget.ods",
          {"Projects/ (2)", "  Budget.ods (1)", "  budget.ods (0)", "projects/ (0)", "  Budget.ods (0)"},
          {0, 1, 100},
-         "Projects/Budget.ods\r\n"},
+         "Projects/Budget.ods\r\n",
+         {1, 100}},
         {"projects",
          {"Projects/ (0)", "  Budget.ods (0)", "  budget.ods (0)", "projects/ (1)", "  Budget.ods (1)"},
          {1, 1, 3},
-         "projects\r\n"},
+         "projects\r\n",
+         {2, 3}},
         {"Projects",
          {"Projects/ (1)", "  Budget.ods (1)", "  budget.ods (1)", "projects/ (0)", "  Budget.ods (0)"},
          {1, 2, 120},
-         "Projects\r\n"},
+         "Projects\r\n",
+         {3, 120}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.marked);
@@ -182,6 +192,7 @@ TEST_F(ListFileTest, CaseTwinsAreShownMarkedCountedAndWrittenEachAlone)
         EXPECT_EQ(browser.markedSummary(), c.summary);
         ASSERT_EQ(write(), listFileWritten);
         EXPECT_EQ(fileBytes(listFileName), c.listed);
+        EXPECT_EQ(writtenWork, c.work);
     }
 }
 

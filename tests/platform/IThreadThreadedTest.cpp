@@ -224,4 +224,79 @@ TEST(IThreadThreadedTest, StartAndStopMayRaceFromDifferentThreads)
     EXPECT_EQ(ended.load(), started.load());
 }
 
+// A restart while the function before still runs stops it first, with the stop given or with
+// stop(), and then starts the new one.
+TEST(IThreadThreadedTest, ARestartStopsTheFunctionBeforeAndStartsTheNewOne)
+{
+    static std::atomic<int> givenStops{0};
+    const auto givenStop = [](IThread &thread) {
+        ++givenStops;
+        thread.stop();
+    };
+    struct Case
+    {
+        const char *name;
+        void (*stopBefore)(IThread &);
+        int givenStopsMade;
+    };
+    for (const Case &c : {Case{"own stop", nullptr, 0}, Case{"stop given", givenStop, 1}}) {
+        SCOPED_TRACE(c.name);
+        givenStops = 0;
+        IThread thread;
+        std::atomic<bool> firstEnded{false};
+        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+            stop.waitForStop();
+            firstEnded.store(true);
+        }),
+                  0);
+        std::atomic<bool> firstEndedBeforeSecond{false};
+        EXPECT_EQ(thread.restart([&](const IThread::StopSignal &) { firstEndedBeforeSecond.store(firstEnded.load()); },
+                                 c.stopBefore),
+                  0);
+        thread.stop();
+        EXPECT_TRUE(firstEndedBeforeSecond.load());
+        EXPECT_EQ(givenStops.load(), c.givenStopsMade);
+
+        // With nothing running, a restart is a start and stops nothing.
+        givenStops = 0;
+        std::atomic<bool> thirdRan{false};
+        EXPECT_EQ(thread.restart([&](const IThread::StopSignal &) { thirdRan.store(true); }, c.stopBefore), 0);
+        thread.stop();
+        EXPECT_TRUE(thirdRan.load());
+        EXPECT_EQ(givenStops.load(), 0);
+    }
+}
+
+TEST(IThreadThreadedTest, AskingToStopTellsOfTheEndOnceTheFunctionHasReturned)
+{
+    IThread thread;
+    std::atomic<bool> returned{false};
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        stop.waitForStop();
+        returned.store(true);
+    }),
+              0);
+    std::atomic<bool> told{false};
+    std::atomic<bool> returnedWhenTold{false};
+    std::atomic<bool> toldOnCaller{true};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> secondTold{false};
+    thread.askToStop([&] {
+        returnedWhenTold.store(returned.load() && !thread.isRunning());
+        toldOnCaller.store(std::this_thread::get_id() == caller);
+        told.store(true);
+    });
+    thread.askToStop([&secondTold] { secondTold.store(true); });
+    while (!told.load() || !secondTold.load())
+        std::this_thread::yield();
+    thread.stop();
+    EXPECT_TRUE(returnedWhenTold.load());
+    EXPECT_FALSE(toldOnCaller.load()) << "told on the function's thread as it ends";
+
+    // With no function running the notice comes at once.
+    bool toldAtOnce = false;
+    thread.askToStop([&toldAtOnce] { toldAtOnce = true; });
+    EXPECT_TRUE(toldAtOnce);
+}
+
 } // namespace

@@ -1,9 +1,13 @@
 #include "platform/UiThread.h"
 
+#include "platform/IThread.h"
 #include "tests/support/TestApplication.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +28,35 @@ TEST(UiThreadThreadedTest, AnOperationThatThrowsHandsItsExceptionToTheCaller)
     });
     EXPECT_EQ(caught, "refused");
     EXPECT_TRUE(servedAfterwards) << "the event loop goes on serving calls";
+}
+
+// A loader that calls controls until it is stopped, and once more after the stop request, as a
+// cancelled load puts the catalogue before back: the user-interface thread stops it without a
+// deadlock, serving those calls and nothing else of its event loop.
+TEST(UiThreadThreadedTest, AStopOnTheUiThreadServesTheCallsOfTheThreadItWaitsFor)
+{
+    ensureTestApplication();
+    IThread thread;
+    int served = 0;
+    bool lastCallServed = false;
+    bool otherEventRanMeanwhile = false;
+    bool otherEventRan = false;
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        while (!stop.isRequested())
+            runOnUiThread([&served] { ++served; });
+        runOnUiThread([&] {
+            lastCallServed = true;
+            otherEventRanMeanwhile = otherEventRan;
+        });
+    }),
+              0);
+    pumpEventsUntil([&served] { return served > 0; });
+    QTimer::singleShot(0, [&otherEventRan] { otherEventRan = true; });
+    stopServingUiCalls(thread);
+    EXPECT_FALSE(thread.isRunning());
+    EXPECT_TRUE(lastCallServed);
+    EXPECT_FALSE(otherEventRanMeanwhile);
+    pumpEventsUntil([&otherEventRan] { return otherEventRan; });
 }
 
 } // namespace

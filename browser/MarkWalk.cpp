@@ -1,4 +1,4 @@
-#include "jobs/MarkWalk.h"
+#include "browser/MarkWalk.h"
 
 #include "browser/DirectoryItem.h"
 #include "platform/ICnrCtl.h"
@@ -19,7 +19,8 @@ struct Frame
 
 } // namespace
 
-bool walkMarks(const ICnrCtl &container, const MarkedFileVisit &visitFile, const MarkedDirectoryVisit &visitDirectory)
+bool forEachMarked(const ICnrCtl &container, const MarkedFileVisit &onFile,
+                   const MarkedDirectoryVisit &onWholeDirectory)
 {
     std::string path;
     std::vector<Frame> stack;
@@ -35,13 +36,13 @@ bool walkMarks(const ICnrCtl &container, const MarkedFileVisit &visitFile, const
         if (record.markState() == BrowserItem::unmarked)
             continue;
         if (record.kind() == BrowserItem::Kind::file) {
-            if (!visitFile(path, record))
+            if (!onFile(path, record))
                 return false;
             continue;
         }
         path.append(record.text()).push_back('/');
         if (record.markState() == BrowserItem::marked) {
-            if (!visitDirectory(path, static_cast<const DirectoryItem &>(record)))
+            if (!onWholeDirectory(path, static_cast<const DirectoryItem &>(record)))
                 return false;
             continue;
         }
