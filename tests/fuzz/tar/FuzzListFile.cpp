@@ -1,5 +1,6 @@
 // The list-file reader on any bytes: every listed name must select itself and what lies below it,
 // the names never matched must be listed names, and the name escapes must come back undamaged.
+#include "catalogue/ListFileLines.h"
 #include "catalogue/NameEscape.h"
 #include "tools/tar/core/NameList.h"
 

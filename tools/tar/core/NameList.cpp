@@ -1,27 +1,12 @@
 #include "tools/tar/core/NameList.h"
 
-#include "catalogue/NameEscape.h"
-
-std::string_view listedName(std::string_view name)
-{
-    const std::size_t first = name.find_first_not_of('/');
-    if (first == std::string_view::npos)
-        return {};
-    return name.substr(first, name.find_last_not_of('/') - first + 1);
-}
+#include "catalogue/ListFileLines.h"
 
 void NameList::read(std::istream &in)
 {
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        // A line whose escapes do not decode is taken as it stands, as the catalogue parser takes it.
-        std::string decoded = line;
-        if (unquoteName(decoded))
-            line = std::move(decoded);
-        add(std::move(line));
-    }
+    while (std::getline(in, line))
+        add(nameOfListLine(std::move(line)));
 }
 
 void NameList::add(std::string name)

@@ -51,6 +51,3 @@ private:
     Entries entries;                // keyed by the name without its leading and trailing "/"
     std::vector<std::string> order; // those keys in the order first added
 };
-
-// The name as the list compares it: leading and trailing "/" removed, every other byte as it is.
-std::string_view listedName(std::string_view name);

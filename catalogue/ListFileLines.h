@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,3 +14,18 @@
 void appendFileLine(std::string &out, std::string_view directoryPath, std::string_view name);
 // The line of a marked directory: its path without the "/" characters at its end.
 void appendDirectoryLine(std::string &out, std::string_view directoryPath);
+
+// Reading a list file back, as the archiver reads it.
+
+// The name of one line, its line end (LF, or CR LF) already taken off: the trailing CR goes, and
+// the escapes are decoded. A line whose escapes do not decode stands as it is, as the catalogue
+// parser takes such a name.
+std::string nameOfListLine(std::string line);
+// The name as a listed name selects members: leading and trailing "/" removed, every other byte
+// as it is.
+std::string_view listedName(std::string_view name);
+
+struct CatalogueEntry;
+// The entry of the catalogue that a listed name selects as a whole: the file of that name, else
+// the directory; nothing when the catalogue has neither.
+std::optional<CatalogueEntry> entryOfListedName(std::string_view name);
