@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -120,30 +118,22 @@ SettingsLoad loadSettings(const std::string &path, Settings &record)
 
 SettingsWrite writeSettings(const std::string &path, const Settings &record)
 {
-    // The new bytes go into a file of their own beside the old one and replace it only once they
-    // are complete on disk, so that a full disk or a crash leaves the old settings whole. The name
-    // holds the process id, so two programs saving at once do not write into each other's file.
-    // A file that could not be opened for writing in place is not replaced either.
+    // A full disk or a crash leaves the old settings whole, and a file that could not be opened
+    // for writing in place is not replaced either.
     if (!fitsStoredString(record.catalogueMask) || !fitsStoredString(record.workingDirectory))
         return SettingsWrite::writeFailed;
-    struct stat old = {};
-    const bool exists = stat(path.c_str(), &old) == 0;
-    if (exists && (!S_ISREG(old.st_mode) || access(path.c_str(), W_OK) != 0))
-        return SettingsWrite::notOpened;
-    const std::string temporaryPath = path + ".saving." + std::to_string(getpid());
-    const int descriptor = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        return SettingsWrite::notOpened;
-    if (exists)
-        fchmod(descriptor, old.st_mode & 07777);
     const std::string bytes = encodeSettings(record);
-    const bool written = writeAll(descriptor, bytes.data(), bytes.size()) && fsync(descriptor) == 0;
-    const bool closed = close(descriptor) == 0;
-    if (!written || !closed || rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        unlink(temporaryPath.c_str());
-        return SettingsWrite::writeFailed;
+    switch (replaceFile(path, [&bytes](int descriptor) {
+                return writeAll(descriptor, bytes.data(), bytes.size());
+            }).outcome) {
+    case FileReplace::replaced:
+        return SettingsWrite::written;
+    case FileReplace::notOpened:
+        return SettingsWrite::notOpened;
+    case FileReplace::writeFailed:
+        break;
     }
-    return SettingsWrite::written;
+    return SettingsWrite::writeFailed;
 }
 
 namespace {

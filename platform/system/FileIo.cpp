@@ -114,3 +114,35 @@ int readRegularFile(const std::string &path, std::size_t limit, std::string &byt
     bytes = std::move(read);
     return 0;
 }
+
+FileReplaceResult replaceFile(const std::string &path, const std::function<bool(int descriptor)> &write)
+{
+    struct stat old = {};
+    const bool exists = stat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return {FileReplace::notOpened, EINVAL};
+    if (exists && access(path.c_str(), W_OK) != 0)
+        return {FileReplace::notOpened, errno};
+    const std::string temporaryPath = path + ".saving." + std::to_string(getpid());
+    const int descriptor = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return {FileReplace::notOpened, errno};
+    if (exists)
+        fchmod(descriptor, old.st_mode & 07777);
+    errno = 0;
+    bool written = write(descriptor) && fsync(descriptor) == 0;
+    int error = written ? 0 : errno;
+    if (close(descriptor) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporaryPath.c_str());
+        return {FileReplace::writeFailed, error};
+    }
+    return {};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -29,3 +30,18 @@ int openRegularFile(const std::string &path);
 // Reads the first `limit` bytes (fewer when it is shorter) of the regular file `path`, opened as
 // openRegularFile opens it, into `bytes`: 0, or the errno value of the failure.
 int readRegularFile(const std::string &path, std::size_t limit, std::string &bytes);
+
+// What became of a replaceFile.
+enum class FileReplace { replaced, notOpened, writeFailed };
+struct FileReplaceResult
+{
+    FileReplace outcome = FileReplace::replaced;
+    // The errno value of the failure; 0 when replaced, or when `write` failed without one.
+    int error = 0;
+};
+// Replaces the file `path`, or makes it, with what `write` writes into a new file beside it, once
+// that is complete on disk, so that a full disk or a crash leaves the old file whole. The new
+// file's name holds the process id, so that two programs writing at once do not write into each
+// other's file; it takes the old file's mode. An old file that is not a regular one, or that
+// cannot be written, is left alone (notOpened), as when the new one cannot be made.
+FileReplaceResult replaceFile(const std::string &path, const std::function<bool(int descriptor)> &write);
