@@ -11,7 +11,6 @@
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
-#include <QElapsedTimer>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
@@ -35,14 +34,12 @@ constexpr std::chrono::milliseconds typingPause{250};
 // How often a search hands its results over: often enough to show them as they come, seldom
 // enough that a million results are a few dozen batches.
 constexpr std::chrono::milliseconds handOverInterval{50};
-// How long one step of Mark all found marks before the window answers again.
-constexpr std::chrono::milliseconds markingStep{20};
 
 } // namespace
 
 BrowserSearch::BrowserSearch(IFrameWindow &browser, ICnrCtl &container)
     : field(browser, fieldId), results(browser.control<QListView>(resultsId)),
-      markFoundButton(browser, markFoundButtonId), countText(browser, countTextId),
+      markFoundButton(browser, markFoundButtonId), countText(browser, countTextId), marker(container),
       resultsView(browser.control<QListView>(resultsId)), container(container),
       batches([this](std::vector<Batch> &taken) {
           for (const Batch &batch : taken)
@@ -146,7 +143,7 @@ void BrowserSearch::receive(std::uint64_t run, const std::vector<CatalogueEntry>
 void BrowserSearch::stop()
 {
     if (isUiThread())
-        markStep(true);
+        marker.finish();
     searchThread.stop();
     if (state == State::running)
         state = State::stopped;
@@ -167,7 +164,7 @@ void BrowserSearch::clear()
 
 void BrowserSearch::forgetResults()
 {
-    markStep(true);
+    marker.finish();
     ++generation;
     found.clear();
     results.removeAll();
@@ -239,37 +236,15 @@ void BrowserSearch::markAllFound()
 {
     if (isMarking() || found.empty())
         return;
-    // The results come in the order of the tree, which the opener follows: each result costs the
-    // part of its path that differs from the one before. The view hears of the marks and the
-    // branches opened once, at the end. The results found so far are marked; any that come in
-    // meanwhile are not.
-    marking = std::make_unique<BranchOpener>(container);
-    nextToMark = 0;
-    markingEnd = found.size();
+    // The results come in the order of the tree, which the marker follows. The results found so
+    // far are marked; any that come in meanwhile are not.
     markFoundButton.disable();
-    container.disableRefresh();
-    markStep(false);
-}
-
-void BrowserSearch::markStep(bool toTheEnd)
-{
-    if (!isMarking())
-        return;
-    QElapsedTimer step;
-    step.start();
-    while (nextToMark < markingEnd && (toTheEnd || step.elapsed() < markingStep.count())) {
-        // A directory marked already holds nothing left to mark, and is not opened.
-        BrowserItem *record = marking->recordOf(found[nextToMark++], true);
-        // A partly marked directory toggles to unmarked first, then to marked with all below.
-        for (int toggles = 0; record != nullptr && toggles < 2 && record->markState() != BrowserItem::marked; ++toggles)
-            container.open(record);
-    }
-    if (nextToMark < markingEnd) {
-        QTimer::singleShot(0, this, [this] { markStep(false); });
-        return;
-    }
-    marking->openInView();
-    container.enableRefresh();
-    marking.reset();
-    markFoundButton.enable(!found.empty());
+    marker.start(
+        [this, next = std::size_t{0}, end = found.size()](CatalogueEntry &entry) mutable {
+            if (next == end)
+                return false;
+            entry = found[next++];
+            return true;
+        },
+        [this] { markFoundButton.enable(!found.empty()); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/EntryMarker.h"
 #include "platform/IEntryField.h"
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
@@ -18,7 +19,6 @@
 #include <string>
 #include <vector>
 
-class BranchOpener;
 class ICnrCtl;
 class IFrameWindow;
 class QListView;
@@ -60,7 +60,7 @@ public:
     // marked directory, stays marked. The work goes in steps, between which the window answers,
     // and the tree shows it at the end; a stop, a new search or a clear finishes it at once.
     void markAllFound();
-    bool isMarking() const { return marking != nullptr; }
+    bool isMarking() const { return marker.isRunning(); }
 
     bool isSearching() const { return searchThread.isRunning(); }
     int resultCount() const { return static_cast<int>(found.size()); }
@@ -76,15 +76,9 @@ private:
     void run(const std::string &text, std::uint64_t generation, const IThread::StopSignal &stop);
     void receive(std::uint64_t generation, const std::vector<CatalogueEntry> &batch, bool last);
     void forgetResults();
-    // Marks results for a step's time, or all that are left when `toTheEnd`; the last step
-    // shows the tree.
-    void markStep(bool toTheEnd);
     void showCount();
 
-    // The marking under way: its opener, and the results it has still to mark.
-    std::unique_ptr<BranchOpener> marking;
-    std::size_t nextToMark = 0;
-    std::size_t markingEnd = 0;
+    EntryMarker marker;
 
     QListView *resultsView;
     ICnrCtl &container;

@@ -35,6 +35,8 @@ constexpr int skippedTextId = 311;
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
 constexpr int markFoundCommand = 306;
+constexpr int saveMarksCommand = 320;
+constexpr int loadMarksCommand = 321;
 
 constexpr int noCatalogueString = 406;
 constexpr int cannotOpenString = 409;
@@ -54,6 +56,11 @@ CatalogueDirectory takeCatalogue()
     return old;
 }
 
+bool anythingMarked()
+{
+    return markedDirectoryCount > 0 || markedFileCount > 0;
+}
+
 } // namespace
 
 CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
@@ -62,7 +69,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
       search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
-      differencesView(*this, container)
+      differencesView(*this, container), savedMarks(*this, container)
 {
     loadButtonText = loadButton.text();
     widget()->setAcceptDrops(true);
@@ -89,6 +96,7 @@ MarkedSummary CatalogueBrowser::markedSummary()
 {
     const MarkedSummary summary = isLoading() ? MarkedSummary{} : summarizeMarks(container);
     markedText.setText(markedSummaryText(summary));
+    savedMarks.enableFor(!shownFile.empty(), anythingMarked(), isLoading());
     return summary;
 }
 
@@ -114,6 +122,12 @@ bool CatalogueBrowser::handleCommand(int commandId)
         return true;
     case markFoundCommand:
         search.markAllFound();
+        return true;
+    case saveMarksCommand:
+        savedMarks.save(shownFile);
+        return true;
+    case loadMarksCommand:
+        savedMarks.load(shownFile);
         return true;
     default:
         return false;
@@ -188,6 +202,10 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         reading = parseCatalogue(
             input,
             [&] {
+                runOnUiThread([this] {
+                    savedMarks.finish();
+                    savedMarks.enableFor(false, false, true);
+                });
                 search.suspend();
                 kept = takeCatalogue();
                 filing = true;
@@ -253,6 +271,7 @@ void CatalogueBrowser::announceLoad(const std::string *shown)
             catalogueFileName = *shown;
         }
         showLoadButtonAsCancel(false);
+        savedMarks.enableFor(!shownFile.empty(), anythingMarked(), false);
         emit loadFinished();
     });
 }

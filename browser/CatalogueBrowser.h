@@ -4,6 +4,7 @@
 #include "browser/CatalogueContainer.h"
 #include "browser/DifferencesView.h"
 #include "browser/MarkedSummary.h"
+#include "browser/SavedMarks.h"
 #include "catalogue/CatalogueReadLimit.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
@@ -83,6 +84,7 @@ public:
     // Below the tree when the catalogue shown had lines that fit its layout nowhere: how many.
     IStaticText skippedText;
     DifferencesView differencesView;
+    SavedMarks savedMarks;
 
 signals:
     // A load has ended, with its tree shown or with its file refused (unopenable, or no

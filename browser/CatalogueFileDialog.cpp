@@ -17,12 +17,12 @@ void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask)
     }
 }
 
-std::optional<std::string> showCatalogueFileDialog(QWidget *owner, const std::string &mask)
+std::optional<std::string> showFileDialog(QWidget *owner, const std::string &start, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    startCatalogueDialogFrom(dialog, mask);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    startCatalogueDialogFrom(dialog, start);
     if (owner != nullptr) {
         dialog.adjustSize();
         const QRect area = owner->frameGeometry();
@@ -32,4 +32,9 @@ std::optional<std::string> showCatalogueFileDialog(QWidget *owner, const std::st
         return std::nullopt;
     const QByteArray path = dialog.selectedFiles().constFirst().toLocal8Bit();
     return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
+std::optional<std::string> showCatalogueFileDialog(QWidget *owner, const std::string &mask)
+{
+    return showFileDialog(owner, mask, QFileDialog::AcceptOpen);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <QFileDialog>
+
 #include <optional>
 #include <string>
 
-class QFileDialog;
 class QWidget;
 
 // The path of the catalogue file last chosen, whether or not its load succeeded; empty at start.
@@ -13,6 +14,9 @@ extern std::string catalogueFileName;
 // opens that folder with that filter; a file name opens on that file.
 void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask);
 
-// Qt's open-file dialog, centred on `owner` and started from `mask`: the full path of the file
-// chosen, or nothing on Cancel.
+// Qt's file dialog, centred on `owner` and started from `start` as startCatalogueDialogFrom starts
+// it, to open an existing file or to save one: the full path of the file chosen, or nothing on
+// Cancel.
+std::optional<std::string> showFileDialog(QWidget *owner, const std::string &start, QFileDialog::AcceptMode mode);
+// The open-file dialog for a catalogue file, started from `mask`.
 std::optional<std::string> showCatalogueFileDialog(QWidget *owner, const std::string &mask);

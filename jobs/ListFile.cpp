@@ -2,11 +2,9 @@
 
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
-#include "browser/MarkWalk.h"
-#include "catalogue/ListFileLines.h"
+#include "browser/MarkedLines.h"
 #include "jobs/ExpectedWork.h"
 #include "platform/ChildProcess.h"
-#include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
 
 #include <atomic>
@@ -26,33 +24,6 @@ void closeWrittenListFile()
         close(descriptor);
 }
 
-// Gathers the lines and writes them in large pieces; after the first failed write it writes
-// nothing more.
-class ListFileWriter
-{
-public:
-    explicit ListFileWriter(int descriptor) : descriptor(descriptor) {}
-
-    std::string &lines() { return pending; }
-
-    // False once a write has failed.
-    bool flushIfFull() { return pending.size() < flushSize || flush(); }
-    bool flush()
-    {
-        if (!failed && !pending.empty())
-            failed = !writeAll(descriptor, pending.data(), pending.size());
-        pending.clear();
-        return !failed;
-    }
-
-private:
-    static constexpr std::size_t flushSize = 256 * 1024;
-
-    int descriptor;
-    std::string pending;
-    bool failed = false;
-};
-
 } // namespace
 
 int writeListFile(CatalogueBrowser &browser, ExpectedWork &work)
@@ -63,20 +34,9 @@ int writeListFile(CatalogueBrowser &browser, ExpectedWork &work)
         openat(listFolderDescriptor, listFileLeafName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.valid())
         return listFileNotCreated;
-    ListFileWriter writer(file.get());
-    const bool written = forEachMarked(
-                             browser.container,
-                             [&writer, &work](std::string_view directoryPath, const BrowserItem &file) {
-                                 appendFileLine(writer.lines(), directoryPath, file.text());
-                                 work += fileWork(file.details());
-                                 return writer.flushIfFull();
-                             },
-                             [&writer, &work](std::string_view path, const DirectoryItem &directory) {
-                                 appendDirectoryLine(writer.lines(), path);
-                                 work += workBelow(directory.catalogueDirectory());
-                                 return writer.flushIfFull();
-                             }) &&
-                         writer.flush();
+    const bool written = writeMarkedLines(
+        browser.container, file.get(), [&work](const BrowserItem &file) { work += fileWork(file.details()); },
+        [&work](const DirectoryItem &directory) { work += workBelow(directory.catalogueDirectory()); });
     file.reset();
     if (written)
         writtenListFile = openat(listFolderDescriptor, listFileLeafName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
