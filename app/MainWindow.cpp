@@ -2,6 +2,7 @@
 
 #include "app/Help.h"
 #include "app/StartSummary.h"
+#include "app/Startup.h"
 #include "browser/MarkCounts.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
@@ -56,6 +57,7 @@ constexpr int compareCaptionString = 412;
 constexpr int replaceString = 456;
 constexpr int keepExistingString = 457;
 constexpr int keepNewerString = 458;
+constexpr int unusedMarksString = 684;
 
 // What the controls show in each phase of a job.
 struct ControlStates
@@ -247,7 +249,19 @@ void MainWindow::showCatalogueInTitle()
 
 bool MainWindow::closed()
 {
+    // The user's close with no job to wait for asks before marks that no job has used go; the
+    // program's own close at the end of the session asks nothing.
+    const bool asks = jobPhase == JobPhase::idle && closePending == 0 && !programIsEnding();
+    if (asks && !mayLoseMarks())
+        return true;
     return holdCloseForJob(*this);
+}
+
+bool MainWindow::mayLoseMarks()
+{
+    if (!somethingMarked || marks == marksOfLastJob)
+        return true;
+    return IMessageBox(widget()).ask(IResourceLibrary::loadString(unusedMarksString).arg(markedSummaryText(marks)));
 }
 
 void MainWindow::prepareJob()
@@ -279,8 +293,10 @@ int MainWindow::writeMarkedNames()
 {
     ExpectedWork work;
     const int result = writeListFile(browser, work);
-    if (result == listFileWritten)
+    if (result == listFileWritten) {
         markedWork = work;
+        runOnUiThread([this] { marksOfLastJob = marks; });
+    }
     return result;
 }
 

@@ -128,12 +128,16 @@ private:
     void startFromDirectoryField();
     void showCatalogueInTitle();
     void showMarkedSummary();
+    // Whether the marks may go with the window: nothing is marked, a job has used the marks, or
+    // the user says so.
+    bool mayLoseMarks();
 
     // Whether the browser last closed with something marked, or a load that ran on after it closed
     // ended with something marked: Start may be used when no job runs.
     bool somethingMarked = false;
-    // What the marks took in when the browser last closed.
+    // What the marks took in when the browser last closed, and when the last job started.
     MarkedSummary marks;
+    MarkedSummary marksOfLastJob;
     // The summary's tool tip while nothing is marked, from the template.
     QString summaryToolTip;
 };

@@ -67,10 +67,19 @@ void reportRefusedTemporaryDirectory(const PrivateFolder &folder)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
+bool ending = false;
+
 } // namespace
+
+bool programIsEnding()
+{
+    return ending;
+}
 
 void closeEveryWindow()
 {
+    // A window that waits for its job closes when the job ends, and asks nothing then either.
+    ending = true;
     while (QWidget *modal = QApplication::activeModalWidget()) {
         if (!modal->close())
             break;
@@ -79,6 +88,7 @@ void closeEveryWindow()
         if (window->isVisible())
             window->close();
     }
+    ending = false;
 }
 
 void enterProgramDirectory(const std::string &directory)

@@ -10,6 +10,8 @@ void enterProgramDirectory(const std::string &directory);
 // their loops end, then the rest. The main window's close request decides, as ever, whether the
 // program ends now or once its job has stopped.
 void closeEveryWindow();
+// Whether closeEveryWindow is closing the windows: the program is ending, and a close asks nothing.
+bool programIsEnding();
 
 // The rest of start-up, once the application object exists: loads Kobrant.dll from the current
 // directory, makes the private folder of the list file, loads Kobrant.ini (or the defaults),

@@ -1,10 +1,14 @@
 #include "app/MainWindow.h"
 
+#include "app/Startup.h"
 #include "browser/MarkCounts.h"
 #include "catalogue/Catalogue.h"
+#include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -89,6 +93,47 @@ TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
 
     useTheBrowser(window, [&tree] { QTest::keyClick(&tree, Qt::Key_Return); });
     EXPECT_FALSE(window.startButton.isEnabled()) << "every mark is cleared";
+}
+
+TEST_F(CatalogueCommandTest, ClosingWithMarksNoJobHasUsedAsksFirst)
+{
+    MainWindow window(100);
+    QTreeView &tree = *window.browser.container.widget();
+    window.browser.fileChooser = [this](QWidget *, const std::string &) {
+        return std::optional<std::string>(catalogue.string());
+    };
+    window.close();
+    ASSERT_FALSE(window.widget()->isVisible()) << "nothing marked: nothing to ask";
+    window.show();
+
+    useTheBrowser(window, [&window, &tree] {
+        QTest::mouseClick(window.browser.loadButton.widget(), Qt::LeftButton);
+        pumpEventsUntil([&window] { return !window.browser.isLoading(); });
+        tree.setCurrentIndex(tree.model()->index(1, 0));
+        QTest::keyClick(&tree, Qt::Key_Return);
+    });
+    // The user answers the question with No, then with Yes.
+    QStringList questions;
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        whenEventLoopRuns([&questions, answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return false;
+            questions.append(box->text());
+            box->button(answer)->click();
+            return true;
+        });
+        window.close();
+        EXPECT_EQ(window.widget()->isVisible(), answer == QMessageBox::No);
+    }
+    ASSERT_EQ(questions.size(), 2);
+    EXPECT_EQ(questions[0], IResourceLibrary::loadString(684).arg(QStringLiteral("0 directories, 1 file, 5 B")));
+
+    // The end of the session closes without a question.
+    window.show();
+    closeEveryWindow();
+    EXPECT_FALSE(window.widget()->isVisible());
+    EXPECT_EQ(questions.size(), 2);
 }
 
 } // namespace
