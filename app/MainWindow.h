@@ -11,8 +11,8 @@
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
-#include "platform/IThread.h"
-#include "platform/WindowList.h"
+#include "platform/system/IThread.h"
+#include "platform/system/WindowList.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "browser/DirectoryItem.h"
 #include "jobs/ListFileLines.h"
 #include "jobs/MarkWalk.h"
-#include "platform/ChildProcess.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
 

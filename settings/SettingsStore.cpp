@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
-#include "platform/ProgramDirectory.h"
 #include "platform/system/FileIo.h"
+#include "platform/system/ProgramDirectory.h"
 
 #include <cstdint>
 #include <cstdlib>

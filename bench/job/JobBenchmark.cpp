@@ -33,8 +33,8 @@
 #include "platform/ICnrCtl.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
 
 #include <QApplication>

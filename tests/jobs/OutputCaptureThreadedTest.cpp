@@ -1,8 +1,8 @@
 #include "jobs/OutputCapture.h"
 
-#include "platform/ChildSession.h"
-#include "platform/OutputPipe.h"
-#include "platform/TerminationQueue.h"
+#include "platform/system/ChildSession.h"
+#include "platform/system/OutputPipe.h"
+#include "platform/system/TerminationQueue.h"
 #include "tests/jobs/TestJobWindow.h"
 
 #include <gtest/gtest.h>

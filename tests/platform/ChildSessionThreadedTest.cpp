@@ -1,8 +1,8 @@
-#include "platform/ChildSession.h"
+#include "platform/system/ChildSession.h"
 
-#include "platform/OutputPipe.h"
-#include "platform/TerminationQueue.h"
-#include "platform/WindowList.h"
+#include "platform/system/OutputPipe.h"
+#include "platform/system/TerminationQueue.h"
+#include "platform/system/WindowList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/WindowList.h"
+#include "platform/system/WindowList.h"
 
 #include <gtest/gtest.h>
 

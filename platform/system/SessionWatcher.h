@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/WindowList.h"
 #include "platform/system/UniqueFd.h"
+#include "platform/system/WindowList.h"
 
 #include <chrono>
 #include <cstdint>

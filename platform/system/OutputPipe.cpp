@@ -1,4 +1,4 @@
-#include "platform/OutputPipe.h"
+#include "platform/system/OutputPipe.h"
 
 #include <cerrno>
 #include <fcntl.h>

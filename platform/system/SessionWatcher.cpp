@@ -1,8 +1,8 @@
-#include "platform/SessionWatcher.h"
+#include "platform/system/SessionWatcher.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/TerminationQueue.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/FileIo.h"
+#include "platform/system/TerminationQueue.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "platform/ChildSession.h"
+#include "platform/system/ChildSession.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/SessionWatcher.h"
-#include "platform/WindowList.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/SessionWatcher.h"
 #include "platform/system/UniqueFd.h"
+#include "platform/system/WindowList.h"
 
 #include <cerrno>
 #include <signal.h>
