@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/MarkedSummary.h"
+#include "jobs/ExistingFiles.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/JobProgress.h"
 #include "jobs/OutputWindow.h"

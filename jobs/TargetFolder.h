@@ -7,14 +7,6 @@
 
 class ICnrCtl;
 
-// What an extraction does with a marked file that is already in the folder restored into.
-enum class ExistingFiles {
-    replace,      // the archived file replaces it
-    keepExisting, // it stays: TAR.EXE --skip-old-files
-    keepNewer,    // it stays when it is newer than the archived one: TAR.EXE --keep-newer-files
-    cancel,       // the job does not start
-};
-
 // The errno value that writing into `folder` would fail with for this user, or 0 when it may.
 int folderWriteError(const std::string &folder);
 
