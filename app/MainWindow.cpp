@@ -84,10 +84,10 @@ QString showFolderDialog(QWidget *owner, const QString &start)
 // Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
 // job may start at once: a previous function that has not quite returned yet is waited for. It
 // touches no control any more, so the wait is safe on any thread.
-int startThread(IThread &thread, const IThread::Function &function)
+SystemResult<void> startThread(IThread &thread, const IThread::Function &function)
 {
-    int result = thread.start(function);
-    if (result == EBUSY) {
+    SystemResult<void> result = thread.start(function);
+    if (result.error == EBUSY) {
         thread.stop();
         result = thread.start(function);
     }
@@ -289,10 +289,10 @@ void MainWindow::showDirectory(const std::string &directory)
     directoryField.setBytes(directory);
 }
 
-int MainWindow::writeMarkedNames()
+ListFileResult MainWindow::writeMarkedNames()
 {
-    const int result = writeListFile(browser);
-    if (result == listFileWritten)
+    const ListFileResult result = writeListFile(browser);
+    if (result == ListFileResult::written)
         markedWork = expectedWork(browser.container);
     return result;
 }
@@ -315,7 +315,7 @@ SpaceNeed MainWindow::markedSpaceNeed(std::uint64_t blockSize)
     return ::markedSpaceNeed(browser.container, blockSize);
 }
 
-int MainWindow::folderWriteError(const std::string &directory)
+SystemResult<void> MainWindow::folderWriteError(const std::string &directory)
 {
     return writeProbe(directory);
 }
@@ -375,17 +375,17 @@ ProgressSnapshot MainWindow::finalProgress()
     return jobProgress.snapshot(JobProgress::Clock::now());
 }
 
-int MainWindow::startStarterThread()
+SystemResult<void> MainWindow::startStarterThread()
 {
     return startThread(starterThread, [this](const IThread::StopSignal &) { prepareJob(); });
 }
 
-int MainWindow::startJobThread()
+SystemResult<void> MainWindow::startJobThread()
 {
     return startThread(jobThread, [this](const IThread::StopSignal &) { runJob(); });
 }
 
-int MainWindow::startReaderThread()
+SystemResult<void> MainWindow::startReaderThread()
 {
     jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
     return startThread(readerThread, [this](const IThread::StopSignal &stop) { captureOutput(stop); });

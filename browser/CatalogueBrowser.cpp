@@ -177,7 +177,7 @@ void CatalogueBrowser::load(const std::string &fileName)
     // The run of the load before may not have returned yet, and may still call a control: the
     // stop serves those calls while it waits.
     showLoadButtonAsCancel(true);
-    if (loaderThread.start(run) == EBUSY) {
+    if (loaderThread.start(run).error == EBUSY) {
         stopLoad();
         showLoadButtonAsCancel(true);
         loaderThread.start(run);
@@ -193,9 +193,9 @@ void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
 {
     CatalogueFileBuffer file(stop);
-    if (const int failure = file.open(fileName); failure != 0) {
+    if (const SystemResult<void> opened = file.open(fileName); !opened.succeeded()) {
         announceLoad(nullptr);
-        reportUnopenable(fileName, failure);
+        reportUnopenable(fileName, opened.error);
         return;
     }
     // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the

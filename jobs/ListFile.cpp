@@ -54,13 +54,13 @@ private:
 
 } // namespace
 
-int writeListFile(CatalogueBrowser &browser)
+ListFileResult writeListFile(CatalogueBrowser &browser)
 {
     closeWrittenListFile();
     UniqueFd file(
         openat(listFolderDescriptor, listFileLeafName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.valid())
-        return listFileNotCreated;
+        return ListFileResult::notCreated;
     ListFileWriter writer(file.get());
     const bool written = walkMarks(
                              browser.container,
@@ -78,9 +78,9 @@ int writeListFile(CatalogueBrowser &browser)
         writtenListFile = openat(listFolderDescriptor, listFileLeafName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (writtenListFile < 0) {
         deleteListFile();
-        return listFileWriteFailed;
+        return ListFileResult::writeFailed;
     }
-    return listFileWritten;
+    return ListFileResult::written;
 }
 
 int listFileDescriptor()

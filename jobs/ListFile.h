@@ -12,14 +12,14 @@ extern int listFolderDescriptor;
 inline constexpr char listFileLeafName[] = "marked.lst";
 
 // Results of writeListFile.
-enum ListFileResult { listFileWritten = 0, listFileNotCreated = 1, listFileWriteFailed = 2 };
+enum class ListFileResult { written, notCreated, writeFailed };
 
 // Writes the names marked in the browser's container into the list file, one a line, each ended
 // by CR LF: a marked directory as its path without the trailing "/", a marked file as its
 // directory's path and its name; a partly marked directory is walked. Names holding a backslash,
 // line feed or carriage return are escaped as the catalogue escapes them. A written file stays
 // open for reading (listFileDescriptor) until deleteListFile; a failed write deletes it again.
-int writeListFile(CatalogueBrowser &browser);
+ListFileResult writeListFile(CatalogueBrowser &browser);
 
 // The written list file open for reading (close-on-exec), for the archiver's session; -1 when none.
 int listFileDescriptor();

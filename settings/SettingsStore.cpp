@@ -112,10 +112,10 @@ bool decodeSettings(const std::string &bytes, Settings &record)
 
 SettingsLoad loadSettings(const std::string &path, Settings &record)
 {
-    std::string bytes;
-    if (readRegularFile(path, maxMeaningfulSize, bytes) != 0)
+    const SystemResult<std::string> bytes = readRegularFile(path, maxMeaningfulSize);
+    if (!bytes.succeeded())
         return SettingsLoad::notOpened;
-    return decodeSettings(bytes, record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
+    return decodeSettings(bytes.value, record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
 }
 
 SettingsWrite writeSettings(const std::string &path, const Settings &record)

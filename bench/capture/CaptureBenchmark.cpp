@@ -71,7 +71,7 @@ double captureRun(const std::string &cat, const std::filesystem::path &file, lon
     BenchWindow window;
     OutputPipe output;
     SystemResult<TerminationQueue> queue = TerminationQueue::create("\\QUEUES\\KOBRANT.QUE");
-    if (!queue.succeeded() || output.create() != 0)
+    if (!queue.succeeded() || !output.create().succeeded())
         return -1;
     IThread reader;
     std::atomic<bool> done{false};

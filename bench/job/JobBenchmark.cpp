@@ -288,7 +288,7 @@ int restoreFound(const std::string &catalogue, const std::string &piece, std::si
 bool measureListFile(MainWindow &window, const std::string &folder, const std::string &what)
 {
     const auto start = Clock::now();
-    if (window.writeMarkedNames() != listFileWritten)
+    if (window.writeMarkedNames() != ListFileResult::written)
         return false;
     const double listSeconds = secondsSince(start);
     const auto countStart = Clock::now();

@@ -24,8 +24,8 @@ int openProcessDescriptor(pid_t processId)
 SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
 {
     SessionWatcher &watcher = SessionWatcher::instance();
-    if (const int error = watcher.prepare(); error != 0)
-        return SystemResult<ChildSessionIds>::failure(error);
+    if (const SystemResult<void> prepared = watcher.prepare(); !prepared.succeeded())
+        return SystemResult<ChildSessionIds>::failure(prepared.error);
 
     const SystemResult<pid_t> started =
         spawnChildProcess(start.programPath, start.arguments,
@@ -51,7 +51,7 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
     return SystemResult<ChildSessionIds>::success({sessionId, processId});
 }
 
-int stopAllChildSessions()
+SystemResult<void> stopAllChildSessions()
 {
     return SessionWatcher::instance().stopAll();
 }

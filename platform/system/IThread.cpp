@@ -81,15 +81,15 @@ IThread::~IThread()
     stop();
 }
 
-int IThread::start(Function function)
+SystemResult<void> IThread::start(Function function)
 {
     // The thread of an ended function is joined outside the lock; it has nothing left to do.
     std::thread previous;
-    int result = 0;
+    SystemResult<void> result;
     {
         const std::lock_guard lock(control);
         if (running.load())
-            return EBUSY;
+            return SystemResult<void>::failure(EBUSY);
         previous = std::move(thread);
         result = launch(std::move(function));
     }
@@ -98,11 +98,11 @@ int IThread::start(Function function)
     return result;
 }
 
-int IThread::launch(Function function)
+SystemResult<void> IThread::launch(Function function)
 {
     UniqueFd event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!event.valid())
-        return errno;
+        return SystemResult<void>::failure(errno);
     signal.reset(new StopSignal(std::move(event)));
     running.store(true);
     try {
@@ -115,10 +115,10 @@ int IThread::launch(Function function)
     } catch (const std::system_error &error) {
         running.store(false);
         signal.reset();
-        return error.code().value();
+        return SystemResult<void>::failure(error.code().value());
     }
     ++runsStarted;
-    return 0;
+    return SystemResult<void>::success();
 }
 
 void IThread::functionEnded()

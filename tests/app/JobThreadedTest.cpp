@@ -159,9 +159,9 @@ class JobWindowUnderTest : public MainWindow
 public:
     JobWindowUnderTest() : MainWindow(100) {}
 
-    int writeMarkedNames() override
+    ListFileResult writeMarkedNames() override
     {
-        const int result = MainWindow::writeMarkedNames();
+        const ListFileResult result = MainWindow::writeMarkedNames();
         if (afterWriting)
             afterWriting();
         if (holdPreparing) {
@@ -1114,7 +1114,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     std::vector<std::string> probed;
     window->writeProbe = [&probed](const std::string &directory) {
         probed.push_back(directory);
-        return EACCES;
+        return SystemResult<void>::failure(EACCES);
     };
     runJob();
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, workFolder().string(), EACCES));

@@ -22,7 +22,7 @@ protected:
         SystemResult<TerminationQueue> created = TerminationQueue::create(queueName);
         ASSERT_EQ(created.error, 0);
         queue = std::move(created.value);
-        ASSERT_EQ(output.create(), 0);
+        ASSERT_EQ(output.create().error, 0);
     }
 
     void startWriter(const std::vector<std::string> &arguments)
@@ -35,7 +35,8 @@ protected:
     void startReader()
     {
         ASSERT_EQ(
-            reader.start([this](const IThread::StopSignal &stop) { captureOutput(window, output.readEnd(), stop); }),
+            reader.start([this](const IThread::StopSignal &stop) { captureOutput(window, output.readEnd(), stop); })
+                .error,
             0);
     }
 
@@ -71,7 +72,7 @@ TEST_F(OutputCaptureThreadedTest, AMillionLinesWrittenAtFullSpeedArriveCompleteA
     for (const bool keepWriteEnd : {true, false}) {
         SCOPED_TRACE(keepWriteEnd ? "write end kept" : "write end closed");
         window.outputList().removeAll();
-        ASSERT_EQ(output.create(), 0);
+        ASSERT_EQ(output.create().error, 0);
         startReader();
         startWriter({"lines", "1000000"});
         if (!keepWriteEnd)
@@ -110,10 +111,12 @@ TEST_F(OutputCaptureThreadedTest, StoppingTakesWhatThePipeHoldsAndThenLeavesItAl
     startWriter({"lines", "10000"});
     waitForWriter();
     // The reader begins only once its stop has been requested: all it can do is empty the pipe.
-    ASSERT_EQ(reader.start([this](const IThread::StopSignal &stop) {
-        stop.waitForStop();
-        captureOutput(window, output.readEnd(), stop);
-    }),
+    ASSERT_EQ(reader
+                  .start([this](const IThread::StopSignal &stop) {
+                      stop.waitForStop();
+                      captureOutput(window, output.readEnd(), stop);
+                  })
+                  .error,
               0);
     stopReader();
     expectNumberedLines(10000);

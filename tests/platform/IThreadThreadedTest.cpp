@@ -36,10 +36,12 @@ TEST(IThreadThreadedTest, RunsTheFunctionOnItsOwnThread)
     std::atomic<bool> ran{false};
     const std::thread::id caller = std::this_thread::get_id();
     std::thread::id runner;
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &) {
-        runner = std::this_thread::get_id();
-        ran.store(true);
-    }),
+    ASSERT_EQ(thread
+                  .start([&](const IThread::StopSignal &) {
+                      runner = std::this_thread::get_id();
+                      ran.store(true);
+                  })
+                  .error,
               0);
     thread.stop();
     EXPECT_TRUE(ran.load());
@@ -54,11 +56,13 @@ TEST(IThreadThreadedTest, StopEndsAWaitForAPipeThatStaysEmpty)
     std::atomic<bool> waiting{false};
     Wake wake = Wake::readable;
     bool requested = false;
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
-        waiting.store(true);
-        wake = stop.waitUntilReadable(pipe.ends[0]);
-        requested = stop.isRequested();
-    }),
+    ASSERT_EQ(thread
+                  .start([&](const IThread::StopSignal &stop) {
+                      waiting.store(true);
+                      wake = stop.waitUntilReadable(pipe.ends[0]);
+                      requested = stop.isRequested();
+                  })
+                  .error,
               0);
     while (!waiting.load())
         std::this_thread::yield();
@@ -74,11 +78,13 @@ TEST(IThreadThreadedTest, AWaitEndsWhenDataArrivesOrTheWritersAreGone)
         IThread thread;
         std::atomic<bool> woke{false};
         Wake wake = Wake::stopped;
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
-            wake = stop.waitUntilReadable(pipe.ends[0]);
-            woke.store(true);
-            stop.waitForStop();
-        }),
+        ASSERT_EQ(thread
+                      .start([&](const IThread::StopSignal &stop) {
+                          wake = stop.waitUntilReadable(pipe.ends[0]);
+                          woke.store(true);
+                          stop.waitForStop();
+                      })
+                      .error,
                   0);
         if (closeInstead)
             pipe.closeWriteEnd();
@@ -94,13 +100,14 @@ TEST(IThreadThreadedTest, AWaitEndsWhenDataArrivesOrTheWritersAreGone)
 TEST(IThreadThreadedTest, StartsAgainOnlyOnceThePreviousFunctionHasEnded)
 {
     IThread thread;
-    ASSERT_EQ(thread.start([](const IThread::StopSignal &stop) { stop.waitForStop(); }), 0);
+    ASSERT_EQ(thread.start([](const IThread::StopSignal &stop) { stop.waitForStop(); }).error, 0);
     EXPECT_TRUE(thread.isRunning());
-    EXPECT_EQ(thread.start([](const IThread::StopSignal &) {}), EBUSY);
+    EXPECT_EQ(thread.start([](const IThread::StopSignal &) {}).error, EBUSY);
     thread.stop();
 
     std::atomic<int> second{0};
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) { second.store(stop.isRequested() ? 2 : 1); }), 0);
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) { second.store(stop.isRequested() ? 2 : 1); }).error,
+              0);
     while (thread.isRunning())
         std::this_thread::yield();
     thread.stop();
@@ -110,11 +117,11 @@ TEST(IThreadThreadedTest, StartsAgainOnlyOnceThePreviousFunctionHasEnded)
 TEST(IThreadThreadedTest, AFunctionThatEndedByItselfCanBeFollowedAtOnce)
 {
     IThread thread;
-    ASSERT_EQ(thread.start([](const IThread::StopSignal &) {}), 0);
+    ASSERT_EQ(thread.start([](const IThread::StopSignal &) {}).error, 0);
     while (thread.isRunning())
         std::this_thread::yield();
     std::atomic<bool> ran{false};
-    EXPECT_EQ(thread.start([&](const IThread::StopSignal &) { ran.store(true); }), 0);
+    EXPECT_EQ(thread.start([&](const IThread::StopSignal &) { ran.store(true); }).error, 0);
     thread.stop();
     EXPECT_TRUE(ran.load());
 }
@@ -124,10 +131,12 @@ TEST(IThreadThreadedTest, DestroyingTheThreadStopsItsFunction)
     std::atomic<bool> ended{false};
     {
         IThread thread;
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
-            stop.waitForStop();
-            ended.store(true);
-        }),
+        ASSERT_EQ(thread
+                      .start([&](const IThread::StopSignal &stop) {
+                          stop.waitForStop();
+                          ended.store(true);
+                      })
+                      .error,
                   0);
     }
     EXPECT_TRUE(ended.load());
@@ -144,10 +153,12 @@ TEST(IThreadThreadedTest, AFunctionMayAskForItsOwnStop)
 {
     IThread thread;
     std::atomic<bool> requested{false};
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
-        thread.stop();
-        requested.store(stop.isRequested());
-    }),
+    ASSERT_EQ(thread
+                  .start([&](const IThread::StopSignal &stop) {
+                      thread.stop();
+                      requested.store(stop.isRequested());
+                  })
+                  .error,
               0);
     while (thread.isRunning())
         std::this_thread::yield();
@@ -162,10 +173,12 @@ TEST(IThreadThreadedTest, TheOwnerAndTheFunctionMayStopTheThreadAtTheSameTime)
     for (int round = 0; round < 1000; ++round) {
         IThread thread;
         std::atomic<bool> ending{false};
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &) {
-            ending.store(true);
-            thread.stop();
-        }),
+        ASSERT_EQ(thread
+                      .start([&](const IThread::StopSignal &) {
+                          ending.store(true);
+                          thread.stop();
+                      })
+                      .error,
                   0);
         while (!ending.load())
             std::this_thread::yield();
@@ -179,10 +192,12 @@ TEST(IThreadThreadedTest, TwoThreadsStoppingAtOnceBothWaitForTheEnd)
     for (int round = 0; round < 200; ++round) {
         IThread thread;
         std::atomic<bool> ended{false};
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
-            stop.waitForStop();
-            ended.store(true);
-        }),
+        ASSERT_EQ(thread
+                      .start([&](const IThread::StopSignal &stop) {
+                          stop.waitForStop();
+                          ended.store(true);
+                      })
+                      .error,
                   0);
         std::atomic<int> returnedEarly{0};
         const auto stopper = [&] {
@@ -205,10 +220,12 @@ TEST(IThreadThreadedTest, StartAndStopMayRaceFromDifferentThreads)
     std::atomic<int> ended{0};
     std::thread starter([&] {
         for (int attempt = 0; attempt < 500; ++attempt) {
-            if (thread.start([&](const IThread::StopSignal &stop) {
-                    stop.waitForStop();
-                    ++ended;
-                }) == 0)
+            if (thread
+                    .start([&](const IThread::StopSignal &stop) {
+                        stop.waitForStop();
+                        ++ended;
+                    })
+                    .error == 0)
                 ++started;
         }
     });
