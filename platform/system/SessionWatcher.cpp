@@ -101,7 +101,7 @@ SystemResult<void> SessionWatcher::stopAll()
         }
     }
     wake();
-    return SystemResult<void>::failure(result);
+    return result == 0 ? SystemResult<void>::success() : SystemResult<void>::failure(result);
 }
 
 void SessionWatcher::run()

@@ -274,7 +274,7 @@ TEST_F(ListFileTest, AnExistingFileIsOverwrittenNotAppendedTo)
     EXPECT_EQ(fileBytes(listFileName), "readme\r\n");
 }
 
-TEST_F(ListFileTest, AFileThatCannotBeCreatedGivesOne)
+TEST_F(ListFileTest, AFileThatCannotBeCreatedIsReportedAsNotCreated)
 {
     listFolderDescriptor = -1;
     load({"readme"}, {}, {"readme"});
@@ -312,7 +312,7 @@ TEST_F(ListFileTest, TheFileGoesThroughTheHeldFolderAndItsDescriptorOnly)
     fs::remove_all(theirs);
 }
 
-TEST_F(ListFileTest, AFailedWriteGivesTwoAndDeletesTheFile)
+TEST_F(ListFileTest, AFailedWriteIsReportedAndDeletesTheFile)
 {
     Lines names;
     for (int index = 0; index < 100; ++index)

@@ -111,13 +111,11 @@ TEST_F(OutputCaptureThreadedTest, StoppingTakesWhatThePipeHoldsAndThenLeavesItAl
     startWriter({"lines", "10000"});
     waitForWriter();
     // The reader begins only once its stop has been requested: all it can do is empty the pipe.
-    ASSERT_EQ(reader
-                  .start([this](const IThread::StopSignal &stop) {
-                      stop.waitForStop();
-                      captureOutput(window, output.readEnd(), stop);
-                  })
-                  .error,
-              0);
+    const SystemResult<void> launched = reader.start([this](const IThread::StopSignal &stop) {
+        stop.waitForStop();
+        captureOutput(window, output.readEnd(), stop);
+    });
+    ASSERT_EQ(launched.error, 0);
     stopReader();
     expectNumberedLines(10000);
 

@@ -36,13 +36,11 @@ TEST(IThreadThreadedTest, RunsTheFunctionOnItsOwnThread)
     std::atomic<bool> ran{false};
     const std::thread::id caller = std::this_thread::get_id();
     std::thread::id runner;
-    ASSERT_EQ(thread
-                  .start([&](const IThread::StopSignal &) {
-                      runner = std::this_thread::get_id();
-                      ran.store(true);
-                  })
-                  .error,
-              0);
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &) {
+        runner = std::this_thread::get_id();
+        ran.store(true);
+    });
+    ASSERT_EQ(launched.error, 0);
     thread.stop();
     EXPECT_TRUE(ran.load());
     EXPECT_NE(runner, caller);
@@ -56,14 +54,12 @@ TEST(IThreadThreadedTest, StopEndsAWaitForAPipeThatStaysEmpty)
     std::atomic<bool> waiting{false};
     Wake wake = Wake::readable;
     bool requested = false;
-    ASSERT_EQ(thread
-                  .start([&](const IThread::StopSignal &stop) {
-                      waiting.store(true);
-                      wake = stop.waitUntilReadable(pipe.ends[0]);
-                      requested = stop.isRequested();
-                  })
-                  .error,
-              0);
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
+        waiting.store(true);
+        wake = stop.waitUntilReadable(pipe.ends[0]);
+        requested = stop.isRequested();
+    });
+    ASSERT_EQ(launched.error, 0);
     while (!waiting.load())
         std::this_thread::yield();
     thread.stop();
@@ -78,14 +74,12 @@ TEST(IThreadThreadedTest, AWaitEndsWhenDataArrivesOrTheWritersAreGone)
         IThread thread;
         std::atomic<bool> woke{false};
         Wake wake = Wake::stopped;
-        ASSERT_EQ(thread
-                      .start([&](const IThread::StopSignal &stop) {
-                          wake = stop.waitUntilReadable(pipe.ends[0]);
-                          woke.store(true);
-                          stop.waitForStop();
-                      })
-                      .error,
-                  0);
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
+            wake = stop.waitUntilReadable(pipe.ends[0]);
+            woke.store(true);
+            stop.waitForStop();
+        });
+        ASSERT_EQ(launched.error, 0);
         if (closeInstead)
             pipe.closeWriteEnd();
         else
@@ -131,13 +125,11 @@ TEST(IThreadThreadedTest, DestroyingTheThreadStopsItsFunction)
     std::atomic<bool> ended{false};
     {
         IThread thread;
-        ASSERT_EQ(thread
-                      .start([&](const IThread::StopSignal &stop) {
-                          stop.waitForStop();
-                          ended.store(true);
-                      })
-                      .error,
-                  0);
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
+            stop.waitForStop();
+            ended.store(true);
+        });
+        ASSERT_EQ(launched.error, 0);
     }
     EXPECT_TRUE(ended.load());
 }
@@ -153,13 +145,11 @@ TEST(IThreadThreadedTest, AFunctionMayAskForItsOwnStop)
 {
     IThread thread;
     std::atomic<bool> requested{false};
-    ASSERT_EQ(thread
-                  .start([&](const IThread::StopSignal &stop) {
-                      thread.stop();
-                      requested.store(stop.isRequested());
-                  })
-                  .error,
-              0);
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
+        thread.stop();
+        requested.store(stop.isRequested());
+    });
+    ASSERT_EQ(launched.error, 0);
     while (thread.isRunning())
         std::this_thread::yield();
     thread.stop();
@@ -173,13 +163,11 @@ TEST(IThreadThreadedTest, TheOwnerAndTheFunctionMayStopTheThreadAtTheSameTime)
     for (int round = 0; round < 1000; ++round) {
         IThread thread;
         std::atomic<bool> ending{false};
-        ASSERT_EQ(thread
-                      .start([&](const IThread::StopSignal &) {
-                          ending.store(true);
-                          thread.stop();
-                      })
-                      .error,
-                  0);
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &) {
+            ending.store(true);
+            thread.stop();
+        });
+        ASSERT_EQ(launched.error, 0);
         while (!ending.load())
             std::this_thread::yield();
         thread.stop();
@@ -192,13 +180,11 @@ TEST(IThreadThreadedTest, TwoThreadsStoppingAtOnceBothWaitForTheEnd)
     for (int round = 0; round < 200; ++round) {
         IThread thread;
         std::atomic<bool> ended{false};
-        ASSERT_EQ(thread
-                      .start([&](const IThread::StopSignal &stop) {
-                          stop.waitForStop();
-                          ended.store(true);
-                      })
-                      .error,
-                  0);
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
+            stop.waitForStop();
+            ended.store(true);
+        });
+        ASSERT_EQ(launched.error, 0);
         std::atomic<int> returnedEarly{0};
         const auto stopper = [&] {
             thread.stop();
