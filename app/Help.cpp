@@ -1,7 +1,6 @@
 #include "app/Help.h"
 
 #include "platform/system/FileIo.h"
-#include "platform/system/UniqueFd.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ constexpr int helpTitleString = 403;
 std::unique_ptr<IHelpWindow> setUpHelp(IFrameWindow &mainWindow)
 {
     helpAvailable = 0;
-    if (!UniqueFd(openRegularFile(helpLibrary)).valid())
+    if (!openRegularFile(helpLibrary).succeeded())
         return nullptr;
     auto help = std::make_unique<IHelpWindow>(helpTable, mainWindow);
     // A library that opens but is damaged serves no page: the program goes on without help.

@@ -289,11 +289,11 @@ void MainWindow::showDirectory(const std::string &directory)
     directoryField.setBytes(directory);
 }
 
-int MainWindow::writeMarkedNames()
+ListFileResult MainWindow::writeMarkedNames()
 {
     ExpectedWork work;
-    const int result = writeListFile(browser, work);
-    if (result == listFileWritten) {
+    const ListFileResult result = writeListFile(browser, work);
+    if (result == ListFileResult::written) {
         markedWork = work;
         runOnUiThread([this] { marksOfLastJob = marks; });
     }
@@ -318,7 +318,7 @@ SpaceNeed MainWindow::markedSpaceNeed(std::uint64_t blockSize)
     return ::markedSpaceNeed(browser.container, blockSize);
 }
 
-int MainWindow::folderWriteError(const std::string &directory)
+SystemResult<void> MainWindow::folderWriteError(const std::string &directory)
 {
     return writeProbe(directory);
 }
@@ -378,17 +378,17 @@ ProgressSnapshot MainWindow::finalProgress()
     return jobProgress.snapshot(JobProgress::Clock::now());
 }
 
-int MainWindow::startStarterThread()
+SystemResult<void> MainWindow::startStarterThread()
 {
     return starterThread.restart([this](const IThread::StopSignal &) { prepareJob(); });
 }
 
-int MainWindow::startJobThread()
+SystemResult<void> MainWindow::startJobThread()
 {
     return jobThread.restart([this](const IThread::StopSignal &) { runJob(); });
 }
 
-int MainWindow::startReaderThread()
+SystemResult<void> MainWindow::startReaderThread()
 {
     jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
     return readerThread.restart([this](const IThread::StopSignal &stop) { captureOutput(stop); });

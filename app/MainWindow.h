@@ -11,8 +11,8 @@
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
-#include "platform/IThread.h"
-#include "platform/WindowList.h"
+#include "platform/system/IThread.h"
+#include "platform/system/WindowList.h"
 
 #include <QString>
 
@@ -38,7 +38,7 @@ public:
     using FreeSpaceProbe = std::function<std::optional<FileSystemRoom>(const std::string &directory)>;
     // What tells whether this user may write into a folder: jobs/TargetFolder.h unless a test
     // answers, as the tests run as root, who may write anywhere.
-    using WriteProbe = std::function<int(const std::string &directory)>;
+    using WriteProbe = std::function<SystemResult<void>(const std::string &directory)>;
 
     explicit MainWindow(int templateId);
     ~MainWindow() override;
@@ -58,11 +58,11 @@ public:
     // What the job's code uses of the window.
     std::string directoryBytes() override;
     void showDirectory(const std::string &directory) override;
-    int writeMarkedNames() override;
+    ListFileResult writeMarkedNames() override;
     MarkedSummary markedSummary() override;
     std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) override;
     SpaceNeed markedSpaceNeed(std::uint64_t blockSize) override;
-    int folderWriteError(const std::string &directory) override;
+    SystemResult<void> folderWriteError(const std::string &directory) override;
     std::uint64_t existingMarkedFiles(const std::string &directory) override;
     // While a close waits for the job (closePending), no box is shown and no question asked, so
     // that nothing holds the exit: a question takes its No or Cancel, and what a box would have
@@ -74,9 +74,9 @@ public:
     void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) override;
     void finishProgress(bool lastMemberDone) override;
     ProgressSnapshot finalProgress() override;
-    int startStarterThread() override;
-    int startJobThread() override;
-    int startReaderThread() override;
+    SystemResult<void> startStarterThread() override;
+    SystemResult<void> startJobThread() override;
+    SystemResult<void> startReaderThread() override;
     void stopReaderThread() override;
     void closeWindow() override;
     void disableCloseItem() override;

@@ -4,9 +4,9 @@
 #include "jobs/ListFile.h"
 #include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/TerminationSignals.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/ProgramDirectory.h"
 
 #include <QApplication>
 #include <QDir>

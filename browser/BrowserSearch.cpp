@@ -101,7 +101,8 @@ void BrowserSearch::start(const std::string &text)
     countText.show();
     showCount();
     // Without a thread to give, the system leaves the search as one stopped before it found anything.
-    if (searchThread.start([this, text, run](const IThread::StopSignal &stop) { this->run(text, run, stop); }) != 0) {
+    if (!searchThread.start([this, text, run](const IThread::StopSignal &stop) { this->run(text, run, stop); })
+             .succeeded()) {
         state = State::stopped;
         showCount();
     }

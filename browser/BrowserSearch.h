@@ -5,8 +5,8 @@
 #include "platform/IListBox.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
-#include "platform/IThread.h"
 #include "platform/UiInbox.h"
+#include "platform/system/IThread.h"
 
 #include <QObject>
 #include <QTimer>

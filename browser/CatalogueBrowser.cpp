@@ -185,9 +185,9 @@ void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
 {
     CatalogueFileBuffer file(stop);
-    if (const int failure = file.open(fileName); failure != 0) {
+    if (const SystemResult<void> opened = file.open(fileName); !opened.succeeded()) {
         announceLoad(nullptr);
-        reportUnopenable(fileName, failure);
+        reportUnopenable(fileName, opened.error);
         return;
     }
     // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the

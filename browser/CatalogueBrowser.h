@@ -9,8 +9,8 @@
 #include "platform/IFrameWindow.h"
 #include "platform/IPushButton.h"
 #include "platform/IStaticText.h"
-#include "platform/IThread.h"
 #include "platform/ITitle.h"
+#include "platform/system/IThread.h"
 
 #include <QTimer>
 

@@ -6,19 +6,19 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-int CatalogueFileBuffer::open(const std::string &path)
+SystemResult<void> CatalogueFileBuffer::open(const std::string &path)
 {
     UniqueFd opened(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!opened.valid())
-        return errno;
+        return SystemResult<void>::failure(errno);
     struct stat status
     {};
     if (::fstat(opened.get(), &status) != 0)
-        return errno;
+        return SystemResult<void>::failure(errno);
     if (S_ISDIR(status.st_mode))
-        return EISDIR;
+        return SystemResult<void>::failure(EISDIR);
     file = std::move(opened);
-    return 0;
+    return SystemResult<void>::success();
 }
 
 CatalogueFileBuffer::int_type CatalogueFileBuffer::underflow()

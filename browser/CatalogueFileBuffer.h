@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
+#include "platform/system/SystemResult.h"
 #include "platform/system/UniqueFd.h"
 
 #include <array>
@@ -15,8 +16,8 @@ class CatalogueFileBuffer : public std::streambuf
 public:
     explicit CatalogueFileBuffer(const IThread::StopSignal &stop) : stop(stop) {}
 
-    // 0, or the errno value of the failure; a directory fails with EISDIR.
-    int open(const std::string &path);
+    // Fails with the errno value of the failure; a directory fails with EISDIR.
+    SystemResult<void> open(const std::string &path);
 
 protected:
     int_type underflow() override;

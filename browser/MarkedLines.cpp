@@ -60,11 +60,11 @@ bool writeMarkedLines(const ICnrCtl &container, int descriptor,
            writer.flush();
 }
 
-int saveMarks(const ICnrCtl &container, const std::string &path)
+SystemResult<void> saveMarks(const ICnrCtl &container, const std::string &path)
 {
     const FileReplaceResult result =
         replaceFile(path, [&container](int descriptor) { return writeMarkedLines(container, descriptor); });
     if (result.outcome == FileReplace::replaced)
-        return 0;
-    return result.error != 0 ? result.error : EIO;
+        return SystemResult<void>::success();
+    return SystemResult<void>::failure(result.error != 0 ? result.error : EIO);
 }

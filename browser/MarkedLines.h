@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/SystemResult.h"
+
 #include <functional>
 #include <string>
 
@@ -16,6 +18,5 @@ bool writeMarkedLines(const ICnrCtl &container, int descriptor,
                       const std::function<void(const DirectoryItem &directory)> &onWholeDirectory = {});
 
 // Saves the marks into the file `path` as a list file, which Load marks reads back; an existing
-// file is replaced whole or not at all. 0, or the errno value of the failure (EINVAL when `path`
-// is no regular file).
-int saveMarks(const ICnrCtl &container, const std::string &path);
+// file is replaced whole or not at all. Fails with EINVAL when `path` is no regular file.
+SystemResult<void> saveMarks(const ICnrCtl &container, const std::string &path);

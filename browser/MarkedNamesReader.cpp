@@ -7,19 +7,19 @@
 #include <optional>
 #include <string_view>
 
-int MarkedNamesReader::open(const std::string &path)
+SystemResult<void> MarkedNamesReader::open(const std::string &path)
 {
     bytes.clear();
     at = 0;
     unknown = 0;
     // One byte beyond the largest tells a file that is too large from one that fits exactly.
-    if (const int failure = readRegularFile(path, largestFile + 1, bytes); failure != 0)
-        return failure;
-    if (bytes.size() > largestFile) {
-        bytes.clear();
-        return EFBIG;
-    }
-    return 0;
+    SystemResult<std::string> read = readRegularFile(path, largestFile + 1);
+    if (!read.succeeded())
+        return SystemResult<void>::failure(read.error);
+    if (read.value.size() > largestFile)
+        return SystemResult<void>::failure(EFBIG);
+    bytes = std::move(read.value);
+    return SystemResult<void>::success();
 }
 
 bool MarkedNamesReader::next(CatalogueEntry &entry)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/Catalogue.h"
+#include "platform/system/SystemResult.h"
 
 #include <cstddef>
 #include <string>
@@ -14,9 +15,9 @@ public:
     // The largest list read: some twenty million names of the usual length.
     static constexpr std::size_t largestFile = std::size_t{1} << 30;
 
-    // Reads the regular file `path` whole: 0, or the errno value of the failure (EINVAL for a file
-    // that is not a regular one, EFBIG for one larger than largestFile).
-    int open(const std::string &path);
+    // Reads the regular file `path` whole; fails with EINVAL for a file that is not a regular one,
+    // and with EFBIG for one larger than largestFile.
+    SystemResult<void> open(const std::string &path);
 
     // The next entry named by a line; false when no line is left.
     bool next(CatalogueEntry &entry);

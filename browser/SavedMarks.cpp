@@ -65,16 +65,16 @@ void SavedMarks::load(const std::string &catalogueFile)
 
 void SavedMarks::saveTo(const std::string &path)
 {
-    if (const int failure = saveMarks(container, path); failure != 0)
+    if (const SystemResult<void> saved = saveMarks(container, path); !saved.succeeded())
         IMessageBox(browser.widget())
-            .show(IResourceLibrary::loadFailureString(cannotSaveString, path, failure), IMessageBox::Style::error);
+            .show(IResourceLibrary::loadFailureString(cannotSaveString, path, saved.error), IMessageBox::Style::error);
 }
 
 void SavedMarks::loadFrom(const std::string &path)
 {
-    if (const int failure = reader.open(path); failure != 0) {
+    if (const SystemResult<void> opened = reader.open(path); !opened.succeeded()) {
         IMessageBox(browser.widget())
-            .show(IResourceLibrary::loadFailureString(cannotReadString, path, failure), IMessageBox::Style::error);
+            .show(IResourceLibrary::loadFailureString(cannotReadString, path, opened.error), IMessageBox::Style::error);
         return;
     }
     saveButton.disable();

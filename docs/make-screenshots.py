@@ -19,7 +19,6 @@ Usage: /usr/bin/python3 docs/make-screenshots.py [--build BUILD_DIR] [--out docs
 import argparse
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
@@ -30,6 +29,7 @@ sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(SOURCE, 'tests', 'e2e'))
 import desktop  # noqa: E402
+import kobrant_ini  # noqa: E402
 import restore_test  # noqa: E402
 
 SKIP = 77
@@ -81,10 +81,7 @@ class Session(restore_test.Session):
 
 def settings(program, catalogue, restore):
     """Kobrant.ini: use the catalogue, -p, verbose, extract, no rewind (the demo's tape is a file)."""
-    with open(os.path.join(program, 'Kobrant.ini'), 'wb') as out:
-        out.write(struct.pack('<9i', 1, 1, 0, 1, 0, 0, 0, 0, 0))
-        for text in (catalogue.encode(), restore.encode()):
-            out.write(struct.pack('<I', len(text) + 1) + text + b'\0')
+    kobrant_ini.write_settings(os.path.join(program, 'Kobrant.ini'), catalogue, restore, option_pp=0, rewind_tape=0)
 
 
 def pictures(work, demo, out, report):

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jobs/TargetFolder.h"
+#include "jobs/ExistingFiles.h"
 
 #include "settings/Settings.h"
 

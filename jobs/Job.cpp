@@ -10,15 +10,15 @@
 #include "jobs/ProgressText.h"
 #include "jobs/TapeRewind.h"
 #include "jobs/TargetFolder.h"
-#include "platform/ChildSession.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/OutputPipe.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/ProgramLookup.h"
-#include "platform/TerminationQueue.h"
 #include "platform/UiThread.h"
-#include "platform/WindowList.h"
+#include "platform/system/ChildSession.h"
+#include "platform/system/OutputPipe.h"
+#include "platform/system/ProgramDirectory.h"
+#include "platform/system/ProgramLookup.h"
+#include "platform/system/TerminationQueue.h"
+#include "platform/system/WindowList.h"
 #include "settings/Settings.h"
 
 #include <cerrno>
@@ -180,8 +180,8 @@ bool roomForExtraction(JobWindow &window, const std::string &directory)
 // the reason shown where there is one.
 bool extractionMayStart(JobWindow &window, const std::string &directory)
 {
-    if (const int error = window.folderWriteError(directory); error != 0) {
-        failEarly(window, IResourceLibrary::loadFailureString(notWritableString, directory, error));
+    if (const SystemResult<void> writable = window.folderWriteError(directory); !writable.succeeded()) {
+        failEarly(window, IResourceLibrary::loadFailureString(notWritableString, directory, writable.error));
         return false;
     }
     const MarkedSummary marked = window.markedSummary();
@@ -272,11 +272,11 @@ private:
         }
         queue = std::move(created.value);
         pipe.emplace();
-        if (const int error = pipe->create(); error != 0)
-            return failToStart("DosCreatePipe", error);
+        if (const SystemResult<void> created = pipe->create(); !created.succeeded())
+            return failToStart("DosCreatePipe", created.error);
         pipeReadHandle = pipe->readEnd();
-        if (const int error = window.startReaderThread(); error != 0)
-            return failToStart("DosCreateThread", error);
+        if (const SystemResult<void> reading = window.startReaderThread(); !reading.succeeded())
+            return failToStart("DosCreateThread", reading.error);
         const SystemResult<ChildSessionIds> started = startArchiver(pipe->writeEnd());
         if (!started.succeeded()) {
             window.stopReaderThread();
@@ -367,8 +367,8 @@ private:
 void startJob(JobWindow &window)
 {
     enterPhase(window, JobPhase::preparing);
-    if (const int error = window.startStarterThread(); error != 0)
-        failEarly(window, callFailure("DosCreateThread", error));
+    if (const SystemResult<void> started = window.startStarterThread(); !started.succeeded())
+        failEarly(window, callFailure("DosCreateThread", started.error));
 }
 
 void prepareJob(JobWindow &window)
@@ -384,10 +384,10 @@ void prepareJob(JobWindow &window)
     if (settings.compare == 0 && !extractionMayStart(window, directory))
         return;
     switch (window.writeMarkedNames()) {
-    case listFileNotCreated:
+    case ListFileResult::notCreated:
         failEarly(window, IResourceLibrary::loadString(listNotCreatedString));
         return;
-    case listFileWriteFailed:
+    case ListFileResult::writeFailed:
         failEarly(window, IResourceLibrary::loadString(listWriteFailedString));
         return;
     default:
@@ -399,8 +399,8 @@ void prepareJob(JobWindow &window)
         endJob(window);
         return;
     }
-    if (const int error = window.startJobThread(); error != 0)
-        failEarly(window, callFailure("DosCreateThread", error));
+    if (const SystemResult<void> started = window.startJobThread(); !started.succeeded())
+        failEarly(window, callFailure("DosCreateThread", started.error));
 }
 
 void runJob(JobWindow &window)

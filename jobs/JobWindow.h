@@ -1,11 +1,14 @@
 #pragma once
 
 #include "browser/MarkedSummary.h"
+#include "jobs/ExistingFiles.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/JobProgress.h"
+#include "jobs/ListFile.h"
 #include "jobs/OutputWindow.h"
 #include "jobs/TargetFolder.h"
 #include "platform/IMessageBox.h"
+#include "platform/system/SystemResult.h"
 
 #include <QString>
 
@@ -22,8 +25,8 @@ public:
     virtual std::string directoryBytes() = 0;
     // Puts `directory` into the directory field: the full path of the folder a job runs in.
     virtual void showDirectory(const std::string &directory) = 0;
-    // Writes the list file from the marks of the catalogue browser: a ListFileResult.
-    virtual int writeMarkedNames() = 0;
+    // Writes the list file from the marks of the catalogue browser.
+    virtual ListFileResult writeMarkedNames() = 0;
     // What the marks take in: the files and their total size, what an extraction writes.
     virtual MarkedSummary markedSummary() = 0;
     // The room left on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
@@ -31,8 +34,8 @@ public:
     virtual std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) = 0;
     // What the marks take on a file system of `blockSize` (jobs/FreeSpace.h).
     virtual SpaceNeed markedSpaceNeed(std::uint64_t blockSize) = 0;
-    // The errno value that writing into `directory` would fail with, or 0 (jobs/TargetFolder.h).
-    virtual int folderWriteError(const std::string &directory) = 0;
+    // Whether writing into `directory` would fail, and with what (jobs/TargetFolder.h).
+    virtual SystemResult<void> folderWriteError(const std::string &directory) = 0;
     // How many of the marked files exist in `directory` already (jobs/TargetFolder.h).
     virtual std::uint64_t existingMarkedFiles(const std::string &directory) = 0;
     // Asks `question` in a question box owned by the window, No the default: true when the user
@@ -54,10 +57,10 @@ public:
     virtual ProgressSnapshot finalProgress() = 0;
 
     // Start prepareJob on the starter thread, runJob on the job thread and captureOutput on the
-    // reader thread: 0, or the errno value when the thread could not be started.
-    virtual int startStarterThread() = 0;
-    virtual int startJobThread() = 0;
-    virtual int startReaderThread() = 0;
+    // reader thread; they fail with the errno value when the thread could not be started.
+    virtual SystemResult<void> startStarterThread() = 0;
+    virtual SystemResult<void> startJobThread() = 0;
+    virtual SystemResult<void> startReaderThread() = 0;
     // Asks the reader to take what the pipe holds and end, and waits until it has.
     virtual void stopReaderThread() = 0;
 

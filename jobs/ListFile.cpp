@@ -4,7 +4,7 @@
 #include "browser/DirectoryItem.h"
 #include "browser/MarkedLines.h"
 #include "jobs/ExpectedWork.h"
-#include "platform/ChildProcess.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/UniqueFd.h"
 
 #include <atomic>
@@ -26,14 +26,14 @@ void closeWrittenListFile()
 
 } // namespace
 
-int writeListFile(CatalogueBrowser &browser, ExpectedWork &work)
+ListFileResult writeListFile(CatalogueBrowser &browser, ExpectedWork &work)
 {
     work = {};
     closeWrittenListFile();
     UniqueFd file(
         openat(listFolderDescriptor, listFileLeafName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!file.valid())
-        return listFileNotCreated;
+        return ListFileResult::notCreated;
     const bool written = writeMarkedLines(
         browser.container, file.get(), [&work](const BrowserItem &file) { work += fileWork(file.details()); },
         [&work](const DirectoryItem &directory) { work += workBelow(directory.catalogueDirectory()); });
@@ -42,9 +42,9 @@ int writeListFile(CatalogueBrowser &browser, ExpectedWork &work)
         writtenListFile = openat(listFolderDescriptor, listFileLeafName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (writtenListFile < 0) {
         deleteListFile();
-        return listFileWriteFailed;
+        return ListFileResult::writeFailed;
     }
-    return listFileWritten;
+    return ListFileResult::written;
 }
 
 int listFileDescriptor()

@@ -13,7 +13,7 @@ extern int listFolderDescriptor;
 inline constexpr char listFileLeafName[] = "marked.lst";
 
 // Results of writeListFile.
-enum ListFileResult { listFileWritten = 0, listFileNotCreated = 1, listFileWriteFailed = 2 };
+enum class ListFileResult { written, notCreated, writeFailed };
 
 // Writes the names marked in the browser's container into the list file, one a line, each ended
 // by CR LF: a marked directory as its path without the trailing "/", a marked file as its
@@ -23,7 +23,7 @@ enum ListFileResult { listFileWritten = 0, listFileNotCreated = 1, listFileWrite
 // The same walk adds up in `work` what the names written stand for (jobs/ExpectedWork.h): a marked
 // file itself, a marked directory everything below it in the catalogue, whether its records were
 // made or not.
-int writeListFile(CatalogueBrowser &browser, ExpectedWork &work);
+ListFileResult writeListFile(CatalogueBrowser &browser, ExpectedWork &work);
 
 // The written list file open for reading (close-on-exec), for the archiver's session; -1 when none.
 int listFileDescriptor();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
 
 class JobProgress;
 class OutputWindow;

@@ -2,9 +2,9 @@
 
 #include "jobs/OutputWindow.h"
 #include "jobs/ProgressLine.h"
-#include "platform/ChildProcess.h"
 #include "platform/IListBox.h"
-#include "platform/ProgramLookup.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/ProgramLookup.h"
 
 #include <cstdlib>
 

@@ -92,9 +92,9 @@ private:
 
 } // namespace
 
-int folderWriteError(const std::string &folder)
+SystemResult<void> folderWriteError(const std::string &folder)
 {
-    return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
+    return ::access(folder.c_str(), W_OK) == 0 ? SystemResult<void>::success() : SystemResult<void>::failure(errno);
 }
 
 bool isSystemFolder(const std::string &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/SystemResult.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -7,16 +9,8 @@
 
 class ICnrCtl;
 
-// What an extraction does with a marked file that is already in the folder restored into.
-enum class ExistingFiles {
-    replace,      // the archived file replaces it
-    keepExisting, // it stays: TAR.EXE --skip-old-files
-    keepNewer,    // it stays when it is newer than the archived one: TAR.EXE --keep-newer-files
-    cancel,       // the job does not start
-};
-
-// The errno value that writing into `folder` would fail with for this user, or 0 when it may.
-int folderWriteError(const std::string &folder);
+// Whether this user may write into `folder`: the errno value that writing would fail with when not.
+SystemResult<void> folderWriteError(const std::string &folder);
 
 // Whether `folder` (a full path) is the root or one of the folders of the running system that a
 // restore would overwrite: /usr, /etc, /var, /boot, /bin, /lib, /sbin, /opt, however written

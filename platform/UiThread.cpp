@@ -1,6 +1,6 @@
 #include "platform/UiThread.h"
 
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
-#include "platform/ProgramDirectory.h"
 #include "platform/system/FileIo.h"
+#include "platform/system/ProgramDirectory.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -110,10 +110,10 @@ bool decodeSettings(const std::string &bytes, Settings &record)
 
 SettingsLoad loadSettings(const std::string &path, Settings &record)
 {
-    std::string bytes;
-    if (readRegularFile(path, maxMeaningfulSize, bytes) != 0)
+    const SystemResult<std::string> bytes = readRegularFile(path, maxMeaningfulSize);
+    if (!bytes.succeeded())
         return SettingsLoad::notOpened;
-    return decodeSettings(bytes, record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
+    return decodeSettings(bytes.value, record) ? SettingsLoad::loaded : SettingsLoad::shortRead;
 }
 
 SettingsWrite writeSettings(const std::string &path, const Settings &record)

@@ -5,13 +5,13 @@
 
 #include "jobs/OutputCapture.h"
 #include "jobs/OutputWindow.h"
-#include "platform/ChildProcess.h"
-#include "platform/ChildSession.h"
 #include "platform/IListBox.h"
-#include "platform/IThread.h"
-#include "platform/OutputPipe.h"
-#include "platform/ProgramLookup.h"
-#include "platform/TerminationQueue.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/ChildSession.h"
+#include "platform/system/IThread.h"
+#include "platform/system/OutputPipe.h"
+#include "platform/system/ProgramLookup.h"
+#include "platform/system/TerminationQueue.h"
 
 #include <QApplication>
 #include <QListView>
@@ -71,7 +71,7 @@ double captureRun(const std::string &cat, const std::filesystem::path &file, lon
     BenchWindow window;
     OutputPipe output;
     SystemResult<TerminationQueue> queue = TerminationQueue::create("\\QUEUES\\KOBRANT.QUE");
-    if (!queue.succeeded() || output.create() != 0)
+    if (!queue.succeeded() || !output.create().succeeded())
         return -1;
     IThread reader;
     std::atomic<bool> done{false};

@@ -33,8 +33,8 @@
 #include "platform/ICnrCtl.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -288,7 +288,7 @@ int restoreFound(const std::string &catalogue, const std::string &piece, std::si
 bool measureListFile(MainWindow &window, const std::string &folder, const std::string &what)
 {
     const auto start = Clock::now();
-    if (window.writeMarkedNames() != listFileWritten)
+    if (window.writeMarkedNames() != ListFileResult::written)
         return false;
     const double listSeconds = secondsSince(start);
     const auto countStart = Clock::now();

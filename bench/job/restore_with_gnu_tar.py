@@ -32,28 +32,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from bench_support import fresh, ustar_header  # noqa: E402
+
 TARGET = 0.25
 FOUND_PIECE = 'f123.txt'
 FOUND_TARGET = 0.1
 PER_FOLDER = 1000          # members to a folder, its own header included
 LARGE_FILE = 500           # the file number that is large in each folder
 LARGE_SIZE = 100 << 10
-
-
-def header(name, size, kind=b'0', mode=0o644, mtime=1700000000):
-    block = bytearray(512)
-    block[0:len(name)] = name
-    block[100:108] = b'%07o\0' % mode
-    block[108:124] = b'0001750\0' b'0001750\0'
-    block[124:136] = b'%011o\0' % size
-    block[136:148] = b'%011o\0' % mtime
-    block[148:156] = b' ' * 8
-    block[156:157] = kind
-    block[257:265] = b'ustar\x0000'
-    block[265:269] = b'user'
-    block[297:302] = b'group'
-    block[148:155] = b'%06o\0' % sum(block)
-    return bytes(block)
 
 
 def file_name(folder, number):
@@ -67,14 +54,14 @@ def file_size(folder, number):
 def write_archive(path, members):
     payload = os.urandom(LARGE_SIZE)
     with open(path, 'wb', buffering=1 << 20) as out:
-        out.write(header(b'data/', 0, b'5', 0o755))
+        out.write(ustar_header(b'data/', 0, b'5', 0o755))
         written, folder = 1, 0
         while written < members:
-            out.write(header(b'data/d%04d/' % folder, 0, b'5', 0o755))
+            out.write(ustar_header(b'data/d%04d/' % folder, 0, b'5', 0o755))
             written += 1
             for number in range(1, min(PER_FOLDER, members - written + 1)):
                 size = file_size(folder, number)
-                out.write(header(file_name(folder, number).encode(), size))
+                out.write(ustar_header(file_name(folder, number).encode(), size))
                 out.write(payload[:size] + b'\0' * (-size % 512))
                 written += 1
             folder += 1
@@ -115,11 +102,6 @@ def prepared_data(work, tar_exe, members):
     with open(stamp_path, 'w') as out:
         json.dump(stamp, out)
     return archive, catalogue, folders
-
-
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    os.makedirs(path)
 
 
 def gnu_tar_run(archive, names_file, into, names=None):

@@ -45,9 +45,9 @@ import zlib
 sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'e2e'))
-sys.path.insert(0, os.path.join(HERE, '..', 'job'))
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
 import desktop  # noqa: E402
-from restore_with_gnu_tar import header  # noqa: E402
+from bench_support import ustar_header  # noqa: E402
 
 SKIP = 77
 TARGET_SECONDS = 1.5
@@ -79,11 +79,11 @@ def write_archive(path, members):
     with open(path, 'wb', buffering=1 << 20) as out:
         for folder in folders(max(1, members // (FILES_PER_FOLDER + 1))):
             name = '/'.join('level%d-folder%d' % (depth + 1, child) for depth, child in enumerate(folder))
-            out.write(header(name.encode() + b'/', 0, b'5', 0o755))
+            out.write(ustar_header(name.encode() + b'/', 0, b'5', 0o755))
             for index in range(FILES_PER_FOLDER):
                 number += 1
                 size = number * 37 % 301
-                out.write(header(('%s/file%02d.txt' % (name, index)).encode(), size))
+                out.write(ustar_header(('%s/file%02d.txt' % (name, index)).encode(), size))
                 out.write(payload[:size] + b'\0' * (-size % 512))
         out.write(b'\0' * 10240)
 

@@ -22,12 +22,15 @@ over the faster one's, which is to be at most 0.9. With
 The temporary folder is removed at the end.
 """
 import argparse
+import functools
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from bench_support import fresh, run_once, ustar_header  # noqa: E402
 
 from skip_with_gnu_tar import write_archive
 
@@ -35,18 +38,6 @@ from skip_with_gnu_tar import write_archive
 # file and bsdtar; GNU tar with --no-seek, which reads the whole archive as from a tape, is shown beside.
 TARGET = 0.9
 ROWS = ('extract', 'small', 'real', 'last', 'seek', 'list', 'names')
-
-
-def run_once(command, cwd, before=None, stdout=None):
-    if before:
-        before()
-    with open(stdout or os.devnull, 'wb') as out:
-        start = time.perf_counter()
-        result = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
-    if result.returncode != 0:
-        sys.exit('failed (%d): %s\n%s' % (result.returncode, ' '.join(command), result.stderr.decode(errors='replace')))
-    return elapsed
 
 
 def timed_in_turn(programs, repeat):
@@ -57,13 +48,6 @@ def timed_in_turn(programs, repeat):
             elapsed = run_once(command, cwd, before, stdout)
             best[name] = min(best.get(name, elapsed), elapsed)
     return best
-
-
-def fresh(path):
-    def make():
-        shutil.rmtree(path, ignore_errors=True)
-        os.makedirs(path)
-    return make
 
 
 def write_tree(root, megabytes):
@@ -88,22 +72,6 @@ def write_tree(root, megabytes):
             put(os.path.join(folder, 'mid%03d.bin' % i), int((100 << 10) * scale))
         for i in range(250):
             put(os.path.join(folder, 'small files', 's%03d.txt' % i), 4096)
-
-
-def ustar_header(name, size, kind=b'0', mode=0o644):
-    header = bytearray(512)
-    header[0:len(name)] = name
-    header[100:108] = b'%07o\0' % mode
-    header[108:124] = b'0001750\0' b'0001750\0'
-    header[124:136] = b'%011o\0' % size
-    header[136:148] = b'%011o\0' % 1700000000
-    header[148:156] = b' ' * 8
-    header[156:157] = kind
-    header[257:265] = b'ustar\x0000'
-    header[265:269] = b'user'
-    header[297:302] = b'group'
-    header[148:155] = b'%06o\0' % sum(header)
-    return bytes(header)
 
 
 def write_many_members(path, members):
@@ -152,7 +120,7 @@ class Programs:
             if listing:
                 programs[name] = (command, self.work, None, self.folder(name) + '.lst')
             else:
-                programs[name] = (command, self.folder(name), fresh(self.folder(name)), None)
+                programs[name] = (command, self.folder(name), functools.partial(fresh, self.folder(name)), None)
         return programs
 
     def check_trees(self, what, names=('GNU tar', 'TAR.EXE')):
@@ -253,7 +221,7 @@ def bench_seek(programs, megabytes, repeat, check):
                                      ['-x', '-p', '-f', archive, '-T', names],
                                      ['-p', '-pp', '-E', '-D' + catalogue, '-x', '-f', archive, '-T', names])
     extracting['GNU tar seeking'] = (['tar', '-x', '-p', '-f', archive, '-T', names], programs.folder('GNU tar'),
-                                     fresh(programs.folder('GNU tar')), None)
+                                     functools.partial(fresh, programs.folder('GNU tar')), None)
     times = timed_in_turn(extracting, repeat)
     if check:
         programs.check_trees('seek')

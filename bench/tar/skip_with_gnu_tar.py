@@ -11,13 +11,15 @@ counts a process's reads (/proc/self/io), the megabytes each program read are sh
 folder is removed at the end.
 """
 import argparse
+import functools
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from bench_support import fresh, run_once, ustar_header  # noqa: E402
 
 TARGETS = {'last': 1.0, 'list': 1.0}
 # Member sizes in KiB and how often they come: mostly small files, some of a few hundred KiB and a
@@ -40,38 +42,11 @@ def timed(command, cwd, repeat, before=None):
         if before:
             before()
         start_bytes = bytes_read_by_children()
-        start = time.perf_counter()
-        result = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        elapsed = time.perf_counter() - start
+        elapsed = run_once(command, cwd)
         end_bytes = bytes_read_by_children()
-        if result.returncode != 0:
-            sys.exit('failed (%d): %s\n%s' % (result.returncode, ' '.join(command), result.stderr.decode(errors='replace')))
         best = elapsed if best is None else min(best, elapsed)
         read = None if start_bytes is None or end_bytes is None else end_bytes - start_bytes
     return best, read
-
-
-def fresh(path):
-    def make():
-        shutil.rmtree(path, ignore_errors=True)
-        os.makedirs(path)
-    return make
-
-
-def ustar_header(name, size):
-    header = bytearray(512)
-    header[0:len(name)] = name
-    header[100:108] = b'0000644\0'
-    header[108:124] = b'0001750\0' b'0001750\0'
-    header[124:136] = b'%011o\0' % size
-    header[136:148] = b'%011o\0' % 1700000000
-    header[148:156] = b' ' * 8
-    header[156:157] = b'0'
-    header[257:265] = b'ustar\x0000'
-    header[265:269] = b'user'
-    header[297:302] = b'group'
-    header[148:155] = b'%06o\0' % sum(header)
-    return bytes(header)
 
 
 def write_archive(path, members, megabytes):
@@ -120,8 +95,8 @@ def main():
         gnu_dir, our_dir = os.path.join(work, 'gnu'), os.path.join(work, 'ours')
         rows = [
             ('last', 'last of %d members, %d MB' % (options.members, size >> 20),
-             timed(['tar', '-x', '-f', archive, last], gnu_dir, options.repeat, fresh(gnu_dir)),
-             timed([tar_exe, '-E', '-x', '-f', archive, last], our_dir, options.repeat, fresh(our_dir))),
+             timed(['tar', '-x', '-f', archive, last], gnu_dir, options.repeat, functools.partial(fresh, gnu_dir)),
+             timed([tar_exe, '-E', '-x', '-f', archive, last], our_dir, options.repeat, functools.partial(fresh, our_dir))),
             ('list', 'list of %d members, -t -R' % options.members,
              timed(['tar', '-tvR', '-f', archive], work, options.repeat),
              timed([tar_exe, '-t', '-R', '-f', archive], work, options.repeat)),

@@ -79,26 +79,25 @@ bool writeAllAt(int fd, const void *data, std::size_t size, off_t offset)
     });
 }
 
-int openRegularFile(const std::string &path)
+SystemResult<UniqueFd> openRegularFile(const std::string &path)
 {
     UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.valid())
-        return -1;
+        return SystemResult<UniqueFd>::failure(errno);
     struct stat status = {};
     if (::fstat(file.get(), &status) != 0)
-        return -1;
-    if (!S_ISREG(status.st_mode)) {
-        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-        return -1;
-    }
-    return file.release();
+        return SystemResult<UniqueFd>::failure(errno);
+    if (!S_ISREG(status.st_mode))
+        return SystemResult<UniqueFd>::failure(S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
+    return SystemResult<UniqueFd>::success(std::move(file));
 }
 
-int readRegularFile(const std::string &path, std::size_t limit, std::string &bytes)
+SystemResult<std::string> readRegularFile(const std::string &path, std::size_t limit)
 {
-    const UniqueFd file(openRegularFile(path));
-    if (!file.valid())
-        return errno;
+    const SystemResult<UniqueFd> opened = openRegularFile(path);
+    if (!opened.succeeded())
+        return SystemResult<std::string>::failure(opened.error);
+    const UniqueFd &file = opened.value;
     std::string read;
     while (read.size() < limit) {
         const std::size_t chunk = std::min<std::size_t>(limit - read.size(), 64 * 1024);
@@ -106,13 +105,12 @@ int readRegularFile(const std::string &path, std::size_t limit, std::string &byt
         read.resize(done + chunk);
         const ssize_t got = readSome(file.get(), read.data() + done, chunk);
         if (got < 0)
-            return errno;
+            return SystemResult<std::string>::failure(errno);
         read.resize(done + static_cast<std::size_t>(got));
         if (got == 0)
             break;
     }
-    bytes = std::move(read);
-    return 0;
+    return SystemResult<std::string>::success(std::move(read));
 }
 
 FileReplaceResult replaceFile(const std::string &path, const std::function<bool(int descriptor)> &write)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/system/SystemResult.h"
+#include "platform/system/UniqueFd.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <sys/types.h>
 
-// Reads and writes that resume when a signal interrupts them. Failures leave errno set.
+// Reads and writes that resume when a signal interrupts them. They keep the form of the calls they
+// wrap: failures leave errno set.
 
 // Reads what is there, up to `size` bytes: the count, 0 at the end, or -1 on failure.
 ssize_t readSome(int fd, void *buffer, std::size_t size);
@@ -22,14 +26,14 @@ bool writeAll(int fd, const void *data, std::size_t size);
 bool writeAllAt(int fd, const void *data, std::size_t size, off_t offset);
 
 // Opens `path` for reading without waiting, also when it names a FIFO without a writer or a device,
-// and keeps it only when it is a regular file: the descriptor, or -1 with errno set (EISDIR for a
-// directory, EINVAL for any other file that is not a regular one). Every file that the program
-// reads by name from outside, its settings and libraries, is opened this way, so that none of
-// them can hold start-up.
-int openRegularFile(const std::string &path);
-// Reads the first `limit` bytes (fewer when it is shorter) of the regular file `path`, opened as
-// openRegularFile opens it, into `bytes`: 0, or the errno value of the failure.
-int readRegularFile(const std::string &path, std::size_t limit, std::string &bytes);
+// and keeps it only when it is a regular file: the descriptor (close-on-exec), or the failure
+// (EISDIR for a directory, EINVAL for any other file that is not a regular one). Every file that
+// the program reads by name from outside, its settings and libraries, is opened this way, so that
+// none of them can hold start-up.
+SystemResult<UniqueFd> openRegularFile(const std::string &path);
+// The first `limit` bytes (fewer when it is shorter) of the regular file `path`, opened as
+// openRegularFile opens it.
+SystemResult<std::string> readRegularFile(const std::string &path, std::size_t limit);
 
 // What became of a replaceFile.
 enum class FileReplace { replaced, notOpened, writeFailed };

@@ -156,9 +156,9 @@ bool isSoundResourceFile(std::string_view bytes)
 
 bool readSoundResourceFile(const std::string &path, std::string &bytes)
 {
-    std::string read;
-    if (readRegularFile(path, largestFile + 1, read) != 0 || read.size() > largestFile || !isSoundResourceFile(read))
+    SystemResult<std::string> read = readRegularFile(path, largestFile + 1);
+    if (!read.succeeded() || read.value.size() > largestFile || !isSoundResourceFile(read.value))
         return false;
-    bytes = std::move(read);
+    bytes = std::move(read.value);
     return true;
 }

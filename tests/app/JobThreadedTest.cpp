@@ -10,14 +10,14 @@
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
 #include "jobs/TargetFolder.h"
-#include "platform/ChildSession.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/TerminationQueue.h"
 #include "platform/TerminationSignals.h"
-#include "platform/WindowList.h"
+#include "platform/system/ChildSession.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
+#include "platform/system/TerminationQueue.h"
 #include "platform/system/UniqueFd.h"
+#include "platform/system/WindowList.h"
 #include "settings/Settings.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
@@ -159,9 +159,9 @@ class JobWindowUnderTest : public MainWindow
 public:
     JobWindowUnderTest() : MainWindow(100) {}
 
-    int writeMarkedNames() override
+    ListFileResult writeMarkedNames() override
     {
-        const int result = MainWindow::writeMarkedNames();
+        const ListFileResult result = MainWindow::writeMarkedNames();
         if (afterWriting)
             afterWriting();
         if (holdPreparing) {
@@ -1114,7 +1114,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     std::vector<std::string> probed;
     window->writeProbe = [&probed](const std::string &directory) {
         probed.push_back(directory);
-        return EACCES;
+        return SystemResult<void>::failure(EACCES);
     };
     runJob();
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, workFolder().string(), EACCES));

@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/TestApplication.h"
 

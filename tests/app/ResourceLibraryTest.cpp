@@ -1,5 +1,5 @@
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/support/TestApplication.h"
 
 #include <QDirIterator>

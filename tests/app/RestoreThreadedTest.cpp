@@ -9,8 +9,8 @@
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 

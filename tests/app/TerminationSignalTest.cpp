@@ -1,5 +1,5 @@
 // The real program, ended by the signals a desktop session or a terminal sends.
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 
 #include <gtest/gtest.h>
 

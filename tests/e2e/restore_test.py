@@ -27,7 +27,6 @@ import os
 import shutil
 import signal
 import stat
-import struct
 import subprocess
 import sys
 import tarfile
@@ -40,6 +39,7 @@ import uuid
 sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop  # noqa: E402
+import kobrant_ini  # noqa: E402
 
 TIME_LIMIT = 240  # the whole run; CTest's timeout is above it, so that the clean-up always runs
 QUIT_TIME_LIMIT = 60  # from SIGTERM to the end of the process
@@ -97,14 +97,6 @@ def make_fixture(work, program_source):
     with open(catalogue, 'wb') as out:
         subprocess.run([os.path.join(program, 'TAR.EXE'), '-t', '-R', '-f', archive], stdout=out, check=True)
     return tree, archive, program, catalogue
-
-
-def write_settings(path, catalogue_mask, working_directory):
-    """Kobrant.ini: use the catalogue, -p, -pp, verbose, extract, blocking factor 0, no rewind."""
-    with open(path, 'wb') as out:
-        out.write(struct.pack('<9i', 1, 1, 1, 1, 0, 0, 0, 0, 0))
-        for text in (catalogue_mask.encode(), working_directory.encode()):
-            out.write(struct.pack('<I', len(text) + 1) + text + b'\0')
 
 
 def snapshot(top):
@@ -344,7 +336,8 @@ def scenario(work, program_source, report):
     for folder in (restore, os.path.join(work, 'tmp'), os.path.join(work, 'home')):
         os.makedirs(folder)
     os.makedirs(os.path.join(work, 'runtime'), mode=0o700)
-    write_settings(os.path.join(program, 'Kobrant.ini'), catalogue, restore)
+    # Use the catalogue, -p, -pp, verbose, extract, blocking factor 0, no rewind.
+    kobrant_ini.write_settings(os.path.join(program, 'Kobrant.ini'), catalogue, restore, rewind_tape=0)
 
     report.begin('starting Kobrant with TAPE naming the archive')
     session = Session(work, program, archive, report)

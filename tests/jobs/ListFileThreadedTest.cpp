@@ -82,9 +82,9 @@ protected:
 
     // Writes the list file on a thread of its own, as a job does, with the work its names stand
     // for into writtenWork.
-    int write()
+    ListFileResult write()
     {
-        int result = -1;
+        ListFileResult result = ListFileResult::notCreated;
         runOffUiThread([this, &result] { result = writeListFile(browser, writtenWork); });
         return result;
     }
@@ -132,7 +132,7 @@ TEST_F(ListFileTest, WritesOneLineForEachMarkedFileAndFullyMarkedDirectory)
     for (const MarkCase &each : cases) {
         SCOPED_TRACE(each.what);
         load(each.catalogue, each.expanded, each.toggled);
-        EXPECT_EQ(write(), listFileWritten);
+        EXPECT_EQ(write(), ListFileResult::written);
         EXPECT_EQ(fileBytes(listFileName), each.expected);
         browser.container.deleteAllObjects();
     }
@@ -190,7 +190,7 @@ TEST_F(ListFileTest, CaseTwinsAreShownMarkedCountedAndWrittenEachAlone)
         QTest::keyClick(&view, Qt::Key_Return);
         EXPECT_EQ(recordLines(browser.container), c.tree);
         EXPECT_EQ(browser.markedSummary(), c.summary);
-        ASSERT_EQ(write(), listFileWritten);
+        ASSERT_EQ(write(), ListFileResult::written);
         EXPECT_EQ(fileBytes(listFileName), c.listed);
         EXPECT_EQ(writtenWork, c.work);
     }
@@ -219,7 +219,7 @@ TEST_F(ListFileTest, EveryKindOfFileIsWrittenAsAFileIs)
         at(chain)->branchExpanded(browser.container);
     for (const char *chain : {"dev/initctl", "dev/log", "dev/sda", "etc/hosts.bak", "latest"})
         at(chain)->opened(browser.container);
-    ASSERT_EQ(write(), listFileWritten);
+    ASSERT_EQ(write(), ListFileResult::written);
     EXPECT_EQ(fileBytes(listFileName), "dev/initctl\r\ndev/log\r\ndev/sda\r\netc/hosts.bak\r\nlatest\r\n");
     EXPECT_EQ(markCounts(), std::make_pair(2, 5));
 }
@@ -234,7 +234,7 @@ TEST_F(ListFileTest, NamesWithLineEndsOrBackslashesAreEscapedAndDecodeToTheirPat
                          "\\n literal"};
     load(names, {"dir\\with\\backslash"},
          {"dir\\with\\backslash/f", "line\nfeed", "carriage\rreturn", "tab\there", "\\n literal"});
-    ASSERT_EQ(write(), listFileWritten);
+    ASSERT_EQ(write(), ListFileResult::written);
 
     const std::string bytes = fileBytes(listFileName);
     EXPECT_EQ(bytes,
@@ -272,7 +272,7 @@ TEST_F(ListFileTest, AFileMarkedFarDownADeepChainIsWrittenWithItsWholePath)
     ASSERT_EQ(record->text(), "leaf");
     record->opened(browser.container);
     EXPECT_EQ(markCounts(), std::make_pair(depth, 1));
-    EXPECT_EQ(write(), listFileWritten);
+    EXPECT_EQ(write(), ListFileResult::written);
     const std::string written = fileBytes(listFileName);
     EXPECT_TRUE(written == directories + "leaf\r\n") << written.substr(0, 100);
 }
@@ -281,15 +281,15 @@ TEST_F(ListFileTest, AnExistingFileIsOverwrittenNotAppendedTo)
 {
     std::ofstream(listFileName) << std::string(1000, 'x');
     load({"readme"}, {}, {"readme"});
-    ASSERT_EQ(write(), listFileWritten);
+    ASSERT_EQ(write(), ListFileResult::written);
     EXPECT_EQ(fileBytes(listFileName), "readme\r\n");
 }
 
-TEST_F(ListFileTest, AFileThatCannotBeCreatedGivesOne)
+TEST_F(ListFileTest, AFileThatCannotBeCreatedIsReportedAsNotCreated)
 {
     listFolderDescriptor = -1;
     load({"readme"}, {}, {"readme"});
-    EXPECT_EQ(write(), listFileNotCreated);
+    EXPECT_EQ(write(), ListFileResult::notCreated);
     EXPECT_FALSE(fs::exists(listFileName));
     EXPECT_EQ(listFileDescriptor(), -1);
 }
@@ -306,7 +306,7 @@ TEST_F(ListFileTest, TheFileGoesThroughTheHeldFolderAndItsDescriptorOnly)
     fs::create_directory_symlink(theirs, folder);
     load({"readme"}, {}, {"readme"});
 
-    ASSERT_EQ(write(), listFileWritten);
+    ASSERT_EQ(write(), ListFileResult::written);
     EXPECT_TRUE(fs::is_empty(theirs)) << "written through the link put in the folder's place";
     EXPECT_EQ(fileBytes(moved / listFileLeafName), "readme\r\n");
     EXPECT_EQ(fileBytes("/proc/self/fd/" + std::to_string(listFileDescriptor())), "readme\r\n");
@@ -315,7 +315,7 @@ TEST_F(ListFileTest, TheFileGoesThroughTheHeldFolderAndItsDescriptorOnly)
     EXPECT_FALSE(fs::exists(moved / listFileLeafName));
 
     fs::create_symlink(theirs / "planted", moved / listFileLeafName);
-    EXPECT_EQ(write(), listFileNotCreated);
+    EXPECT_EQ(write(), ListFileResult::notCreated);
     EXPECT_FALSE(fs::exists(theirs / "planted"));
 
     fs::remove(folder);
@@ -323,7 +323,7 @@ TEST_F(ListFileTest, TheFileGoesThroughTheHeldFolderAndItsDescriptorOnly)
     fs::remove_all(theirs);
 }
 
-TEST_F(ListFileTest, AFailedWriteGivesTwoAndDeletesTheFile)
+TEST_F(ListFileTest, AFailedWriteIsReportedAndDeletesTheFile)
 {
     Lines names;
     for (int index = 0; index < 100; ++index)
@@ -338,11 +338,11 @@ TEST_F(ListFileTest, AFailedWriteGivesTwoAndDeletesTheFile)
     rlimit small = saved;
     small.rlim_cur = 64;
     setrlimit(RLIMIT_FSIZE, &small);
-    const int result = write();
+    const ListFileResult result = write();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(result, listFileWriteFailed);
+    EXPECT_EQ(result, ListFileResult::writeFailed);
     EXPECT_FALSE(fs::exists(listFileName));
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/TestApplication.h"
 

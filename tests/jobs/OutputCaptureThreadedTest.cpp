@@ -1,8 +1,8 @@
 #include "jobs/OutputCapture.h"
 
-#include "platform/ChildSession.h"
-#include "platform/OutputPipe.h"
-#include "platform/TerminationQueue.h"
+#include "platform/system/ChildSession.h"
+#include "platform/system/OutputPipe.h"
+#include "platform/system/TerminationQueue.h"
 #include "tests/jobs/TestJobWindow.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ protected:
         SystemResult<TerminationQueue> created = TerminationQueue::create(queueName);
         ASSERT_EQ(created.error, 0);
         queue = std::move(created.value);
-        ASSERT_EQ(output.create(), 0);
+        ASSERT_EQ(output.create().error, 0);
     }
 
     void startWriter(const std::vector<std::string> &arguments)
@@ -35,7 +35,8 @@ protected:
     void startReader()
     {
         ASSERT_EQ(
-            reader.start([this](const IThread::StopSignal &stop) { captureOutput(window, output.readEnd(), stop); }),
+            reader.start([this](const IThread::StopSignal &stop) { captureOutput(window, output.readEnd(), stop); })
+                .error,
             0);
     }
 
@@ -71,7 +72,7 @@ TEST_F(OutputCaptureThreadedTest, AMillionLinesWrittenAtFullSpeedArriveCompleteA
     for (const bool keepWriteEnd : {true, false}) {
         SCOPED_TRACE(keepWriteEnd ? "write end kept" : "write end closed");
         window.outputList().removeAll();
-        ASSERT_EQ(output.create(), 0);
+        ASSERT_EQ(output.create().error, 0);
         startReader();
         startWriter({"lines", "1000000"});
         if (!keepWriteEnd)
@@ -110,11 +111,11 @@ TEST_F(OutputCaptureThreadedTest, StoppingTakesWhatThePipeHoldsAndThenLeavesItAl
     startWriter({"lines", "10000"});
     waitForWriter();
     // The reader begins only once its stop has been requested: all it can do is empty the pipe.
-    ASSERT_EQ(reader.start([this](const IThread::StopSignal &stop) {
+    const SystemResult<void> launched = reader.start([this](const IThread::StopSignal &stop) {
         stop.waitForStop();
         captureOutput(window, output.readEnd(), stop);
-    }),
-              0);
+    });
+    ASSERT_EQ(launched.error, 0);
     stopReader();
     expectNumberedLines(10000);
 

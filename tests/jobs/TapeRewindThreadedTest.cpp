@@ -1,7 +1,7 @@
 #include "jobs/TapeRewind.h"
 
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/jobs/TestJobWindow.h"
 #include "tests/support/StandInProgram.h"
 

@@ -1,6 +1,6 @@
 #include "jobs/TargetFolder.h"
 
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 
 #include <gtest/gtest.h>
 

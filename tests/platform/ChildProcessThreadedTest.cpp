@@ -1,5 +1,5 @@
-#include "platform/ChildProcess.h"
-#include "platform/PrivateFolder.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "platform/ChildSession.h"
+#include "platform/system/ChildSession.h"
 
-#include "platform/OutputPipe.h"
-#include "platform/TerminationQueue.h"
-#include "platform/WindowList.h"
+#include "platform/system/OutputPipe.h"
+#include "platform/system/TerminationQueue.h"
+#include "platform/system/WindowList.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ protected:
         SystemResult<TerminationQueue> created = TerminationQueue::create(queueName);
         ASSERT_EQ(created.error, 0);
         queue = std::move(created.value);
-        ASSERT_EQ(output.create(), 0);
+        ASSERT_EQ(output.create().error, 0);
     }
 
     SystemResult<ChildSessionIds> startProbe(const std::vector<std::string> &arguments,
@@ -206,7 +206,7 @@ TEST_F(ChildSessionThreadedTest, StoppingAllSessionsEndsThemAlsoWhenTheyIgnoreSi
     const ChildSessionIds stubborn = startReadyProbe("ignore-term");
     EXPECT_NE(patient.sessionId, stubborn.sessionId);
 
-    EXPECT_EQ(stopAllChildSessions(), 0);
+    EXPECT_EQ(stopAllChildSessions().error, 0);
     const TerminationElement first = waitForEnd();
     const TerminationElement second = waitForEnd();
 
@@ -234,7 +234,7 @@ TEST_F(ChildSessionThreadedTest, EndsStillArriveWhenTheWatcherCannotPoll)
     EXPECT_EQ(thirdEnd.sessionId, third.sessionId);
     EXPECT_EQ(thirdEnd.resultCode, 128 + SIGTERM);
     // A stop still reaches the watcher, which kills what SIGTERM did not end.
-    EXPECT_EQ(stopAllChildSessions(), 0);
+    EXPECT_EQ(stopAllChildSessions().error, 0);
     const TerminationElement secondEnd = waitForEnd();
     EXPECT_EQ(secondEnd.sessionId, second.sessionId);
     EXPECT_EQ(secondEnd.resultCode, 128 + SIGKILL);
@@ -243,7 +243,7 @@ TEST_F(ChildSessionThreadedTest, EndsStillArriveWhenTheWatcherCannotPoll)
 
 TEST_F(ChildSessionThreadedTest, StoppingWithoutSessionsFindsNone)
 {
-    EXPECT_EQ(stopAllChildSessions(), ESRCH);
+    EXPECT_EQ(stopAllChildSessions().error, ESRCH);
 }
 
 TEST_F(ChildSessionThreadedTest, AMissingProgramFailsToStartAndLeavesNothingBehind)
@@ -254,7 +254,7 @@ TEST_F(ChildSessionThreadedTest, AMissingProgramFailsToStartAndLeavesNothingBehi
     EXPECT_EQ(started.error, ENOENT);
     EXPECT_FALSE(hasChildren());
     EXPECT_EQ(queryWindowListEntry(started.value.processId), noSwitchEntry);
-    EXPECT_EQ(stopAllChildSessions(), ESRCH);
+    EXPECT_EQ(stopAllChildSessions().error, ESRCH);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/HelpStyle.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +36,11 @@ TEST(IThreadThreadedTest, RunsTheFunctionOnItsOwnThread)
     std::atomic<bool> ran{false};
     const std::thread::id caller = std::this_thread::get_id();
     std::thread::id runner;
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &) {
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &) {
         runner = std::this_thread::get_id();
         ran.store(true);
-    }),
-              0);
+    });
+    ASSERT_EQ(launched.error, 0);
     thread.stop();
     EXPECT_TRUE(ran.load());
     EXPECT_NE(runner, caller);
@@ -54,12 +54,12 @@ TEST(IThreadThreadedTest, StopEndsAWaitForAPipeThatStaysEmpty)
     std::atomic<bool> waiting{false};
     Wake wake = Wake::readable;
     bool requested = false;
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
         waiting.store(true);
         wake = stop.waitUntilReadable(pipe.ends[0]);
         requested = stop.isRequested();
-    }),
-              0);
+    });
+    ASSERT_EQ(launched.error, 0);
     while (!waiting.load())
         std::this_thread::yield();
     thread.stop();
@@ -74,12 +74,12 @@ TEST(IThreadThreadedTest, AWaitEndsWhenDataArrivesOrTheWritersAreGone)
         IThread thread;
         std::atomic<bool> woke{false};
         Wake wake = Wake::stopped;
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
             wake = stop.waitUntilReadable(pipe.ends[0]);
             woke.store(true);
             stop.waitForStop();
-        }),
-                  0);
+        });
+        ASSERT_EQ(launched.error, 0);
         if (closeInstead)
             pipe.closeWriteEnd();
         else
@@ -94,13 +94,14 @@ TEST(IThreadThreadedTest, AWaitEndsWhenDataArrivesOrTheWritersAreGone)
 TEST(IThreadThreadedTest, StartsAgainOnlyOnceThePreviousFunctionHasEnded)
 {
     IThread thread;
-    ASSERT_EQ(thread.start([](const IThread::StopSignal &stop) { stop.waitForStop(); }), 0);
+    ASSERT_EQ(thread.start([](const IThread::StopSignal &stop) { stop.waitForStop(); }).error, 0);
     EXPECT_TRUE(thread.isRunning());
-    EXPECT_EQ(thread.start([](const IThread::StopSignal &) {}), EBUSY);
+    EXPECT_EQ(thread.start([](const IThread::StopSignal &) {}).error, EBUSY);
     thread.stop();
 
     std::atomic<int> second{0};
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) { second.store(stop.isRequested() ? 2 : 1); }), 0);
+    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) { second.store(stop.isRequested() ? 2 : 1); }).error,
+              0);
     while (thread.isRunning())
         std::this_thread::yield();
     thread.stop();
@@ -110,11 +111,11 @@ TEST(IThreadThreadedTest, StartsAgainOnlyOnceThePreviousFunctionHasEnded)
 TEST(IThreadThreadedTest, AFunctionThatEndedByItselfCanBeFollowedAtOnce)
 {
     IThread thread;
-    ASSERT_EQ(thread.start([](const IThread::StopSignal &) {}), 0);
+    ASSERT_EQ(thread.start([](const IThread::StopSignal &) {}).error, 0);
     while (thread.isRunning())
         std::this_thread::yield();
     std::atomic<bool> ran{false};
-    EXPECT_EQ(thread.start([&](const IThread::StopSignal &) { ran.store(true); }), 0);
+    EXPECT_EQ(thread.start([&](const IThread::StopSignal &) { ran.store(true); }).error, 0);
     thread.stop();
     EXPECT_TRUE(ran.load());
 }
@@ -124,11 +125,11 @@ TEST(IThreadThreadedTest, DestroyingTheThreadStopsItsFunction)
     std::atomic<bool> ended{false};
     {
         IThread thread;
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
             stop.waitForStop();
             ended.store(true);
-        }),
-                  0);
+        });
+        ASSERT_EQ(launched.error, 0);
     }
     EXPECT_TRUE(ended.load());
 }
@@ -144,11 +145,11 @@ TEST(IThreadThreadedTest, AFunctionMayAskForItsOwnStop)
 {
     IThread thread;
     std::atomic<bool> requested{false};
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
         thread.stop();
         requested.store(stop.isRequested());
-    }),
-              0);
+    });
+    ASSERT_EQ(launched.error, 0);
     while (thread.isRunning())
         std::this_thread::yield();
     thread.stop();
@@ -162,11 +163,11 @@ TEST(IThreadThreadedTest, TheOwnerAndTheFunctionMayStopTheThreadAtTheSameTime)
     for (int round = 0; round < 1000; ++round) {
         IThread thread;
         std::atomic<bool> ending{false};
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &) {
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &) {
             ending.store(true);
             thread.stop();
-        }),
-                  0);
+        });
+        ASSERT_EQ(launched.error, 0);
         while (!ending.load())
             std::this_thread::yield();
         thread.stop();
@@ -179,11 +180,11 @@ TEST(IThreadThreadedTest, TwoThreadsStoppingAtOnceBothWaitForTheEnd)
     for (int round = 0; round < 200; ++round) {
         IThread thread;
         std::atomic<bool> ended{false};
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
             stop.waitForStop();
             ended.store(true);
-        }),
-                  0);
+        });
+        ASSERT_EQ(launched.error, 0);
         std::atomic<int> returnedEarly{0};
         const auto stopper = [&] {
             thread.stop();
@@ -205,10 +206,12 @@ TEST(IThreadThreadedTest, StartAndStopMayRaceFromDifferentThreads)
     std::atomic<int> ended{0};
     std::thread starter([&] {
         for (int attempt = 0; attempt < 500; ++attempt) {
-            if (thread.start([&](const IThread::StopSignal &stop) {
-                    stop.waitForStop();
-                    ++ended;
-                }) == 0)
+            if (thread
+                    .start([&](const IThread::StopSignal &stop) {
+                        stop.waitForStop();
+                        ++ended;
+                    })
+                    .error == 0)
                 ++started;
         }
     });
@@ -244,15 +247,15 @@ TEST(IThreadThreadedTest, ARestartStopsTheFunctionBeforeAndStartsTheNewOne)
         givenStops = 0;
         IThread thread;
         std::atomic<bool> firstEnded{false};
-        ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+        const SystemResult<void> first = thread.start([&](const IThread::StopSignal &stop) {
             stop.waitForStop();
             firstEnded.store(true);
-        }),
-                  0);
+        });
+        ASSERT_EQ(first.error, 0);
         std::atomic<bool> firstEndedBeforeSecond{false};
-        EXPECT_EQ(thread.restart([&](const IThread::StopSignal &) { firstEndedBeforeSecond.store(firstEnded.load()); },
-                                 c.stopBefore),
-                  0);
+        const SystemResult<void> second = thread.restart(
+            [&](const IThread::StopSignal &) { firstEndedBeforeSecond.store(firstEnded.load()); }, c.stopBefore);
+        EXPECT_EQ(second.error, 0);
         thread.stop();
         EXPECT_TRUE(firstEndedBeforeSecond.load());
         EXPECT_EQ(givenStops.load(), c.givenStopsMade);
@@ -260,7 +263,7 @@ TEST(IThreadThreadedTest, ARestartStopsTheFunctionBeforeAndStartsTheNewOne)
         // With nothing running, a restart is a start and stops nothing.
         givenStops = 0;
         std::atomic<bool> thirdRan{false};
-        EXPECT_EQ(thread.restart([&](const IThread::StopSignal &) { thirdRan.store(true); }, c.stopBefore), 0);
+        EXPECT_EQ(thread.restart([&](const IThread::StopSignal &) { thirdRan.store(true); }, c.stopBefore).error, 0);
         thread.stop();
         EXPECT_TRUE(thirdRan.load());
         EXPECT_EQ(givenStops.load(), 0);
@@ -271,11 +274,11 @@ TEST(IThreadThreadedTest, AskingToStopTellsOfTheEndOnceTheFunctionHasReturned)
 {
     IThread thread;
     std::atomic<bool> returned{false};
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
         stop.waitForStop();
         returned.store(true);
-    }),
-              0);
+    });
+    ASSERT_EQ(launched.error, 0);
     std::atomic<bool> told{false};
     std::atomic<bool> returnedWhenTold{false};
     std::atomic<bool> toldOnCaller{true};

@@ -1,6 +1,6 @@
-#include "platform/ProgramLookup.h"
+#include "platform/system/ProgramLookup.h"
 
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "platform/UiThread.h"
 
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
 #include "tests/support/TestApplication.h"
 
 #include <QTimer>
@@ -41,15 +41,15 @@ TEST(UiThreadThreadedTest, AStopOnTheUiThreadServesTheCallsOfTheThreadItWaitsFor
     bool lastCallServed = false;
     bool otherEventRanMeanwhile = false;
     bool otherEventRan = false;
-    ASSERT_EQ(thread.start([&](const IThread::StopSignal &stop) {
+    const SystemResult<void> launched = thread.start([&](const IThread::StopSignal &stop) {
         while (!stop.isRequested())
             runOnUiThread([&served] { ++served; });
         runOnUiThread([&] {
             lastCallServed = true;
             otherEventRanMeanwhile = otherEventRan;
         });
-    }),
-              0);
+    });
+    ASSERT_EQ(launched.error, 0);
     pumpEventsUntil([&served] { return served > 0; });
     QTimer::singleShot(0, [&otherEventRan] { otherEventRan = true; });
     stopServingUiCalls(thread);

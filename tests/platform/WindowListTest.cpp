@@ -1,4 +1,4 @@
-#include "platform/WindowList.h"
+#include "platform/system/WindowList.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(WindowListTest, EntriesAreFoundByProcessUntilRemoved)
     EXPECT_EQ(queryWindowListEntry(0), own);
     EXPECT_EQ(windowListTitle(child), "Kobrant - tar");
 
-    EXPECT_EQ(removeWindowListEntry(child), 0);
+    EXPECT_EQ(removeWindowListEntry(child).error, 0);
     EXPECT_EQ(queryWindowListEntry(4242), noSwitchEntry);
     EXPECT_EQ(windowListTitle(child), "");
     EXPECT_EQ(queryWindowListEntry(0), own);
@@ -26,10 +26,10 @@ TEST(WindowListTest, EntriesAreFoundByProcessUntilRemoved)
 
 TEST(WindowListTest, RemovingWhatIsNotThereFails)
 {
-    EXPECT_EQ(removeWindowListEntry(noSwitchEntry), ENOENT);
+    EXPECT_EQ(removeWindowListEntry(noSwitchEntry).error, ENOENT);
     const SwitchHandle entry = addWindowListEntry("Kobrant", 0);
-    ASSERT_EQ(removeWindowListEntry(entry), 0);
-    EXPECT_EQ(removeWindowListEntry(entry), ENOENT);
+    ASSERT_EQ(removeWindowListEntry(entry).error, 0);
+    EXPECT_EQ(removeWindowListEntry(entry).error, ENOENT);
 }
 
 TEST(WindowListTest, AProcessWithoutEntryHasNone)

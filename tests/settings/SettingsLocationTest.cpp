@@ -1,7 +1,7 @@
 #include "settings/SettingsLocation.h"
 
-#include "platform/PrivateFolder.h"
-#include "platform/ProgramDirectory.h"
+#include "platform/system/PrivateFolder.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
 
 #include <gtest/gtest.h>

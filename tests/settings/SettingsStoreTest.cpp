@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 
 #include <gtest/gtest.h>
 

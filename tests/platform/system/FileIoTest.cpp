@@ -68,11 +68,15 @@ TEST(ReadRegularFile, ReadsOnlyARegularFileAndNeverWaits)
     std::ofstream(folder + "/file", std::ios::binary) << "0123456789";
     EXPECT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0); // not ASSERT: the folder is removed below
 
-    std::string bytes = "untouched";
-    EXPECT_EQ(readRegularFile(folder + "/file", 4, bytes), 0);
-    EXPECT_EQ(bytes, "0123");
-    EXPECT_EQ(readRegularFile(folder + "/file", 1000, bytes), 0);
-    EXPECT_EQ(bytes, "0123456789");
+    const SystemResult<std::string> head = readRegularFile(folder + "/file", 4);
+    EXPECT_EQ(head.error, 0);
+    EXPECT_EQ(head.value, "0123");
+    const SystemResult<std::string> whole = readRegularFile(folder + "/file", 1000);
+    EXPECT_EQ(whole.error, 0);
+    EXPECT_EQ(whole.value, "0123456789");
+    const SystemResult<UniqueFd> opened = openRegularFile(folder + "/file");
+    EXPECT_EQ(opened.error, 0);
+    EXPECT_TRUE(opened.value.valid());
 
     const struct
     {
@@ -80,12 +84,12 @@ TEST(ReadRegularFile, ReadsOnlyARegularFileAndNeverWaits)
         int error;
     } refused[] = {{folder + "/fifo", EINVAL}, {folder, EISDIR}, {"/dev/zero", EINVAL}, {folder + "/none", ENOENT}};
     for (const auto &[path, error] : refused) {
-        bytes = "untouched";
-        EXPECT_EQ(readRegularFile(path, 1000, bytes), error) << path;
-        EXPECT_EQ(bytes, "untouched") << path;
-        errno = 0;
-        EXPECT_EQ(openRegularFile(path), -1) << path;
-        EXPECT_EQ(errno, error) << path;
+        const SystemResult<std::string> read = readRegularFile(path, 1000);
+        EXPECT_EQ(read.error, error) << path;
+        EXPECT_EQ(read.value, "") << path;
+        const SystemResult<UniqueFd> refusedOpen = openRegularFile(path);
+        EXPECT_EQ(refusedOpen.error, error) << path;
+        EXPECT_FALSE(refusedOpen.value.valid()) << path;
     }
     unlink((folder + "/file").c_str());
     unlink((folder + "/fifo").c_str());

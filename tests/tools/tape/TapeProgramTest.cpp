@@ -1,4 +1,4 @@
-#include "platform/PrivateFolder.h"
+#include "platform/system/PrivateFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "platform/ChildSession.h"
+#include "platform/system/ChildSession.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/SessionWatcher.h"
-#include "platform/WindowList.h"
+#include "platform/system/ChildProcess.h"
+#include "platform/system/SessionWatcher.h"
 #include "platform/system/UniqueFd.h"
+#include "platform/system/WindowList.h"
 
 #include <cerrno>
 #include <signal.h>
@@ -24,8 +24,8 @@ int openProcessDescriptor(pid_t processId)
 SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
 {
     SessionWatcher &watcher = SessionWatcher::instance();
-    if (const int error = watcher.prepare(); error != 0)
-        return SystemResult<ChildSessionIds>::failure(error);
+    if (const SystemResult<void> prepared = watcher.prepare(); !prepared.succeeded())
+        return SystemResult<ChildSessionIds>::failure(prepared.error);
 
     const SystemResult<pid_t> started =
         spawnChildProcess(start.programPath, start.arguments,
@@ -51,7 +51,7 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
     return SystemResult<ChildSessionIds>::success({sessionId, processId});
 }
 
-int stopAllChildSessions()
+SystemResult<void> stopAllChildSessions()
 {
     return SessionWatcher::instance().stopAll();
 }

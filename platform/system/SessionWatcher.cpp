@@ -1,8 +1,8 @@
-#include "platform/SessionWatcher.h"
+#include "platform/system/SessionWatcher.h"
 
-#include "platform/ChildProcess.h"
-#include "platform/TerminationQueue.h"
+#include "platform/system/ChildProcess.h"
 #include "platform/system/FileIo.h"
+#include "platform/system/TerminationQueue.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,22 +47,22 @@ SessionWatcher::~SessionWatcher()
     }
 }
 
-int SessionWatcher::prepare()
+SystemResult<void> SessionWatcher::prepare()
 {
     const std::lock_guard lock(mutex);
     if (thread.joinable())
-        return 0;
+        return SystemResult<void>::success();
     if (!wakeDescriptor.valid()) {
         wakeDescriptor.reset(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!wakeDescriptor.valid())
-            return errno;
+            return SystemResult<void>::failure(errno);
     }
     try {
         thread = std::thread([this] { run(); });
     } catch (const std::system_error &error) {
-        return error.code().value();
+        return SystemResult<void>::failure(error.code().value());
     }
-    return 0;
+    return SystemResult<void>::success();
 }
 
 std::uint16_t SessionWatcher::watch(pid_t processId, UniqueFd processDescriptor, SwitchHandle windowListEntry,
@@ -83,13 +83,13 @@ std::uint16_t SessionWatcher::watch(pid_t processId, UniqueFd processDescriptor,
     return id;
 }
 
-int SessionWatcher::stopAll()
+SystemResult<void> SessionWatcher::stopAll()
 {
     int result = 0;
     {
         const std::lock_guard lock(mutex);
         if (sessions.empty())
-            return ESRCH;
+            return SystemResult<void>::failure(ESRCH);
         const auto killTime = std::chrono::steady_clock::now() + gracePeriod;
         for (Session &session : sessions) {
             // A leader that has just ended but is not yet reaped still holds its group: ESRCH
@@ -101,7 +101,7 @@ int SessionWatcher::stopAll()
         }
     }
     wake();
-    return result;
+    return result == 0 ? SystemResult<void>::success() : SystemResult<void>::failure(result);
 }
 
 void SessionWatcher::run()

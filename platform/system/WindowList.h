@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/system/SystemResult.h"
+
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
@@ -14,5 +16,5 @@ SwitchHandle addWindowListEntry(const std::string &title, pid_t processId);
 SwitchHandle queryWindowListEntry(pid_t processId);
 // The entry's title; empty when there is no such entry.
 std::string windowListTitle(SwitchHandle handle);
-// 0, or ENOENT when there is no such entry.
-int removeWindowListEntry(SwitchHandle handle);
+// Fails with ENOENT when there is no such entry.
+SystemResult<void> removeWindowListEntry(SwitchHandle handle);

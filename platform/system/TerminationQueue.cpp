@@ -1,4 +1,4 @@
-#include "platform/TerminationQueue.h"
+#include "platform/system/TerminationQueue.h"
 
 #include <cerrno>
 #include <condition_variable>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/system/SystemResult.h"
 #include "platform/system/UniqueFd.h"
 
 #include <atomic>
@@ -57,10 +58,10 @@ public:
 
     // Runs `function` on a new thread. Fails with EBUSY while the previous function still runs,
     // or with the errno value of the system when it has no thread or event descriptor to give.
-    int start(Function function);
+    SystemResult<void> start(Function function);
     // Starts `function` as start() does, but a function before that still runs (ending, say) is
-    // stopped first, by `stopBefore` when given, and the start made again: 0, or the errno value.
-    int restart(Function function, void (*stopBefore)(IThread &thread) = nullptr);
+    // stopped first, by `stopBefore` when given, and the start made again.
+    SystemResult<void> restart(Function function, void (*stopBefore)(IThread &thread) = nullptr);
     // Asks the function to end and waits until it has. Nothing when no function was started.
     // A function that stops its own thread only asks; nobody waits.
     void stop();
@@ -71,7 +72,7 @@ public:
     bool isRunning() const { return running.load(); }
 
 private:
-    int launch(Function function);
+    SystemResult<void> launch(Function function);
     void functionEnded();
 
     // Guards everything below but `running`. Nobody joins a thread while holding it, and a

@@ -15,3 +15,15 @@ struct SystemResult
     static SystemResult success(Value value) { return {std::move(value), 0}; }
     static SystemResult failure(int error) { return {Value{}, error}; }
 };
+
+// The outcome of a system service that gives nothing back but whether it worked.
+template <>
+struct SystemResult<void>
+{
+    int error = 0;
+
+    bool succeeded() const { return error == 0; }
+
+    static SystemResult success() { return {0}; }
+    static SystemResult failure(int error) { return {error}; }
+};

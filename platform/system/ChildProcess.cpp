@@ -1,4 +1,4 @@
-#include "platform/ChildProcess.h"
+#include "platform/system/ChildProcess.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemResult.h"
+#include "platform/system/SystemResult.h"
 
 #include <string>
 

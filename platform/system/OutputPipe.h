@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/system/SystemResult.h"
 #include "platform/system/UniqueFd.h"
 
 // The unnamed pipe that carries a child's standard output and standard error to its reader.
@@ -7,8 +8,8 @@
 class OutputPipe
 {
 public:
-    // Opens a new pipe in place of the old one. 0, or the errno value of the failure.
-    int create();
+    // Opens a new pipe in place of the old one.
+    SystemResult<void> create();
 
     // -1 when that end is closed.
     int readEnd() const { return readDescriptor.get(); }

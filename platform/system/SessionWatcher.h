@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/WindowList.h"
+#include "platform/system/SystemResult.h"
 #include "platform/system/UniqueFd.h"
+#include "platform/system/WindowList.h"
 
 #include <chrono>
 #include <cstdint>
@@ -29,14 +30,14 @@ public:
     SessionWatcher(const SessionWatcher &) = delete;
     SessionWatcher &operator=(const SessionWatcher &) = delete;
 
-    // Starts the watching thread if it does not run yet: 0, or the errno value of the failure.
-    int prepare();
+    // Starts the watching thread if it does not run yet.
+    SystemResult<void> prepare();
     // Takes over a started session leader and the descriptor that tells of its end; gives the
     // session's id. Call prepare() first.
     std::uint16_t watch(pid_t processId, UniqueFd processDescriptor, SwitchHandle windowListEntry,
                         std::string terminationQueue);
     // See stopAllChildSessions().
-    int stopAll();
+    SystemResult<void> stopAll();
 
 private:
     struct Session

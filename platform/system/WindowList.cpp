@@ -1,4 +1,4 @@
-#include "platform/WindowList.h"
+#include "platform/system/WindowList.h"
 
 #include <cerrno>
 #include <map>
@@ -58,9 +58,9 @@ std::string windowListTitle(SwitchHandle handle)
     return found == list.entries.end() ? std::string() : found->second.title;
 }
 
-int removeWindowListEntry(SwitchHandle handle)
+SystemResult<void> removeWindowListEntry(SwitchHandle handle)
 {
     WindowList &list = windowList();
     const std::lock_guard lock(list.mutex);
-    return list.entries.erase(handle) == 1 ? 0 : ENOENT;
+    return list.entries.erase(handle) == 1 ? SystemResult<void>::success() : SystemResult<void>::failure(ENOENT);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemResult.h"
+#include "platform/system/SystemResult.h"
 
 #include <cstdint>
 #include <string>
@@ -39,6 +39,6 @@ struct ChildSessionIds
 SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start);
 
 // Sends SIGTERM to the process group of every child session that still runs and SIGKILL to
-// those that have not ended after a short grace period. Returns at once: 0, ESRCH when no
-// session runs, or the errno value of a signal that could not be sent.
-int stopAllChildSessions();
+// those that have not ended after a short grace period. Returns at once; fails with ESRCH when no
+// session runs, or with the errno value of a signal that could not be sent.
+SystemResult<void> stopAllChildSessions();

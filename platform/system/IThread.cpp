@@ -1,4 +1,4 @@
-#include "platform/IThread.h"
+#include "platform/system/IThread.h"
 
 #include "platform/system/FileIo.h"
 
@@ -81,15 +81,15 @@ IThread::~IThread()
     stop();
 }
 
-int IThread::start(Function function)
+SystemResult<void> IThread::start(Function function)
 {
     // The thread of an ended function is joined outside the lock; it has nothing left to do.
     std::thread previous;
-    int result = 0;
+    SystemResult<void> result;
     {
         const std::lock_guard lock(control);
         if (running.load())
-            return EBUSY;
+            return SystemResult<void>::failure(EBUSY);
         previous = std::move(thread);
         result = launch(std::move(function));
     }
@@ -98,11 +98,11 @@ int IThread::start(Function function)
     return result;
 }
 
-int IThread::launch(Function function)
+SystemResult<void> IThread::launch(Function function)
 {
     UniqueFd event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!event.valid())
-        return errno;
+        return SystemResult<void>::failure(errno);
     signal.reset(new StopSignal(std::move(event)));
     running.store(true);
     try {
@@ -115,16 +115,16 @@ int IThread::launch(Function function)
     } catch (const std::system_error &error) {
         running.store(false);
         signal.reset();
-        return error.code().value();
+        return SystemResult<void>::failure(error.code().value());
     }
     ++runsStarted;
-    return 0;
+    return SystemResult<void>::success();
 }
 
-int IThread::restart(Function function, void (*stopBefore)(IThread &thread))
+SystemResult<void> IThread::restart(Function function, void (*stopBefore)(IThread &thread))
 {
-    const int result = start(function);
-    if (result != EBUSY)
+    SystemResult<void> result = start(function);
+    if (result.error != EBUSY)
         return result;
     if (stopBefore != nullptr)
         stopBefore(*this);

@@ -1,4 +1,4 @@
-#include "platform/ProgramLookup.h"
+#include "platform/system/ProgramLookup.h"
 
 #include <cerrno>
 #include <fcntl.h>
