@@ -17,12 +17,14 @@
 #include <QAbstractItemModel>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <istream>
 #include <thread>
 
@@ -35,10 +37,16 @@ constexpr int loadButtonId = 302;
 constexpr int loadingTextId = 303;
 constexpr int markedTextId = 308;
 constexpr int skippedTextId = 311;
+constexpr int listingProgressId = 630;
+constexpr int misfitTextId = 631;
+constexpr int relistButtonId = 632;
+constexpr int tapeButtonId = 633;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
 constexpr int markFoundCommand = 306;
+constexpr int relistCommand = 632;
+constexpr int tapeCommand = 633;
 
 constexpr int noCatalogueString = 406;
 constexpr int cannotOpenString = 409;
@@ -58,6 +66,12 @@ CatalogueDirectory takeCatalogue()
     return old;
 }
 
+std::string tapeOfEnvironment()
+{
+    const char *tape = std::getenv("TAPE");
+    return tape != nullptr && tape[0] != '\0' ? tape : "/dev/nst0";
+}
+
 } // namespace
 
 CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
@@ -66,8 +80,13 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
       search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
-      differencesView(*this, container)
+      differencesView(*this, container), tapeButton(*this, tapeButtonId), misfitText(*this, misfitTextId),
+      relistButton(*this, relistButtonId),
+      catalogueMaker(*this, *control<QProgressBar>(listingProgressId), loadingText), fitCheck(misfitText, relistButton)
 {
+    archiveSource = tapeOfEnvironment;
+    archiveChosen = [](const std::string &) {};
+    connect(this, &CatalogueBrowser::loadFinished, this, [this] { checkFit(); });
     loadButtonText = loadButton.text();
     widget()->setAcceptDrops(true);
     summaryTimer.setSingleShot(true);
@@ -86,6 +105,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
 CatalogueBrowser::~CatalogueBrowser()
 {
     search.stop();
+    fitCheck.clear();
     stopLoad();
 }
 
@@ -134,6 +154,14 @@ bool CatalogueBrowser::handleCommand(int commandId)
     case markFoundCommand:
         search.markAllFound();
         return true;
+    case relistCommand:
+        listArchive(fitCheck.misfitArchive());
+        return true;
+    case tapeCommand:
+        startLoader([this, device = archiveSource()](const IThread::StopSignal &stop) {
+            loadMadeCatalogue(device, catalogueMaker.readTape(device, stop), stop);
+        });
+        return true;
     default:
         return false;
     }
@@ -173,7 +201,20 @@ void CatalogueBrowser::chooseAndLoad()
 
 void CatalogueBrowser::load(const std::string &fileName)
 {
-    auto run = [this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); };
+    startLoader([this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); });
+}
+
+void CatalogueBrowser::listArchive(const std::string &archivePath)
+{
+    startLoader([this, archivePath](const IThread::StopSignal &stop) {
+        loadMadeCatalogue(archivePath, catalogueMaker.list(archivePath, stop), stop);
+    });
+}
+
+void CatalogueBrowser::startLoader(const IThread::Function &run)
+{
+    fitCheck.clear();
+    tapeButton.disable();
     // The run of the load before may not have returned yet, and may still call a control: the
     // stop serves those calls while it waits.
     showLoadButtonAsCancel(true);
@@ -192,11 +233,39 @@ void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
 
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
 {
+    if (ArchiveCatalogueMaker::isArchive(fileName))
+        loadMadeCatalogue(fileName, catalogueMaker.offerListing(fileName, stop), stop);
+    else
+        loadCatalogueFile(fileName, stop);
+}
+
+void CatalogueBrowser::loadMadeCatalogue(const std::string &archive, const std::optional<std::string> &made,
+                                         const IThread::StopSignal &stop)
+{
+    if (!made) {
+        announceLoad(nullptr);
+        return;
+    }
+    runOnUiThread([this] { shownIsListed = true; });
+    if (loadCatalogueFile(*made, stop))
+        runOnUiThread([this, archive] { archiveChosen(archive); });
+    runOnUiThread([this] { shownIsListed = false; });
+}
+
+void CatalogueBrowser::checkFit()
+{
+    tapeButton.enable();
+    if (!shownFile.empty() && !shownIsListed)
+        fitCheck.start(shownFile, archiveSource());
+}
+
+bool CatalogueBrowser::loadCatalogueFile(const std::string &fileName, const IThread::StopSignal &stop)
+{
     CatalogueFileBuffer file(stop);
     if (const int failure = file.open(fileName); failure != 0) {
         announceLoad(nullptr);
         reportUnopenable(fileName, failure);
-        return;
+        return false;
     }
     // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the
     // records, which name its entries by path, stay until the new one is read whole: a file that
@@ -226,7 +295,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         // A load stopped was cancelled, replaced or ended by the user: nothing to say.
         if (!stop.isRequested())
             reportNoCatalogue(fileName);
-        return;
+        return false;
     }
     replaceTree();
     fillTopLevel(container);
@@ -239,6 +308,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         if (loadButton.widget()->hasFocus())
             container.widget()->setFocus(Qt::OtherFocusReason);
     });
+    return true;
 }
 
 void CatalogueBrowser::enterLoadingState(const std::string &fileName)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/IThread.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class IPushButton;
+class IStaticText;
+
+// Checks on a thread of its own whether a catalogue just shown fits its archive
+// (catalogue/CatalogueFit.h), when the archive is a regular file that is a plain tar and the
+// catalogue has block numbers, and shows below the tree what does not fit, with the button that
+// lists the archive anew. A tape, a compressed archive, a catalogue without block numbers and a
+// check that cannot tell show nothing.
+class CatalogueFitCheck
+{
+public:
+    CatalogueFitCheck(IStaticText &text, IPushButton &relist);
+    ~CatalogueFitCheck();
+
+    void start(const std::string &catalogue, const std::string &archive);
+    // Stops a check still running and hides what the last one showed.
+    void clear();
+    bool isRunning() const { return thread.isRunning(); }
+    // The archive the last check found the catalogue does not fit; empty when none.
+    const std::string &misfitArchive() const { return archiveShown; }
+
+private:
+    void check(const std::string &catalogue, const std::string &archive, std::uint64_t run,
+               const IThread::StopSignal &stop);
+
+    IStaticText &text;
+    IPushButton &relist;
+    IThread thread;
+    std::string archiveShown;
+    // Counts the checks started and cleared: a finding of an older check is not shown.
+    std::uint64_t runs = 0;
+    // What a check found reaches the user-interface thread as a queued call on it, which goes
+    // with it, so that a stop never waits for that thread and no call outlives the check.
+    QObject receiver;
+};
+
+// The text that tells that `catalogue` does not fit `archive`: block `block` holds `found`, not
+// `expected` (found empty: no member header).
+QString misfitText(const std::string &catalogue, const std::string &archive, std::uint64_t block,
+                   const std::string &expected, const std::string &found);
