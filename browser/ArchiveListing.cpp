@@ -1,11 +1,16 @@
 #include "browser/ArchiveListing.h"
 
+#include "catalogue/ArchiveSignature.h"
+#include "catalogue/ListingLine.h"
 #include "platform/ChildProcess.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLookup.h"
+#include "platform/system/FileIo.h"
 #include "platform/system/UniqueFd.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,8 @@ namespace {
 
 constexpr char archiverName[] = "TAR.EXE";
 constexpr std::chrono::milliseconds progressInterval{200};
+// How much of the listing's end is read to find its last line: more than one line holds.
+constexpr off_t tailLength = 64 * 1024;
 
 // The descriptor that becomes readable once the child has ended.
 UniqueFd processDescriptor(pid_t processId)
@@ -40,7 +47,43 @@ std::optional<std::uint64_t> fdinfoPosition(const std::string &path)
     return std::nullopt;
 }
 
+// The offset that the listing written so far into `output` has reached.
+std::optional<std::uint64_t> listedOffset(int output)
+{
+    struct stat status
+    {};
+    if (::fstat(output, &status) != 0 || status.st_size == 0)
+        return std::nullopt;
+    const std::size_t length = static_cast<std::size_t>(std::min<off_t>(status.st_size, tailLength));
+    std::string tail(length, '\0');
+    const ssize_t got = readSomeAt(output, tail.data(), length, status.st_size - static_cast<off_t>(length));
+    if (got <= 0)
+        return std::nullopt;
+    tail.resize(static_cast<std::size_t>(got));
+    return lastListedOffset(tail);
+}
+
 } // namespace
+
+std::optional<std::uint64_t> lastListedOffset(std::string_view tail)
+{
+    // A line is whole once a line feed ends it. Without a line feed before it, the last whole line
+    // is taken from the tail's start: a tail cut inside a line does not begin with "blk ".
+    const std::size_t end = tail.rfind('\n');
+    if (end == std::string_view::npos || end == 0)
+        return std::nullopt;
+    const std::size_t before = tail.rfind('\n', end - 1);
+    const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+    std::string_view line = tail.substr(start, end - start);
+    if (!line.starts_with(blockNumberedPrefix))
+        return std::nullopt;
+    line.remove_prefix(blockNumberedPrefix.size());
+    std::uint64_t block = 0;
+    const auto [next, error] = std::from_chars(line.data(), line.data() + line.size(), block);
+    if (error != std::errc{} || next == line.data() || block > (std::uint64_t{1} << 54))
+        return std::nullopt;
+    return block * 512;
+}
 
 std::optional<std::uint64_t> readOffsetOf(pid_t processId, dev_t device, ino_t inode)
 {
@@ -74,6 +117,9 @@ ArchiveListing::Result ArchiveListing::run(const IThread::StopSignal &stop, cons
         return {Outcome::cannotStart, errno};
     const std::optional<std::uint64_t> size =
         S_ISREG(archive.st_mode) ? std::optional<std::uint64_t>(archive.st_size) : std::nullopt;
+    std::string first;
+    const bool plainTar = size && readRegularFile(archivePath, archiveSignatureLength, first) == 0 &&
+                          isSeekable(archiveSignatureOf(first));
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
     if (!program.succeeded())
         return {Outcome::cannotStart, program.error};
@@ -103,7 +149,8 @@ ArchiveListing::Result ArchiveListing::run(const IThread::StopSignal &stop, cons
         }
         if (wake == IThread::StopSignal::Wake::readable)
             break;
-        progress(readOffsetOf(child, archive.st_dev, archive.st_ino).value_or(0), size);
+        const std::uint64_t read = readOffsetOf(child, archive.st_dev, archive.st_ino).value_or(0);
+        progress(plainTar ? std::max(read, listedOffset(output.get()).value_or(0)) : read, size);
     }
     const SystemResult<int> result = waitForChildProcess(child);
     if (!result.succeeded() || result.value != 0) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // Makes a catalogue from an archive: runs the program folder's TAR.EXE -t -R -f ARCHIVE (an
 // argument vector, no shell) with its output into a temporary file beside the destination, and
@@ -15,8 +16,11 @@
 class ArchiveListing
 {
 public:
-    // How far the archiver has read: the offset of its descriptor of the archive, which counts
-    // compressed bytes as they are read, and the archive's size (nothing for a device or pipe).
+    // How far the archiver has come in the archive, and the archive's size (nothing for a device
+    // or pipe). The archiver reads a compressed archive, a pipe or a tape with read(), so the
+    // offset of its descriptor of the archive counts the bytes read, compressed ones as they are;
+    // a plain tar in a file it reads by offset, passing over the data, so there the offset is
+    // that of the last member its listing names so far.
     using Progress = std::function<void(std::uint64_t read, std::optional<std::uint64_t> size)>;
 
     struct Result
@@ -43,6 +47,10 @@ private:
     std::string archivePath;
     std::string destination;
 };
+
+// The byte offset of the header that the last whole line of a block-numbered listing names
+// ("blk N ..."), from `tail`, the listing's last bytes; nothing when they hold no such line.
+std::optional<std::uint64_t> lastListedOffset(std::string_view tail);
 
 // How far process `processId` has read the file `device`/`inode`: the largest offset among its
 // descriptors of it, from /proc; nothing when it has none open.

@@ -16,10 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -229,6 +233,28 @@ TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItA
     EXPECT_EQ(browser.shownCatalogue(), (folder / "home.dir").string());
     EXPECT_EQ(textOf(folder / "home.dir"), textOf(catalogueData / "fit-tarexe-tR.dir"));
     EXPECT_EQ(chosenArchives, Lines{archive});
+}
+
+TEST_F(ArchiveCatalogueTest, TheCheckLeavesAPipeOrDeviceUnopened)
+{
+    // A job's slow tape: a pipe whose writer waits in open() for a reader, which the check
+    // must not be.
+    archive = (folder / "tape").string();
+    ASSERT_EQ(::mkfifo(archive.c_str(), 0600), 0);
+    std::atomic<bool> writerOpened{false};
+    std::thread writer([this, &writerOpened] {
+        const int fd = ::open(archive.c_str(), O_WRONLY);
+        writerOpened = true;
+        ::close(fd);
+    });
+    clickLoad(copy("fit-gnu-tvR.dir", "home.dir"));
+    waitForTheLoad();
+    EXPECT_EQ(browser.shownCatalogue(), (folder / "home.dir").string());
+    EXPECT_FALSE(writerOpened) << "the check opened the pipe";
+    // The test's own reader lets the writer go.
+    const int reader = ::open(archive.c_str(), O_RDONLY);
+    writer.join();
+    ::close(reader);
 }
 
 TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)

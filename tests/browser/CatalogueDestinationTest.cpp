@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 TEST(CatalogueDestinationTest, NamesTheCatalogueAfterTheArchive)
@@ -35,6 +41,22 @@ TEST(CatalogueDestinationTest, TheCacheFolderNeedsAnAbsolutePath)
     for (const Case &c : cases)
         EXPECT_EQ(catalogueCacheFolder(c.cacheHome, c.home), c.folder)
             << (c.cacheHome ? c.cacheHome : "unset") << " " << (c.home ? c.home : "unset");
+}
+
+TEST(CatalogueDestinationTest, ADeviceOrAnUnwritableFolderSendsTheCatalogueToTheCache)
+{
+    namespace fs = std::filesystem;
+    const fs::path cache = fs::temp_directory_path() / ("kobrant-cache-" + std::to_string(::getpid()));
+    fs::remove_all(cache);
+    ::setenv("XDG_CACHE_HOME", (cache / "deeper").c_str(), 1);
+    EXPECT_EQ(catalogueDestinationFor("/dev/null"), (cache / "deeper" / "kobrant" / "null.dir").string());
+    EXPECT_EQ(fs::status(cache / "deeper" / "kobrant").permissions(), fs::perms::owner_all);
+    // A regular file in a folder that can be written keeps its catalogue beside it.
+    const fs::path archive = cache / "home.tar";
+    std::ofstream(archive).put('x');
+    EXPECT_EQ(catalogueDestinationFor(archive.string()), (cache / "home.dir").string());
+    ::unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(cache);
 }
 
 } // namespace
