@@ -91,15 +91,24 @@ void CatalogueFitCheck::check(const std::string &catalogue, const std::string &a
     if (fit.verdict != CatalogueFit::Verdict::misfit || stop.isRequested())
         return;
     const QString message = misfitText(catalogue, archive, fit.block, fit.expected, fit.found);
-    QMetaObject::invokeMethod(
-        &receiver,
-        [this, message, archive, run] {
-            if (run != runs)
-                return;
-            archiveShown = archive;
-            text.setText(message);
-            text.show();
-            relist.show();
-        },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(findingMutex);
+        finding = Finding{run, message, archive};
+    }
+    QMetaObject::invokeMethod(this, "takeFinding", Qt::QueuedConnection);
+}
+
+void CatalogueFitCheck::takeFinding()
+{
+    std::optional<Finding> found;
+    {
+        const std::lock_guard lock(findingMutex);
+        found.swap(finding);
+    }
+    if (!found || found->run != runs)
+        return;
+    archiveShown = found->archive;
+    text.setText(found->message);
+    text.show();
+    relist.show();
 }

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 class IPushButton;
@@ -16,11 +18,13 @@ class IStaticText;
 // catalogue has block numbers, and shows below the tree what does not fit, with the button that
 // lists the archive anew. A tape, a compressed archive, a catalogue without block numbers and a
 // check that cannot tell show nothing.
-class CatalogueFitCheck
+class CatalogueFitCheck : public QObject
 {
+    Q_OBJECT
+
 public:
     CatalogueFitCheck(IStaticText &text, IPushButton &relist);
-    ~CatalogueFitCheck();
+    ~CatalogueFitCheck() override;
 
     void start(const std::string &catalogue, const std::string &archive);
     // Stops a check still running and hides what the last one showed.
@@ -29,7 +33,18 @@ public:
     // The archive the last check found the catalogue does not fit; empty when none.
     const std::string &misfitArchive() const { return archiveShown; }
 
+private slots:
+    // Shows what the check found, on the user-interface thread.
+    void takeFinding();
+
 private:
+    struct Finding
+    {
+        std::uint64_t run = 0;
+        QString message;
+        std::string archive;
+    };
+
     void check(const std::string &catalogue, const std::string &archive, std::uint64_t run,
                const IThread::StopSignal &stop);
 
@@ -39,9 +54,10 @@ private:
     std::string archiveShown;
     // Counts the checks started and cleared: a finding of an older check is not shown.
     std::uint64_t runs = 0;
-    // What a check found reaches the user-interface thread as a queued call on it, which goes
-    // with it, so that a stop never waits for that thread and no call outlives the check.
-    QObject receiver;
+    // What a check found, handed to the user-interface thread under a standard mutex, so that a
+    // stop never waits for that thread and ThreadSanitizer sees the hand-over.
+    std::mutex findingMutex;
+    std::optional<Finding> finding;
 };
 
 // The text that tells that `catalogue` does not fit `archive`: block `block` holds `found`, not
