@@ -11,6 +11,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/ProgramLookup.h"
 #include "platform/UiThread.h"
+#include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
 
 #include <QProgressBar>
@@ -95,11 +96,13 @@ std::optional<std::string> ArchiveCatalogueMaker::list(const std::string &path, 
     case Outcome::stopped:
         return std::nullopt;
     case Outcome::cannotStart:
-        box.show(IResourceLibrary::loadFailureString(cannotListString, path, result.error).arg(name),
+        // The name goes in before the reason, which names the path: a "%1" in it stays as it is.
+        box.show(IResourceLibrary::loadString(cannotListString).arg(name) + QStringLiteral("\n\n") +
+                     QString::fromLocal8Bit(failureText(path, result.error)),
                  IMessageBox::Style::error);
         return std::nullopt;
     case Outcome::failed:
-        box.show(IResourceLibrary::loadString(listingFailedString).arg(name).arg(result.resultCode),
+        box.show(IResourceLibrary::loadString(listingFailedString).arg(name, QString::number(result.resultCode)),
                  IMessageBox::Style::error);
         return std::nullopt;
     }
@@ -125,8 +128,7 @@ bool ArchiveCatalogueMaker::rewind(const std::string &device)
         return true;
     IMessageBox(browser.widget())
         .show(IResourceLibrary::loadString(rewindFailedString)
-                  .arg(QString::fromLocal8Bit(device))
-                  .arg(result.succeeded() ? result.value : -1),
+                  .arg(QString::fromLocal8Bit(device), QString::number(result.succeeded() ? result.value : -1)),
               IMessageBox::Style::error);
     return false;
 }

@@ -271,4 +271,18 @@ TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)
     EXPECT_EQ(chosenArchives, Lines{archive});
 }
 
+TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsListed)
+{
+    writeStandInProgram(folder / "program" / "TAPE.EXE", "exit 5");
+    archive = copy("fit.tar", "nst0");
+    answerTheMessageBox(QMessageBox::Cancel);
+    QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
+    waitForTheLoad();
+    EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."));
+    EXPECT_EQ(browser.shownCatalogue(), "");
+    EXPECT_TRUE(chosenArchives.empty());
+    EXPECT_EQ(filesIn(folder), (Lines{"nst0", "program"}));
+    EXPECT_TRUE(browser.tapeButton.isEnabled());
+}
+
 } // namespace
