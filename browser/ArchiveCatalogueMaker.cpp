@@ -42,6 +42,7 @@ ArchiveCatalogueMaker::ArchiveCatalogueMaker(IFrameWindow &browser, QProgressBar
     : browser(browser), bar(bar), text(text)
 {
     bar.hide();
+    text.hide();
 }
 
 bool ArchiveCatalogueMaker::isArchive(const std::string &path)

@@ -41,6 +41,7 @@ constexpr int listingProgressId = 630;
 constexpr int misfitTextId = 631;
 constexpr int relistButtonId = 632;
 constexpr int tapeButtonId = 633;
+constexpr int listingTextId = 634;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
@@ -80,9 +81,9 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
       search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
-      differencesView(*this, container), tapeButton(*this, tapeButtonId), misfitText(*this, misfitTextId),
-      relistButton(*this, relistButtonId),
-      catalogueMaker(*this, *control<QProgressBar>(listingProgressId), loadingText), fitCheck(misfitText, relistButton)
+      differencesView(*this, container), tapeButton(*this, tapeButtonId), listingText(*this, listingTextId),
+      misfitText(*this, misfitTextId), relistButton(*this, relistButtonId),
+      catalogueMaker(*this, *control<QProgressBar>(listingProgressId), listingText), fitCheck(misfitText, relistButton)
 {
     archiveSource = tapeOfEnvironment;
     archiveChosen = [](const std::string &) {};

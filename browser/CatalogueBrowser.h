@@ -101,6 +101,8 @@ public:
     IStaticText skippedText;
     DifferencesView differencesView;
     IPushButton tapeButton;
+    // Above the listing's progress bar while an archive is listed: what and how far.
+    IStaticText listingText;
     IStaticText misfitText;
     IPushButton relistButton;
     ArchiveCatalogueMaker catalogueMaker;

@@ -176,11 +176,12 @@ TEST_F(ArchiveCatalogueTest, CancelStopsTheListingAndLeavesNothing)
     answerTheMessageBox(QMessageBox::Yes);
     clickLoad(path);
     auto *bar = browser.widget()->findChild<QProgressBar *>(QStringLiteral("listingProgress"));
-    pumpEventsUntil([&] { return bar->isVisible() && browser.loadingText.text().contains("home.tar"); });
+    pumpEventsUntil([&] { return bar->isVisible() && browser.listingText.text().contains("home.tar"); });
     EXPECT_EQ(browser.loadButton.text(), QStringLiteral("&Cancel load"));
     QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
     waitForTheLoad();
     EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(browser.listingText.isVisible());
     EXPECT_EQ(browser.shownCatalogue(), "");
     EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
 }
