@@ -16,10 +16,12 @@
 
 #include <QAbstractItemModel>
 #include <QDropEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <istream>
 
 namespace {
@@ -31,12 +33,19 @@ constexpr int loadButtonId = 302;
 constexpr int loadingTextId = 303;
 constexpr int markedTextId = 308;
 constexpr int skippedTextId = 311;
+constexpr int listingProgressId = 630;
+constexpr int misfitTextId = 631;
+constexpr int relistButtonId = 632;
+constexpr int tapeButtonId = 633;
+constexpr int listingTextId = 634;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
 constexpr int markFoundCommand = 306;
 constexpr int saveMarksCommand = 320;
 constexpr int loadMarksCommand = 321;
+constexpr int relistCommand = 632;
+constexpr int tapeCommand = 633;
 
 constexpr int noCatalogueString = 406;
 constexpr int cannotOpenString = 409;
@@ -61,6 +70,12 @@ bool anythingMarked()
     return markedDirectoryCount > 0 || markedFileCount > 0;
 }
 
+std::string tapeOfEnvironment()
+{
+    const char *tape = std::getenv("TAPE");
+    return tape != nullptr && tape[0] != '\0' ? tape : "/dev/nst0";
+}
+
 } // namespace
 
 CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
@@ -69,8 +84,13 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       browserTitle(*this, IResourceLibrary::loadString(browserTitleString),
                    IResourceLibrary::loadString(noCatalogueString)),
       search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
-      differencesView(*this, container), savedMarks(*this, container)
+      differencesView(*this, container), savedMarks(*this, container), tapeButton(*this, tapeButtonId),
+      listingText(*this, listingTextId), misfitText(*this, misfitTextId), relistButton(*this, relistButtonId),
+      catalogueMaker(*this, *control<QProgressBar>(listingProgressId), listingText), fitCheck(misfitText, relistButton)
 {
+    archiveSource = tapeOfEnvironment;
+    archiveChosen = [](const std::string &) {};
+    connect(this, &CatalogueBrowser::loadFinished, this, [this] { checkFit(); });
     loadButtonText = loadButton.text();
     widget()->setAcceptDrops(true);
     summaryTimer.setSingleShot(true);
@@ -89,6 +109,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
 CatalogueBrowser::~CatalogueBrowser()
 {
     search.stop();
+    fitCheck.clear();
     stopLoad();
 }
 
@@ -129,6 +150,14 @@ bool CatalogueBrowser::handleCommand(int commandId)
     case loadMarksCommand:
         savedMarks.load(shownFile);
         return true;
+    case relistCommand:
+        listArchive(fitCheck.misfitArchive());
+        return true;
+    case tapeCommand:
+        startLoader([this, device = archiveSource()](const IThread::StopSignal &stop) {
+            loadMadeCatalogue(device, catalogueMaker.readTape(device, stop), stop);
+        });
+        return true;
     default:
         return false;
     }
@@ -168,11 +197,24 @@ void CatalogueBrowser::chooseAndLoad()
 
 void CatalogueBrowser::load(const std::string &fileName)
 {
+    startLoader([this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); });
+}
+
+void CatalogueBrowser::listArchive(const std::string &archivePath)
+{
+    startLoader([this, archivePath](const IThread::StopSignal &stop) {
+        loadMadeCatalogue(archivePath, catalogueMaker.list(archivePath, stop), stop);
+    });
+}
+
+void CatalogueBrowser::startLoader(const IThread::Function &run)
+{
+    fitCheck.clear();
+    tapeButton.disable();
     // The run of the load before may not have returned yet, and may still call a control: the
     // stop serves those calls while it waits. The button says Cancel once the run before has
     // said its last; the new run's calls wait until this one has returned.
-    loaderThread.restart([this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); },
-                         stopServingUiCalls);
+    loaderThread.restart(run, stopServingUiCalls);
     showLoadButtonAsCancel(true);
 }
 
@@ -184,11 +226,39 @@ void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
 
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
 {
+    if (ArchiveCatalogueMaker::isArchive(fileName))
+        loadMadeCatalogue(fileName, catalogueMaker.offerListing(fileName, stop), stop);
+    else
+        loadCatalogueFile(fileName, stop);
+}
+
+void CatalogueBrowser::loadMadeCatalogue(const std::string &archive, const std::optional<std::string> &made,
+                                         const IThread::StopSignal &stop)
+{
+    if (!made) {
+        announceLoad(nullptr);
+        return;
+    }
+    runOnUiThread([this] { shownIsListed = true; });
+    if (loadCatalogueFile(*made, stop))
+        runOnUiThread([this, archive] { archiveChosen(archive); });
+    runOnUiThread([this] { shownIsListed = false; });
+}
+
+void CatalogueBrowser::checkFit()
+{
+    tapeButton.enable();
+    if (!shownFile.empty() && !shownIsListed)
+        fitCheck.start(shownFile, archiveSource());
+}
+
+bool CatalogueBrowser::loadCatalogueFile(const std::string &fileName, const IThread::StopSignal &stop)
+{
     CatalogueFileBuffer file(stop);
     if (const SystemResult<void> opened = file.open(fileName); !opened.succeeded()) {
         announceLoad(nullptr);
         reportUnopenable(fileName, opened.error);
-        return;
+        return false;
     }
     // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the
     // records, which name its entries by path, stay until the new one is read whole: a file that
@@ -222,7 +292,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         // A load stopped was cancelled, replaced or ended by the user: nothing to say.
         if (!stop.isRequested())
             reportNoCatalogue(fileName);
-        return;
+        return false;
     }
     replaceTree();
     fillTopLevel(container);
@@ -235,6 +305,7 @@ void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread:
         if (loadButton.widget()->hasFocus())
             container.widget()->setFocus(Qt::OtherFocusReason);
     });
+    return true;
 }
 
 void CatalogueBrowser::enterLoadingState(const std::string &fileName)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "browser/ArchiveCatalogueMaker.h"
 #include "browser/BrowserSearch.h"
 #include "browser/CatalogueContainer.h"
+#include "browser/CatalogueFitCheck.h"
 #include "browser/DifferencesView.h"
 #include "browser/MarkedSummary.h"
 #include "browser/SavedMarks.h"
@@ -37,6 +39,13 @@ struct CatalogueDirectory;
 // catalogue that the load rewrites; closing the browser stops a search still running. A load
 // that shows its tree clears the differences of the last compare: they were found for the
 // catalogue before.
+//
+// A file picked or dropped whose first bytes are an archive's is not read as a catalogue: the
+// browser offers to list it into its catalogue (ArchiveCatalogueMaker) on loaderThread, and
+// loads what that made; the load button says Cancel all the while. Read catalogue from tape does
+// the same for the tape archiveSource() names. After a load, the catalogue shown is checked
+// against the archive that archiveSource() names (CatalogueFitCheck), which offers to list it
+// anew when it does not fit.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -72,6 +81,14 @@ public:
     MarkedSummary markedSummary();
 
     FileChooser fileChooser;
+    // The archive that jobs read: a file or a tape device. TAPE's value, else /dev/nst0.
+    std::function<std::string()> archiveSource;
+    // Told, on the user-interface thread, the archive whose catalogue the browser made and shows.
+    std::function<void(const std::string &archive)> archiveChosen;
+
+    // Lists the archive `archivePath` into its catalogue on loaderThread, without asking, and
+    // loads that.
+    void listArchive(const std::string &archivePath);
 
     IThread loaderThread;
     CatalogueContainer container;
@@ -85,6 +102,13 @@ public:
     IStaticText skippedText;
     DifferencesView differencesView;
     SavedMarks savedMarks;
+    IPushButton tapeButton;
+    // Above the listing's progress bar while an archive is listed: what and how far.
+    IStaticText listingText;
+    IStaticText misfitText;
+    IPushButton relistButton;
+    ArchiveCatalogueMaker catalogueMaker;
+    CatalogueFitCheck fitCheck;
 
 signals:
     // A load has ended, with its tree shown or with its file refused (unopenable, or no
@@ -99,6 +123,14 @@ protected:
 
 private:
     void chooseAndLoad();
+    // Runs `run` on loaderThread, with the load button as Cancel.
+    void startLoader(const IThread::Function &run);
+    // Reads the catalogue file: true when its tree is shown.
+    bool loadCatalogueFile(const std::string &fileName, const IThread::StopSignal &stop);
+    // Loads the catalogue `made` from `archive`, or, when nothing was made, ends the load.
+    void loadMadeCatalogue(const std::string &archive, const std::optional<std::string> &made,
+                           const IThread::StopSignal &stop);
+    void checkFit();
     void showLoadButtonAsCancel(bool cancel);
     void enterLoadingState(const std::string &fileName);
     // Puts back the catalogue that the load took away and the title that named it.
@@ -118,6 +150,8 @@ private:
     // The load button's own text, and whether it says Cancel now; user-interface thread only.
     QString loadButtonText;
     bool loadButtonCancels = false;
+    // The catalogue shown was just made from its archive, which it fits; user-interface thread.
+    bool shownIsListed = false;
     // Every change of a record's mark restarts it: the summary is worked out once the toggles of
     // one user action are done.
     QTimer summaryTimer;

@@ -1,0 +1,289 @@
+#include "browser/CatalogueBrowser.h"
+
+#include "browser/CatalogueFileDialog.h"
+#include "catalogue/Catalogue.h"
+#include "platform/system/ProgramDirectory.h"
+#include "tests/browser/BrowserTree.h"
+#include "tests/support/StandInProgram.h"
+#include "tests/support/TestApplication.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const fs::path catalogueData = fs::path(KOBRANT_TEST_DATA).parent_path().parent_path() / "catalogue" / "data";
+
+// The browser on a stand-in main window, with a program folder of its own: the built TAR.EXE
+// and a TAPE.EXE that notes each call in the file "rewinds".
+class ArchiveCatalogueTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ensureTestApplication();
+        loadBuiltResourceLibrary();
+    }
+
+    void SetUp() override
+    {
+        clearCatalogue();
+        catalogueFileName.clear();
+        folder = fs::temp_directory_path() / ("kobrant-archive-catalogue-" + std::to_string(::getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "program");
+        fs::copy_file(fs::path(KOBRANT_PROGRAM_DIR) / "TAR.EXE", folder / "program" / "TAR.EXE");
+        writeStandInProgram(folder / "program" / "TAPE.EXE",
+                            "echo \"$1 $TAPE\" >> '" + (folder / "rewinds").string() + "'");
+        savedProgramDirectory = programDirectory;
+        programDirectory = (folder / "program").string() + "/";
+        browser.fileChooser = [this](QWidget *, const std::string &) { return answer; };
+        browser.archiveSource = [this] { return archive; };
+        browser.archiveChosen = [this](const std::string &chosen) { chosenArchives.push_back(chosen); };
+        browser.show();
+    }
+
+    void TearDown() override
+    {
+        programDirectory = savedProgramDirectory;
+        fs::remove_all(folder);
+        clearCatalogue();
+    }
+
+    std::string copy(const std::string &fixture, const std::string &name)
+    {
+        fs::copy_file(catalogueData / fixture, folder / name);
+        return (folder / name).string();
+    }
+
+    // Answers the next message box with `button`, keeping its text.
+    void answerTheMessageBox(QMessageBox::StandardButton button)
+    {
+        whenEventLoopRuns([this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return false;
+            messageText = box->text();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+            return true;
+        });
+    }
+
+    void clickLoad(const std::string &path)
+    {
+        answer = path;
+        QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+    }
+
+    void waitForTheLoad()
+    {
+        pumpEventsUntil([this] { return !browser.isLoading() && !browser.fitCheck.isRunning(); });
+        QApplication::processEvents();
+    }
+
+    Lines filesIn(const fs::path &path) const
+    {
+        Lines names;
+        for (const fs::directory_entry &entry : fs::directory_iterator(path))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string textOf(const fs::path &path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path folder;
+    std::string savedProgramDirectory;
+    IFrameWindow owner{100};
+    CatalogueBrowser browser{owner};
+    std::optional<std::string> answer;
+    std::string archive = "/dev/null";
+    Lines chosenArchives;
+    QString messageText;
+};
+
+TEST_F(ArchiveCatalogueTest, AnArchivePickedAsCatalogueIsListedIntoOneWhenTheUserSaysYes)
+{
+    struct Case
+    {
+        const char *fixture;
+        const char *name;
+        const char *catalogue;
+    };
+    // Told by the content: a plain tar named like a catalogue, a gzip-compressed one.
+    for (const Case c :
+         {Case{"fit.tar", "home.dir.bak", "home.dir.dir"}, Case{"fit.tar.gz", "home.tar.gz", "home.dir"}}) {
+        const std::string path = copy(c.fixture, c.name);
+        answerTheMessageBox(QMessageBox::Yes);
+        clickLoad(path);
+        waitForTheLoad();
+        EXPECT_EQ(messageText, QString::fromLatin1(c.name) + " is an archive. List it now to make its catalogue?");
+        const std::string made = (folder / c.catalogue).string();
+        EXPECT_EQ(browser.shownCatalogue(), made);
+        EXPECT_EQ(textOf(made), textOf(catalogueData / "fit-tarexe-tR.dir")) << c.name;
+        EXPECT_EQ(recordLines(browser.container), (Lines{"./ (0)", "  deep/ (0)"}));
+        EXPECT_EQ(chosenArchives.back(), path);
+        EXPECT_FALSE(browser.misfitText.isVisible());
+        EXPECT_EQ(browser.loadButton.text(), QStringLiteral("&Load catalogue…"));
+    }
+    EXPECT_EQ(chosenArchives.size(), 2U);
+    EXPECT_EQ(filesIn(folder), (Lines{"home.dir", "home.dir.bak", "home.dir.dir", "home.tar.gz", "program"}));
+}
+
+TEST_F(ArchiveCatalogueTest, NoKeepsTheCatalogueShown)
+{
+    const std::string first = copy("fit-tarexe-tR.dir", "first.dir");
+    clickLoad(first);
+    waitForTheLoad();
+    const std::string path = copy("fit.tar", "home.tar");
+    answerTheMessageBox(QMessageBox::No);
+    clickLoad(path);
+    waitForTheLoad();
+    EXPECT_FALSE(messageText.isEmpty());
+    EXPECT_EQ(browser.shownCatalogue(), first);
+    EXPECT_EQ(recordLines(browser.container), (Lines{"./ (0)", "  deep/ (0)"}));
+    EXPECT_TRUE(chosenArchives.empty());
+    EXPECT_EQ(filesIn(folder), (Lines{"first.dir", "home.tar", "program"}));
+}
+
+TEST_F(ArchiveCatalogueTest, CancelStopsTheListingAndLeavesNothing)
+{
+    // An archiver that never ends.
+    writeStandInProgram(folder / "program" / "TAR.EXE", "echo 'blk 0 partial'; exec sleep 60");
+    const std::string path = copy("fit.tar", "home.tar");
+    answerTheMessageBox(QMessageBox::Yes);
+    clickLoad(path);
+    auto *bar = browser.widget()->findChild<QProgressBar *>(QStringLiteral("listingProgress"));
+    pumpEventsUntil([&] { return bar->isVisible() && browser.listingText.text().contains("home.tar"); });
+    EXPECT_EQ(browser.loadButton.text(), QStringLiteral("&Cancel load"));
+    QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+    waitForTheLoad();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(browser.listingText.isVisible());
+    EXPECT_EQ(browser.shownCatalogue(), "");
+    EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
+}
+
+TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)
+{
+    writeStandInProgram(folder / "program" / "TAR.EXE", "echo 'blk 0 partial'; exit 2");
+    const std::string path = copy("fit.tar", "home.tar");
+    answerTheMessageBox(QMessageBox::Yes);
+    clickLoad(path);
+    pumpEventsUntil([this] { return messageText.contains("is an archive"); });
+    answerTheMessageBox(QMessageBox::Cancel);
+    waitForTheLoad();
+    EXPECT_EQ(messageText, "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written.");
+    EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
+}
+
+TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItAnew)
+{
+    archive = copy("fit.tar", "home.tar");
+    struct Case
+    {
+        const char *catalogue;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"fit-foreign-tvR.dir", "home.dir does not fit home.tar: block 1 holds ./deep/, not ./var/. Restores will "
+                                "read the whole archive."},
+        {"fit-stale-tvR.dir", "home.dir does not fit home.tar: block 21 holds no member header, not ./home/. "
+                              "Restores will read the whole archive."},
+        {"fit-gnu-tvR.dir", QString()},
+    };
+    for (const Case &c : cases) {
+        fs::remove(folder / "home.dir");
+        clickLoad(copy(c.catalogue, "home.dir"));
+        waitForTheLoad();
+        EXPECT_EQ(browser.misfitText.isVisible(), !c.shown.isEmpty()) << c.catalogue;
+        EXPECT_EQ(browser.relistButton.isVisible(), !c.shown.isEmpty()) << c.catalogue;
+        if (!c.shown.isEmpty()) {
+            EXPECT_EQ(browser.misfitText.text(), c.shown);
+        }
+    }
+    fs::remove(folder / "home.dir");
+    clickLoad(copy("fit-foreign-tvR.dir", "home.dir"));
+    waitForTheLoad();
+    ASSERT_TRUE(browser.relistButton.isVisible());
+    QTest::mouseClick(browser.relistButton.widget(), Qt::LeftButton);
+    waitForTheLoad();
+    EXPECT_FALSE(browser.misfitText.isVisible());
+    EXPECT_EQ(browser.shownCatalogue(), (folder / "home.dir").string());
+    EXPECT_EQ(textOf(folder / "home.dir"), textOf(catalogueData / "fit-tarexe-tR.dir"));
+    EXPECT_EQ(chosenArchives, Lines{archive});
+}
+
+TEST_F(ArchiveCatalogueTest, TheCheckLeavesAPipeOrDeviceUnopened)
+{
+    // A job's slow tape: a pipe whose writer waits in open() for a reader, which the check
+    // must not be.
+    archive = (folder / "tape").string();
+    ASSERT_EQ(::mkfifo(archive.c_str(), 0600), 0);
+    std::atomic<bool> writerOpened{false};
+    std::thread writer([this, &writerOpened] {
+        const int fd = ::open(archive.c_str(), O_WRONLY);
+        writerOpened = true;
+        ::close(fd);
+    });
+    clickLoad(copy("fit-gnu-tvR.dir", "home.dir"));
+    waitForTheLoad();
+    EXPECT_EQ(browser.shownCatalogue(), (folder / "home.dir").string());
+    EXPECT_FALSE(writerOpened) << "the check opened the pipe";
+    // The test's own reader lets the writer go.
+    const int reader = ::open(archive.c_str(), O_RDONLY);
+    writer.join();
+    ::close(reader);
+}
+
+TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)
+{
+    // The tape is what archiveSource names; a file stands in for the device.
+    archive = copy("fit.tar", "nst0");
+    QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
+    waitForTheLoad();
+    const std::string rewinds = textOf(folder / "rewinds");
+    EXPECT_EQ(std::count(rewinds.begin(), rewinds.end(), '\n'), 2) << rewinds;
+    EXPECT_TRUE(rewinds.starts_with("REWIND ")) << rewinds;
+    EXPECT_EQ(browser.shownCatalogue(), (folder / "nst0.dir").string());
+    EXPECT_EQ(recordLines(browser.container), (Lines{"./ (0)", "  deep/ (0)"}));
+    EXPECT_EQ(chosenArchives, Lines{archive});
+}
+
+TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsListed)
+{
+    writeStandInProgram(folder / "program" / "TAPE.EXE", "exit 5");
+    archive = copy("fit.tar", "nst0");
+    answerTheMessageBox(QMessageBox::Cancel);
+    QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
+    waitForTheLoad();
+    EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."));
+    EXPECT_EQ(browser.shownCatalogue(), "");
+    EXPECT_TRUE(chosenArchives.empty());
+    EXPECT_EQ(filesIn(folder), (Lines{"nst0", "program"}));
+    EXPECT_TRUE(browser.tapeButton.isEnabled());
+}
+
+} // namespace
