@@ -2,6 +2,8 @@
 
 #include "app/Help.h"
 #include "app/StartSummary.h"
+#include "browser/CatalogueFileDialog.h"
+#include "browser/DifferenceTable.h"
 #include "browser/MarkCounts.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
@@ -11,6 +13,7 @@
 #include "jobs/OutputLineMarker.h"
 #include "jobs/TargetFolder.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/ProgramDirectory.h"
 #include "platform/UiThread.h"
 #include "settings/Settings.h"
 
@@ -162,7 +165,7 @@ bool MainWindow::handleCommand(int commandId)
 {
     switch (commandId) {
     case startCommand:
-        startJob(*this);
+        startJob(*this, jobInputs());
         return true;
     case stopCommand:
         stopJob(*this);
@@ -179,6 +182,16 @@ bool MainWindow::handleCommand(int commandId)
     default:
         return false;
     }
+}
+
+JobInputs MainWindow::jobInputs()
+{
+    return {.options = settings,
+            .directory = directoryField.bytes(),
+            .catalogueFile = catalogueFileName,
+            .programFolder = programDirectory,
+            .differences = &compareDifferences(),
+            .progress = &jobProgress};
 }
 
 void MainWindow::showCatalogueBrowser()
@@ -274,19 +287,13 @@ void MainWindow::runJob()
     ::runJob(*this);
 }
 
-void MainWindow::captureOutput(const IThread::StopSignal &stop)
-{
-    ::captureOutput(*this, pipeReadHandle, stop, &jobProgress);
-}
-
-std::string MainWindow::directoryBytes()
-{
-    return directoryField.bytes();
-}
-
 void MainWindow::showDirectory(const std::string &directory)
 {
-    directoryField.setBytes(directory);
+    runOnUiThread([this, &directory] {
+        settings.workingDirectory = directory;
+        if (directoryField.bytes() != directory)
+            directoryField.setBytes(directory);
+    });
 }
 
 int MainWindow::writeMarkedNames()
@@ -370,11 +377,6 @@ void MainWindow::showMessage(const QString &text, IMessageBox::Style style, cons
     });
 }
 
-ProgressSnapshot MainWindow::finalProgress()
-{
-    return jobProgress.snapshot(JobProgress::Clock::now());
-}
-
 int MainWindow::startStarterThread()
 {
     return startThread(starterThread, [this](const IThread::StopSignal &) { prepareJob(); });
@@ -385,20 +387,17 @@ int MainWindow::startJobThread()
     return startThread(jobThread, [this](const IThread::StopSignal &) { runJob(); });
 }
 
-int MainWindow::startReaderThread()
+int MainWindow::startReaderThread(const JobInputs &job)
 {
-    jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
-    return startThread(readerThread, [this](const IThread::StopSignal &stop) { captureOutput(stop); });
+    job.progress->start(markedWork, job.options.verbose != 0, JobProgress::Clock::now());
+    return startThread(readerThread, [this, &job](const IThread::StopSignal &stop) {
+        ::captureOutput(*this, pipeReadHandle, stop, job);
+    });
 }
 
 void MainWindow::stopReaderThread()
 {
     readerThread.stop();
-}
-
-void MainWindow::finishProgress(bool lastMemberDone)
-{
-    jobProgress.finish(JobProgress::Clock::now(), lastMemberDone);
 }
 
 void MainWindow::closeWindow()
