@@ -1,5 +1,7 @@
-// The job as the main window runs it: Start, the archiver's session with a stand-in TAR.EXE and
-// TAPE.EXE from a test program folder, Stop, the close request in every phase, and the failures.
+// The job as the main window runs and shows it: Start from its controls, the archiver's session with
+// a stand-in TAR.EXE and TAPE.EXE from a test program folder, the questions and boxes, the controls
+// in every phase, and the close request. The job's own logic behind its window is tested in
+// tests/jobs (JobRunThreadedTest).
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "browser/EntryText.h"
@@ -14,7 +16,6 @@
 #include "platform/IResourceLibrary.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
-#include "platform/TerminationQueue.h"
 #include "platform/TerminationSignals.h"
 #include "platform/WindowList.h"
 #include "platform/system/UniqueFd.h"
@@ -50,7 +51,6 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -66,8 +66,6 @@ void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string queueName = "\\QUEUES\\KOBRANT.QUE";
 
 QString kobrantLine(int stringId)
 {
@@ -277,12 +275,6 @@ protected:
         return "touch '" + (root / "archiver-ran").string() + "'\n" + more;
     }
 
-    int rewindCount() const
-    {
-        const std::string text = readFile(root / "rewinds");
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-
     // The user answers the program's questions by clicking the button `answer` (its text without '&').
     void answerQuestionsWith(const QString &answer)
     {
@@ -387,27 +379,6 @@ protected:
     std::optional<JobWindowUnderTest> window;
     BoxAnswerer answerer;
 };
-
-TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWithTheListFile)
-{
-    const std::string record = "pwd > '" + (root / "pwd").string() + "'\n" +
-                               "for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() +
-                               "'\n" + "for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'";
-    placeArchiver(record);
-    settings.blockingFactor = 20;
-
-    runJob();
-
-    EXPECT_EQ(readFile(root / "pwd"), workFolder().string() + "\n");
-    std::string expected;
-    for (const std::string &argument :
-         buildArchiverArguments(settings, (root / "archive.dir").string(), archiverListFilePath()))
-        expected += argument + "\n";
-    EXPECT_EQ(readFile(root / "args"), expected);
-    EXPECT_EQ(readFile(root / "list-copy"), "notes.txt\r\n");
-    EXPECT_EQ(settings.workingDirectory, workFolder().string());
-    expectFinishedAndTidy();
-}
 
 // What another user does: as `nobody` in a child process when the test runs as root and that user
 // exists, else in this process. True when every step succeeded.
@@ -596,64 +567,6 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
     expectFinishedAndTidy();
 }
 
-struct ResultCase
-{
-    const char *name;
-    const char *script;
-    bool rewindTape;
-    QStringList archiverLines;
-    int result;
-};
-
-void PrintTo(const ResultCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class JobResultThreadedTest : public JobThreadedTest, public testing::WithParamInterface<ResultCase>
-{};
-
-// Stand-ins that end well and badly, and ones that write what no archiver should: the lines
-// arrive as they were written, the result is reported as it was, and the window comes back.
-TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
-{
-    const ResultCase &c = GetParam();
-    placeArchiver(c.script);
-    placeTapeUtility();
-    settings.rewindTape = c.rewindTape ? 1 : 0;
-
-    runJob();
-
-    QStringList expected = c.archiverLines;
-    if (c.result != 0)
-        expected.append(kobrantLine(404, c.result));
-    if (c.rewindTape)
-        expected.append(kobrantLine(414));
-    expected.append(kobrantLine(402));
-    EXPECT_EQ(endedJobLines(), expected);
-    if (c.result == 0)
-        expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    else
-        expectOneBox(QMessageBox::Critical, kobrantLine(404, c.result));
-    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JobResultThreadedTest,
-    testing::Values(
-        ResultCase{"Success", "printf 'one\\r\\ntwo\\r\\n'", false, {"one", "two"}, 0},
-        ResultCase{"SuccessWithRewind", "printf 'one\\r\\n'", true, {"one"}, 0},
-        ResultCase{"Failure2WithRewind", "printf 'bad\\r\\n'; exit 2", true, {"bad"}, 2},
-        ResultCase{"Failure2", "exit 2", false, {}, 2}, ResultCase{"ExitsAtOnce", "", false, {}, 0},
-        ResultCase{
-            "BinaryBytes", "printf 'a\\001\\002\\377\\000b\\r\\n'", false, {QString::fromUtf8("a\001\002\377b")}, 0},
-        ResultCase{"NeverEndsALine", "printf 'no line end'", false, {"no line end"}, 0},
-        ResultCase{"LineFeedsOnly", "printf 'one\\ntwo\\n'; exit 1", false, {"one\ntwo\n"}, 1},
-        ResultCase{"KilledBySignal", "printf 'dying\\r\\n'; kill -KILL $$", true, {"dying"}, 128 + SIGKILL}),
-    [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
-
 // A folder of four files, 100 bytes in all, marked whole: five members.
 constexpr char fourFiles[] = "drwxr-xr-x 1 user group 0 2024-01-01 12:00 docs/\n"
                              "-rw-r--r-- 1 user group 10 2024-01-01 12:00 docs/a\n"
@@ -755,318 +668,10 @@ TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
     EXPECT_EQ(controls(), idleControls);
 }
 
-TEST_F(JobThreadedTest, TheResultWordIsASigned16BitNumber)
-{
-    // No program can end with 65535, so the test posts the element the system would.
-    const fs::path release = root / "release";
-    placeArchiver("printf 'waiting\\r\\n'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done");
-    clickStart();
-    waitForRunningArchiver();
-    ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
-    waitForJobEnd();
-    EXPECT_EQ(endedJobLines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
-    expectOneBox(QMessageBox::Critical, kobrantLine(404, -1));
-
-    // The stand-in's own end must not reach the next job's queue.
-    SystemResult<TerminationQueue> queue = TerminationQueue::create(queueName);
-    ASSERT_EQ(queue.error, 0);
-    std::ofstream(release).close();
-    EXPECT_EQ(queue.value.read().value.resultCode, 0);
-}
-
-TEST_F(JobThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
-{
-    placeArchiver("printf 'first job\\r\\n'");
-    runJob();
-    EXPECT_EQ(endedJobLines(), (QStringList{"first job", kobrantLine(402)}));
-    placeArchiver("printf 'second job\\r\\n'");
-    runJob();
-    EXPECT_EQ(endedJobLines(), (QStringList{"second job", kobrantLine(402)}));
-}
-
-// A line "Kobrant: " with a string and maybe a number: the table is made before the strings load.
-struct Line
-{
-    int stringId;
-    std::optional<int> number = std::nullopt;
-};
-
-struct StopCase
-{
-    const char *name;
-    const char *script; // prints "working" and waits to be stopped
-    bool rewindTape;
-    std::vector<Line> linesAfterStop;
-    bool errorBox;
-};
-
-void PrintTo(const StopCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class JobStopThreadedTest : public JobThreadedTest, public testing::WithParamInterface<StopCase>
-{};
-
 // The shell's own word about its killed sleep goes nowhere.
 constexpr char waitsAndEndsWell[] =
     "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
 constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-// Ended only by the SIGKILL that follows the grace period.
-constexpr char ignoresTheStop[] =
-    "trap '' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-
-TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
-{
-    const StopCase &c = GetParam();
-    placeArchiver(c.script);
-    placeTapeUtility();
-    settings.rewindTape = c.rewindTape ? 1 : 0;
-    clickStart();
-    waitForRunningArchiver();
-    ASSERT_EQ(controls(), runningControls);
-
-    clickStop();
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410)})) << "the stop line comes at once";
-    EXPECT_EQ(controls(), busyControls);
-    waitForJobEnd();
-
-    QStringList expected{"working", kobrantLine(410)};
-    for (const Line &line : c.linesAfterStop)
-        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
-    EXPECT_EQ(endedJobLines(), expected);
-    if (c.errorBox)
-        expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
-    else
-        EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JobStopThreadedTest,
-    testing::Values(StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
-                    StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
-                    StopCase{"EndedBySignalWithRewind", waitsAndDies, true, {{405}, {414}, {402}}, false},
-                    StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
-    [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
-
-struct LastMemberCase
-{
-    const char *name;
-    const char *script; // names notes.txt, the catalogue's file
-    bool stop;
-    std::vector<Line> linesAfterMember;
-    const char *summaryStart;
-};
-
-void PrintTo(const LastMemberCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class JobLastMemberThreadedTest : public JobThreadedTest, public testing::WithParamInterface<LastMemberCase>
-{};
-
-// The member the archiver named last counts done only when the archiver ran to its end: one that a
-// stop or a fatal failure ended while it worked on it is not restored, and not counted so.
-TEST_P(JobLastMemberThreadedTest, TheLastMemberCountsOnlyWhenTheArchiverRanToItsEnd)
-{
-    const LastMemberCase &c = GetParam();
-    placeArchiver(c.script);
-    clickStart();
-    if (c.stop) {
-        waitForRunningArchiver();
-        clickStop();
-    }
-    waitForJobEnd();
-    QStringList expected{"notes.txt"};
-    for (const Line &line : c.linesAfterMember)
-        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
-    EXPECT_EQ(endedJobLines(), expected);
-    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QString::fromLatin1(c.summaryStart)))
-        << lines().back().toStdString();
-}
-
-constexpr char namesAndWaits[] = "exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
-constexpr char namesAndFailsOnTheStop[] =
-    "trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JobLastMemberThreadedTest,
-    testing::Values(
-        LastMemberCase{"EndedByTheStop", namesAndWaits, true, {{410}, {405}}, "0 restored, 0 failed, 0 not found"},
-        LastMemberCase{
-            "FailingOnTheStop", namesAndFailsOnTheStop, true, {{410}, {404, 2}, {402}, {405}}, "0 restored, 0 failed"},
-        LastMemberCase{"FailingOnItsOwn", "printf 'notes.txt\\r\\n'\nexit 2", false, {{404, 2}, {402}}, "0 restored"},
-        LastMemberCase{"EndingWell", "printf 'notes.txt\\r\\n'", false, {{402}}, "1 restored, 0 failed, 0 not found"},
-        LastMemberCase{
-            "EndingWithSomeNotFound", "printf 'notes.txt\\r\\n'\nexit 1", false, {{404, 1}, {402}}, "1 restored"}),
-    [](const testing::TestParamInfo<LastMemberCase> &info) { return std::string(info.param.name); });
-
-// The archiver fails on its own, and the Stop click comes after its end but before the job has
-// heard of it: the user-interface thread is held until the stand-in is gone, so that the job
-// thread cannot leave the running phase meanwhile.
-TEST_F(JobThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
-{
-    const fs::path gone = root / "gone";
-    placeArchiver("exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile [ ! -e '" + (root / "fail").string() +
-                  "' ]; do sleep 0.02; done\necho $$ > '" + gone.string() + "'\nexit 2");
-    placeTapeUtility();
-    settings.rewindTape = 1;
-    clickStart();
-    waitForRunningArchiver();
-
-    std::ofstream(root / "fail").close();
-    // The stand-in writes its process id and ends; its entry in /proc goes once it is reaped.
-    const auto reaped = [&gone] {
-        const std::string pid = readFile(gone);
-        return pid.ends_with('\n') && !fs::exists("/proc/" + pid.substr(0, pid.size() - 1));
-    };
-    while (!reaped())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(jobPhase, JobPhase::running);
-    clickStop();
-    waitForJobEnd();
-
-    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414),
-                                            kobrantLine(402), kobrantLine(405)}));
-    expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
-    EXPECT_EQ(rewindCount(), 1);
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-// Takes every free descriptor but `spare`, and gives them back when it goes.
-class DescriptorHog
-{
-public:
-    explicit DescriptorHog(int spare)
-    {
-        getrlimit(RLIMIT_NOFILE, &previous);
-        rlimit lowered = previous;
-        lowered.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 4096);
-        setrlimit(RLIMIT_NOFILE, &lowered);
-        while (true) {
-            const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (descriptor < 0)
-                break;
-            taken.push_back(descriptor);
-        }
-        for (int i = 0; i < spare && !taken.empty(); ++i) {
-            close(taken.back());
-            taken.pop_back();
-        }
-    }
-    ~DescriptorHog() { release(); }
-
-    void release()
-    {
-        for (int descriptor : taken)
-            close(descriptor);
-        taken.clear();
-        setrlimit(RLIMIT_NOFILE, &previous);
-    }
-
-private:
-    rlimit previous{};
-    std::vector<int> taken;
-};
-
-TEST_F(JobThreadedTest, AQueueThatCannotBeCreatedEndsTheJobBeforeItStarts)
-{
-    placeArchiver(markRun(""));
-    SystemResult<TerminationQueue> taken = TerminationQueue::create(queueName);
-    ASSERT_EQ(taken.error, 0);
-    window->outputList().addAsLast(QStringLiteral("old output"));
-
-    runJob();
-
-    expectOneBox(QMessageBox::Critical, QStringLiteral("DosCreateQueue error: return code = %1").arg(EEXIST));
-    EXPECT_EQ(window->outputList().count(), 0) << "the job adds no line";
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-TEST_F(JobThreadedTest, APipeThatCannotBeCreatedEndsTheJobBeforeItStarts)
-{
-    // A job that has run before: the sanitizers' checks of its calls, which need descriptors of
-    // their own the first time, are done.
-    placeArchiver("");
-    runJob();
-    answerer.boxes.clear();
-    placeArchiver(markRun(""));
-    window->holdPreparing = true;
-    clickStart();
-    pumpEventsUntil([this] { return window->preparingHeld.load(); });
-    std::optional<DescriptorHog> hog;
-    // One descriptor is left for the job thread's stop signal; the pipe needs two.
-    hog.emplace(1);
-    answerer.whenShown = [&hog] { hog.reset(); };
-    window->released = true;
-    waitForJobEnd();
-
-    expectOneBox(QMessageBox::Critical, QStringLiteral("DosCreatePipe error: return code = %1").arg(EMFILE));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-TEST_F(JobThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
-{
-    struct Case
-    {
-        const char *name;
-        std::optional<fs::perms> permissions; // none: there is no TAR.EXE
-        int error;
-    };
-    const char *const path = std::getenv("PATH");
-    const std::string previousPath = path != nullptr ? path : "";
-    // Not even a TAR.EXE along the path can stand in.
-    setenv("PATH", (root / "list").c_str(), 1);
-    for (const Case &c : {Case{"not runnable", fs::perms::owner_read, EACCES}, Case{"missing", std::nullopt, ENOENT}}) {
-        SCOPED_TRACE(c.name);
-        fs::remove(root / "program" / "TAR.EXE");
-        if (c.permissions)
-            placeArchiver(markRun(""), *c.permissions);
-        answerer.boxes.clear();
-        runJob();
-        expectOneBox(QMessageBox::Critical, QStringLiteral("DosStartSession error: return code = %1").arg(c.error));
-        EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
-    }
-    setenv("PATH", previousPath.c_str(), 1);
-}
-
-TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
-{
-    placeArchiver(markRun(""));
-    struct Case
-    {
-        std::string field;
-        QString message;
-    };
-    const Case cases[] = {
-        {(root / "archive.dir" / "inside").string(),
-         IResourceLibrary::loadFailureString(418, (root / "archive.dir" / "inside").string(), ENOTDIR)},
-        {(root / "archive.dir").string(),
-         IResourceLibrary::loadFailureString(418, (root / "archive.dir").string(), ENOTDIR)},
-        {"", IResourceLibrary::loadString(419)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.field);
-        answerer.boxes.clear();
-        window->directoryField.setText(QString::fromStdString(c.field));
-        runJob();
-        expectOneBox(QMessageBox::Critical, c.message);
-        EXPECT_EQ(settings.workingDirectory, c.field);
-        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-        EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
-    }
-}
 
 TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 {
@@ -1287,16 +892,6 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
     EXPECT_EQ(readFile(root / "args"), argumentsFor(ExistingFiles::replace));
 }
 
-TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
-{
-    placeArchiver(markRun(""));
-    listFolderDescriptor = -1;
-    runJob();
-    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadString(407));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-    EXPECT_EQ(controls(), idleControls);
-}
-
 // Beside Start: what the marks take in and where it goes, following the field and the options. The
 // label shows what fits of it; its tool tip and accessible description hold it whole.
 TEST_F(JobThreadedTest, TheSummaryBesideStartTellsWhatStartDoes)
@@ -1506,21 +1101,6 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
     EXPECT_FALSE(window->widget()->isVisible());
     EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty()) << "a stopped job is no failure";
-    expectFinishedAndTidy();
-}
-
-TEST_F(JobThreadedTest, ACloseAfterStopIsACloseDuringTheRun)
-{
-    placeArchiver(waitsAndEndsWell);
-    clickStart();
-    waitForRunningArchiver();
-    clickStop();
-    window->close();
-    EXPECT_TRUE(window->widget()->isVisible());
-    waitForJobEnd();
-    EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
-    EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
 
