@@ -3,6 +3,7 @@
 #include "browser/MarkCounts.h"
 #include "catalogue/Catalogue.h"
 #include "settings/Settings.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QPushButton>
@@ -36,18 +37,12 @@ class CatalogueCommandTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
         std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
                                     "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
     }
-    void TearDown() override
-    {
-        std::filesystem::remove(catalogue);
-        clearCatalogue();
-    }
+    void TearDown() override { std::filesystem::remove(catalogue); }
 
+    const ProgramStateGuard programState;
     const std::filesystem::path catalogue =
         std::filesystem::temp_directory_path() / ("kobrant-catalogue-command-" + std::to_string(::getpid()) + ".dir");
 };

@@ -20,6 +20,8 @@
 #include "platform/WindowList.h"
 #include "platform/system/UniqueFd.h"
 #include "settings/Settings.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
 
@@ -87,70 +89,6 @@ std::string readFile(const fs::path &path)
     return text.str();
 }
 
-// A message box as the user saw it.
-struct SeenBox
-{
-    QMessageBox::Icon icon;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-    QString informativeText;
-    // The texts of its buttons in their order, and of its default button, without their '&'.
-    QStringList buttonTexts;
-    QString defaultButton;
-};
-
-QString withoutMnemonic(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
-// Answers every message box of the program with its one button, as a user would, and keeps what
-// each showed. `whenShown` runs first, while the box is up.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-        timer.start(5);
-    }
-
-    std::vector<SeenBox> boxes;
-    std::function<void()> whenShown;
-    // While set, boxes are left as they are.
-    bool leaveBoxesUp = false;
-
-private:
-    void answer()
-    {
-        if (leaveBoxesUp)
-            return;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(window);
-            if (box == nullptr || !box->isVisible())
-                continue;
-            QStringList buttonTexts;
-            for (QAbstractButton *button : box->buttons())
-                buttonTexts.append(withoutMnemonic(button->text()));
-            const QString defaultButton =
-                box->defaultButton() ? withoutMnemonic(box->defaultButton()->text()) : QString();
-            boxes.push_back(
-                {box->icon(), box->text(), box->standardButtons(), box->informativeText(), buttonTexts, defaultButton});
-            if (whenShown)
-                whenShown();
-            if (!box->isVisible())
-                continue;
-            const QList<QAbstractButton *> buttons = box->buttons();
-            if (buttons.size() == 1)
-                QTest::mouseClick(buttons.front(), Qt::LeftButton);
-            else
-                box->close();
-        }
-    }
-
-    QTimer timer;
-};
-
 // The main window, which can hold the job after it has written the list file.
 class JobWindowUnderTest : public MainWindow
 {
@@ -203,14 +141,11 @@ class JobThreadedTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(loadBuiltResourceLibrary());
         ASSERT_TRUE(temporary.isValid());
-        settings = Settings{};
         settings.rewindTape = 0;
         for (const char *folder : {"program", "work", "list"})
             fs::create_directory(root / folder);
         previousDirectory = fs::current_path();
-        previousProgramDirectory = programDirectory;
         programDirectory = (root / "program").string() + "/";
         listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         listFolderDescriptor = listFolder.get();
@@ -228,11 +163,8 @@ protected:
         stopAllChildSessions();
         window.reset();
         fs::current_path(previousDirectory);
-        programDirectory = previousProgramDirectory;
         deleteListFile();
         listFolderDescriptor = -1;
-        clearCatalogue();
-        settings = Settings{};
     }
 
     fs::path workFolder() const { return root / "work"; }
@@ -273,22 +205,6 @@ protected:
     std::string markRun(const std::string &more) const
     {
         return "touch '" + (root / "archiver-ran").string() + "'\n" + more;
-    }
-
-    // The user answers the program's questions by clicking the button `answer` (its text without '&').
-    void answerQuestionsWith(const QString &answer)
-    {
-        answerer.whenShown = [answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr || box->icon() != QMessageBox::Question)
-                return;
-            for (QAbstractButton *button : box->buttons()) {
-                if (withoutMnemonic(button->text()) == answer) {
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    return;
-                }
-            }
-        };
     }
 
     void expectQuestion(const QString &text, const QStringList &buttons, const QString &defaultButton)
@@ -368,16 +284,15 @@ protected:
         EXPECT_EQ(closePending, 0);
     }
 
-    // First: the answerer's timer needs the application.
-    QApplication &application = ensureTestApplication();
+    // First: the window needs the library, the answerer's timer the application.
+    const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-job"};
     const fs::path root = temporary.folderPath();
     const fs::path listFileName = root / "list" / listFileLeafName;
     UniqueFd listFolder;
     fs::path previousDirectory;
-    std::string previousProgramDirectory;
     std::optional<JobWindowUnderTest> window;
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
 };
 
 // What another user does: as `nobody` in a child process when the test runs as root and that user
@@ -680,7 +595,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
     window->directoryField.setText(QString::fromStdString(missing.string()));
     const QString question = QStringLiteral("The folder %1 does not exist. Create it?").arg(missing.c_str());
 
-    answerQuestionsWith(QStringLiteral("No"));
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     runJob();
     expectQuestion(question, {"Yes", "No"}, "No");
     EXPECT_EQ(answerer.boxes.size(), 1u) << "No ends the job without a word";
@@ -690,7 +605,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
     expectFinishedAndTidy();
 
     answerer.boxes.clear();
-    answerQuestionsWith(QStringLiteral("Yes"));
+    answerer.answerQuestionsWith(QStringLiteral("Yes"));
     const mode_t previousMask = ::umask(027);
     runJob();
     ::umask(previousMask);
@@ -755,7 +670,7 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
 {
     placeArchiver(markRun(""));
     window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
-    answerQuestionsWith(QStringLiteral("No"));
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     for (const char *folder : {"/", "/usr/", "/etc"}) {
         SCOPED_TRACE(folder);
         answerer.boxes.clear();
@@ -772,7 +687,7 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
     }
     // The stand-in writes nothing there.
     answerer.boxes.clear();
-    answerQuestionsWith(QStringLiteral("Yes"));
+    answerer.answerQuestionsWith(QStringLiteral("Yes"));
     window->directoryField.setText(QStringLiteral("/"));
     runJob();
     EXPECT_TRUE(fs::exists(root / "archiver-ran"));
@@ -812,7 +727,7 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
         std::ofstream(workFolder() / "notes.txt") << "mine\n";
         fs::last_write_time(workFolder() / "notes.txt", fs::file_time_type::clock::now() + std::chrono::hours(24));
         answerer.boxes.clear();
-        answerQuestionsWith(QString::fromLatin1(c.answer));
+        answerer.answerQuestionsWith(QString::fromLatin1(c.answer));
         runJob();
         EXPECT_EQ(readFile(workFolder() / "notes.txt"), c.left);
         const QStringList output = lines();
@@ -854,7 +769,7 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
         SCOPED_TRACE(c.answer);
         fs::remove(root / "args");
         answerer.boxes.clear();
-        answerQuestionsWith(QString::fromLatin1(c.answer));
+        answerer.answerQuestionsWith(QString::fromLatin1(c.answer));
         runJob();
         expectQuestion(question, buttons, "Cancel");
         if (c.choice == ExistingFiles::cancel) {
@@ -883,7 +798,7 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
     std::ofstream(workFolder() / "docs" / "a").close();
     std::ofstream(workFolder() / "docs" / "c").close();
     answerer.boxes.clear();
-    answerQuestionsWith(QStringLiteral("Replace"));
+    answerer.answerQuestionsWith(QStringLiteral("Replace"));
     runJob();
     ASSERT_GE(answerer.boxes.size(), 1u);
     EXPECT_TRUE(
@@ -936,11 +851,7 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
         answerer.boxes.clear();
-        answerer.whenShown = [answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box != nullptr && box->icon() == QMessageBox::Question)
-                QTest::mouseClick(box->button(answer), Qt::LeftButton);
-        };
+        answerer.answerQuestionsWith(answer == QMessageBox::Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
         runJob();
         ASSERT_GE(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
@@ -1016,11 +927,7 @@ TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
     }
     markTheFile();
     window->directoryField.setText(QString::fromStdString(small.string()));
-    answerer.whenShown = [] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box != nullptr && box->icon() == QMessageBox::Question)
-            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-    };
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     runJob();
     fs::current_path(previousDirectory);
     ::umount2(small.c_str(), MNT_DETACH);

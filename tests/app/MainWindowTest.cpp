@@ -3,6 +3,7 @@
 #include "jobs/Job.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
@@ -20,13 +21,7 @@ namespace {
 class MainWindowTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
-    }
-    void TearDown() override { settings = Settings{}; }
+    const ProgramStateGuard programState;
 };
 
 TEST_F(MainWindowTest, OpensFromTheDefaultSettings)

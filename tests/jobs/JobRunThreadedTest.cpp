@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/jobs/FakeJobWindow.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
@@ -79,13 +80,6 @@ using Style = IMessageBox::Style;
 class JobRunThreadedTest : public testing::Test
 {
 protected:
-    // Before the fixture: the window's browser is made from the library's template.
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(temporary.isValid());
@@ -94,8 +88,6 @@ protected:
         previousDirectory = fs::current_path();
         listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         listFolderDescriptor = listFolder.get();
-        markedDirectoryCount = 0;
-        markedFileCount = 0;
         makeCatalogue({"notes.txt"});
         fillTopLevel(window.browser.container);
         recordAt(window.browser.container, "notes.txt")->opened(window.browser.container);
@@ -116,7 +108,6 @@ protected:
         deleteListFile();
         listFolderDescriptor = -1;
         window.browser.container.deleteAllObjects();
-        clearCatalogue();
     }
 
     fs::path workFolder() const { return root / "work"; }
@@ -190,6 +181,8 @@ protected:
         EXPECT_EQ(closePending, 0);
     }
 
+    // First: the window's browser is made from the library's template.
+    const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-job-run"};
     const fs::path root = temporary.folderPath();
     const fs::path listFileName = root / "list" / listFileLeafName;

@@ -5,6 +5,7 @@
 #include "catalogue/NameEscape.h"
 #include "platform/system/UniqueFd.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QTest>
@@ -36,24 +37,15 @@ std::string fileBytes(const fs::path &path)
 class ListFileTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-    }
-
     void SetUp() override
     {
         fs::create_directories(folder);
         folderDescriptor.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         listFolderDescriptor = folderDescriptor.get();
-        markedDirectoryCount = 0;
-        markedFileCount = 0;
     }
     void TearDown() override
     {
         browser.container.deleteAllObjects();
-        clearCatalogue();
         deleteListFile();
         listFolderDescriptor = -1;
         folderDescriptor.reset();
@@ -87,6 +79,7 @@ protected:
         return result;
     }
 
+    const ProgramStateGuard programState;
     const fs::path folder = fs::temp_directory_path() / ("kobrant-list-file-" + std::to_string(::getpid()));
     const fs::path listFileName = folder / listFileLeafName;
     UniqueFd folderDescriptor;
