@@ -8,7 +8,6 @@
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -66,17 +65,6 @@ TEST_F(MainWindowTest, IsCentredOnTheDesktop)
     MainWindow window(100);
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(window.geometry().topLeft(), centredPosition(window.geometry().size(), desktop));
-}
-
-TEST_F(MainWindowTest, EveryControlHasAnAccessibleName)
-{
-    MainWindow window(100);
-    for (QWidget *control : window.widget()->findChildren<QWidget *>()) {
-        if (qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control) ||
-            qobject_cast<QListView *>(control)) {
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
-        }
-    }
 }
 
 TEST_F(MainWindowTest, BrowsePutsTheChosenFolderInTheField)

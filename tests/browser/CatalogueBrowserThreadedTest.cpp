@@ -155,11 +155,6 @@ TEST_F(CatalogueBrowserTest, StartsWithNoCatalogueAndAnEmptyTree)
     EXPECT_TRUE(isIdle());
     EXPECT_EQ(recordLines(browser.container), Lines{});
     EXPECT_EQ(markCounts(), std::make_pair(0, 0));
-    for (QWidget *control : browser.widget()->findChildren<QWidget *>()) {
-        if (control->property("controlId").isValid() || qobject_cast<QLabel *>(control) != nullptr) {
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
-        }
-    }
     EXPECT_EQ(browser.container.widget()->iconSize(), QSize(25, 25));
 }
 

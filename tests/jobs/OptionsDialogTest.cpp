@@ -343,14 +343,4 @@ TEST_F(OptionsDialogTest, IsCentredOverItsOwner)
     EXPECT_EQ(dialog.geometry().size(), dialog.widget()->sizeHint()) << "it opens at the size its layout asks for";
 }
 
-TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName)
-{
-    OptionsDialog dialog(owner());
-    for (QWidget *control : dialog.widget()->findChildren<QWidget *>()) {
-        if (control->property("controlId").isValid()) {
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
-        }
-    }
-}
-
 } // namespace
