@@ -20,6 +20,7 @@
 #include "platform/WindowList.h"
 #include "platform/system/UniqueFd.h"
 #include "settings/Settings.h"
+#include "tests/support/JobStandIns.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
@@ -69,25 +70,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString kobrantLine(int stringId)
-{
-    return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
-}
-
 const QString summaryPrefix = QStringLiteral("Kobrant: Summary: ");
-
-QString kobrantLine(int stringId, int number)
-{
-    return kobrantLine(stringId) + QString::number(number);
-}
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The main window, which can hold the job after it has written the list file.
 class JobWindowUnderTest : public MainWindow
@@ -189,24 +172,6 @@ protected:
         QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
     }
 
-    void placeArchiver(const std::string &script, fs::perms permissions = fs::perms::owner_all)
-    {
-        writeStandInProgram(root / "program" / "TAR.EXE", script, permissions);
-    }
-
-    // A TAPE.EXE that counts its runs in the file "rewinds", after `more` if given.
-    void placeTapeUtility(const std::string &more = "")
-    {
-        writeStandInProgram(root / "program" / "TAPE.EXE",
-                            more + "\necho rewind >> '" + (root / "rewinds").string() + "'");
-    }
-
-    // An archiver that shows that it ran; `more` follows.
-    std::string markRun(const std::string &more) const
-    {
-        return "touch '" + (root / "archiver-ran").string() + "'\n" + more;
-    }
-
     void expectQuestion(const QString &text, const QStringList &buttons, const QString &defaultButton)
     {
         ASSERT_GE(answerer.boxes.size(), 1u);
@@ -288,6 +253,7 @@ protected:
     const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-job"};
     const fs::path root = temporary.folderPath();
+    const JobStandIns standIns{root};
     const fs::path listFileName = root / "list" / listFileLeafName;
     UniqueFd listFolder;
     fs::path previousDirectory;
@@ -318,7 +284,7 @@ bool asAnotherUser(const std::function<bool()> &steps)
 // Kobrant writes into its own folder all the same, and the archiver reads only Kobrant's lines.
 TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
 {
-    placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
+    standIns.placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
     // The scene lies below /tmp, which the other user reaches whatever folder holds the build, in a
     // folder that all may write into, as the unsafe TMPDIR of the finding.
     const char *temporaryWas = std::getenv("TMPDIR");
@@ -423,7 +389,7 @@ TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
     const fs::path full = root / "program" / "rel";
     fs::create_directory(full);
     fs::create_directory(workFolder() / "rel");
-    placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
+    standIns.placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
     std::vector<std::string> probed;
     window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
@@ -445,7 +411,7 @@ TEST_F(JobThreadedTest, AFolderWhoseNameIsNoUtf8IsTheFolderTheJobRunsIn)
 {
     const fs::path full = root / "program" / "caf\xe9";
     fs::create_directory(full);
-    placeArchiver("pwd > '" + (root / "pwd").string() + "'");
+    standIns.placeArchiver("pwd > '" + (root / "pwd").string() + "'");
     window->directoryField.setBytes("caf\xe9");
     runJob();
     EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n");
@@ -495,8 +461,9 @@ TEST_F(JobThreadedTest, FailedMembersCountApartAndTheSummaryEndsTheOutput)
 {
     std::ofstream(root / "archive.dir") << fourFiles;
     markTheFile();
-    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/b\\r\\nTAR.EXE: docs/b: Cannot open: Permission denied\\r\\n"
-                  "docs/c\\r\\nTAR.EXE: docs/gone: Not found in archive\\r\\n'; exit 1");
+    standIns.placeArchiver(
+        "printf 'docs/\\r\\ndocs/a\\r\\ndocs/b\\r\\nTAR.EXE: docs/b: Cannot open: Permission denied\\r\\n"
+        "docs/c\\r\\nTAR.EXE: docs/gone: Not found in archive\\r\\n'; exit 1");
     const QPalette ownPalette = window->widget()->findChild<QProgressBar *>()->palette();
     answerer.whenShown = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
 
@@ -521,9 +488,10 @@ TEST_F(JobThreadedTest, ACompareTellsWhatItFoundInItsResultsBox)
     std::ofstream(root / "archive.dir") << fourFiles;
     markTheFile();
     settings.compare = 1;
-    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/a: Mod time differs\\r\\ndocs/a: Size differs\\r\\ndocs/b\\r\\n"
-                  "TAR.EXE: docs/b: Warning: Cannot stat: No such file or directory\\r\\ndocs/c\\r\\n"
-                  "docs/c: Contents differ\\r\\ndocs/d\\r\\n'; exit 1");
+    standIns.placeArchiver(
+        "printf 'docs/\\r\\ndocs/a\\r\\ndocs/a: Mod time differs\\r\\ndocs/a: Size differs\\r\\ndocs/b\\r\\n"
+        "TAR.EXE: docs/b: Warning: Cannot stat: No such file or directory\\r\\ndocs/c\\r\\n"
+        "docs/c: Contents differ\\r\\ndocs/d\\r\\n'; exit 1");
 
     runJob();
 
@@ -572,7 +540,7 @@ TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
 
 TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
 {
-    placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
+    standIns.placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
     runJob();
     const int count = window->outputList().count();
     ASSERT_EQ(count, 1000002);
@@ -583,14 +551,9 @@ TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
     EXPECT_EQ(controls(), idleControls);
 }
 
-// The shell's own word about its killed sleep goes nowhere.
-constexpr char waitsAndEndsWell[] =
-    "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-
 TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 {
-    placeArchiver(markRun("pwd > '" + (root / "pwd").string() + "'"));
+    standIns.placeArchiver(standIns.markRun("pwd > '" + (root / "pwd").string() + "'"));
     const fs::path missing = root / "new" / "folder";
     window->directoryField.setText(QString::fromStdString(missing.string()));
     const QString question = QStringLiteral("The folder %1 does not exist. Create it?").arg(missing.c_str());
@@ -600,7 +563,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
     expectQuestion(question, {"Yes", "No"}, "No");
     EXPECT_EQ(answerer.boxes.size(), 1u) << "No ends the job without a word";
     EXPECT_FALSE(fs::exists(root / "new"));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
     expectFinishedAndTidy();
 
@@ -630,7 +593,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 // is a real one.
 TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     std::vector<std::string> probed;
     window->writeProbe = [&probed](const std::string &directory) {
         probed.push_back(directory);
@@ -639,7 +602,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     runJob();
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, workFolder().string(), EACCES));
     EXPECT_EQ(probed, std::vector<std::string>{workFolder().string()});
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
     expectFinishedAndTidy();
 
@@ -648,7 +611,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     answerer.boxes.clear();
     runJob();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(standIns.archiverRan());
     settings.compare = 0;
     fs::remove(root / "archiver-ran");
 
@@ -663,12 +626,12 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     fs::current_path(previousDirectory);
     ::umount2(readOnly.c_str(), MNT_DETACH);
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, readOnly.string(), EROFS));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
 }
 
 TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
     answerer.answerQuestionsWith(QStringLiteral("No"));
     for (const char *folder : {"/", "/usr/", "/etc"}) {
@@ -681,7 +644,7 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
                            .arg(QLatin1String(folder)),
                        {"Yes", "No"}, "No");
         EXPECT_EQ(answerer.boxes.size(), 1u);
-        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_FALSE(standIns.archiverRan());
         EXPECT_EQ(controls(), idleControls);
         expectFinishedAndTidy();
     }
@@ -690,7 +653,7 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
     answerer.answerQuestionsWith(QStringLiteral("Yes"));
     window->directoryField.setText(QStringLiteral("/"));
     runJob();
-    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(standIns.archiverRan());
     expectFinishedAndTidy();
 }
 
@@ -745,7 +708,8 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
 // the folder restored into is counted, and the answer decides the archiver's switch for that job.
 TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses)
 {
-    placeArchiver(markRun("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'"));
+    standIns.placeArchiver(
+        standIns.markRun("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'"));
     std::ofstream(workFolder() / "notes.txt") << "there\n";
     const QStringList buttons{"Replace", "Keep existing", "Keep newer", "Cancel"};
     const QString question = QStringLiteral("Marked files already in %1: 1. Replace them with the archived files, keep "
@@ -839,7 +803,7 @@ TEST_F(JobThreadedTest, TheSummaryBesideStartTellsWhatStartDoes)
 // The marked file needs 5 bytes; the folder's file system is told to have 3 free.
 TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     std::vector<std::string> probed;
     window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
@@ -857,7 +821,7 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
         EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
         EXPECT_EQ(answerer.boxes[0].text, question);
         EXPECT_EQ(answerer.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_EQ(fs::exists(root / "archiver-ran"), answer == QMessageBox::Yes);
+        EXPECT_EQ(standIns.archiverRan(), answer == QMessageBox::Yes);
         EXPECT_EQ(answerer.boxes.size(), answer == QMessageBox::Yes ? 2u : 1u) << "No ends the job without a word";
         EXPECT_EQ(controls(), idleControls);
         expectFinishedAndTidy();
@@ -877,7 +841,7 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
 
 TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     settings.compare = 1;
     bool probed = false;
     window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<FileSystemRoom> {
@@ -886,7 +850,7 @@ TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
     };
     runJob();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(standIns.archiverRan());
     EXPECT_FALSE(probed);
 }
 
@@ -918,7 +882,7 @@ TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
     if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, c.mountOptions) != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
     const std::optional<FileSystemRoom> room = fileSystemRoomAt(small.string());
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     {
         std::ofstream catalogue(root / "archive.dir");
         catalogue << "drwxr-xr-x 1 user group 0 2024-01-01 12:00 many/\n";
@@ -936,7 +900,7 @@ TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8(c.question)
                                           .replace(QStringLiteral("%1"), QString::fromStdString(small.string()))
                                           .replace(QStringLiteral("%2"), withThousandsSeparators(*room->freeEntries)));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
 }
 
@@ -955,9 +919,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 {
-    placeArchiver("echo $$ > '" + (root / "pid").string() + "'\n" + waitsAndEndsWell);
-    placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
-                     "' ]; do sleep 0.02; done");
+    standIns.placeArchiver("echo $$ > '" + (root / "pid").string() + "'\n" + waitsAndEndsWell);
+    standIns.placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" +
+                              (root / "release").string() + "' ]; do sleep 0.02; done");
     settings.rewindTape = 1;
     const bool help = window->helpButton.isEnabled();
     EXPECT_EQ(controls(), idleControls);
@@ -987,7 +951,7 @@ TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 
 TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtTheEnd)
 {
-    placeArchiver(waitsAndDies);
+    standIns.placeArchiver(waitsAndDies);
     clickStart();
     waitForRunningArchiver();
 
@@ -1013,7 +977,7 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
 
 TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartingTheArchiver)
 {
-    placeArchiver(markRun(waitsAndDies));
+    standIns.placeArchiver(standIns.markRun(waitsAndDies));
     window->holdPreparing = true;
     clickStart();
     pumpEventsUntil([this] { return window->preparingHeld.load(); });
@@ -1027,16 +991,16 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartin
     waitForJobEnd();
 
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
 
 TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
 {
-    placeArchiver("printf 'done\\r\\n'");
-    placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
-                     "' ]; do sleep 0.02; done");
+    standIns.placeArchiver("printf 'done\\r\\n'");
+    standIns.placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" +
+                              (root / "release").string() + "' ]; do sleep 0.02; done");
     settings.rewindTape = 1;
     clickStart();
     pumpEventsUntil([this] { return fs::exists(root / "rewinding"); });
@@ -1058,7 +1022,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
 // the job is stopping; the main window waits for the job and then goes, with no box in the way.
 TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
 {
-    placeArchiver(waitsAndDies);
+    standIns.placeArchiver(waitsAndDies);
     clickStart();
     waitForRunningArchiver();
     closeEveryWindow();
@@ -1101,7 +1065,8 @@ protected:
 // the exit until someone clicked it.
 TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox)
 {
-    placeArchiver("trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done");
+    standIns.placeArchiver(
+        "trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done");
     clickStart();
     waitForRunningArchiver();
     raise(GetParam());
@@ -1118,7 +1083,7 @@ TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox
 // window once the job has ended.
 TEST_P(JobSignalThreadedTest, WhileTheFailureBoxIsUpTheBoxAndThenTheWindowGo)
 {
-    placeArchiver("printf 'working\\r\\n'\nexit 2");
+    standIns.placeArchiver("printf 'working\\r\\n'\nexit 2");
     bool boxClosed = false;
     answerer.whenShown = [this, &boxClosed] {
         answerer.whenShown = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "settings/Settings.h"
+#include "tests/support/JobStandIns.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
@@ -45,14 +46,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 void writeFile(const fs::path &path, const std::string &text)
 {

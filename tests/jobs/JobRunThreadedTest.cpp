@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/jobs/FakeJobWindow.h"
+#include "tests/support/JobStandIns.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
 
@@ -43,16 +44,6 @@ namespace fs = std::filesystem;
 const std::string queueName = "\\QUEUES\\KOBRANT.QUE";
 const QString summaryPrefix = QStringLiteral("Kobrant: Summary: ");
 
-QString kobrantLine(int stringId)
-{
-    return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
-}
-
-QString kobrantLine(int stringId, int number)
-{
-    return kobrantLine(stringId) + QString::number(number);
-}
-
 // A line "Kobrant: " with a string and maybe a number: the tables are made before the strings load.
 struct Line
 {
@@ -65,14 +56,6 @@ QStringList kobrantLines(QStringList lines, const std::vector<Line> &more)
     for (const Line &line : more)
         lines.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
     return lines;
-}
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 using Style = IMessageBox::Style;
@@ -111,30 +94,6 @@ protected:
     }
 
     fs::path workFolder() const { return root / "work"; }
-
-    void placeArchiver(const std::string &script, fs::perms permissions = fs::perms::owner_all)
-    {
-        writeStandInProgram(root / "program" / "TAR.EXE", script, permissions);
-    }
-
-    // A TAPE.EXE that counts its runs in the file "rewinds", after `more` if given.
-    void placeTapeUtility(const std::string &more = "")
-    {
-        writeStandInProgram(root / "program" / "TAPE.EXE",
-                            more + "\necho rewind >> '" + (root / "rewinds").string() + "'");
-    }
-
-    // An archiver that shows that it ran; `more` follows.
-    std::string markRun(const std::string &more) const
-    {
-        return "touch '" + (root / "archiver-ran").string() + "'\n" + more;
-    }
-
-    int rewindCount() const
-    {
-        const std::string text = readFile(root / "rewinds");
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
 
     void start() { startJob(window, inputs); }
     void waitForJobEnd()
@@ -185,6 +144,7 @@ protected:
     const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-job-run"};
     const fs::path root = temporary.folderPath();
+    const JobStandIns standIns{root};
     const fs::path listFileName = root / "list" / listFileLeafName;
     UniqueFd listFolder;
     fs::path previousDirectory;
@@ -199,7 +159,7 @@ TEST_F(JobRunThreadedTest, RunsTheArchiverFromTheProgramFolderInTheInputsFolderW
     const std::string record = "pwd > '" + (root / "pwd").string() + "'\n" +
                                "for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() +
                                "'\n" + "for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'";
-    placeArchiver(record);
+    standIns.placeArchiver(record);
     inputs.options.blockingFactor = 20;
     inputs.options.useCatalogue = 1;
 
@@ -221,8 +181,8 @@ TEST_F(JobRunThreadedTest, RunsTheArchiverFromTheProgramFolderInTheInputsFolderW
 // catalogue named while it is being prepared are the next job's.
 TEST_F(JobRunThreadedTest, WhatChangesAfterStartIsTheNextJobs)
 {
-    placeArchiver("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'");
-    placeTapeUtility();
+    standIns.placeArchiver("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'");
+    standIns.placeTapeUtility();
     const std::string expected = [this] {
         std::string text;
         for (const std::string &argument :
@@ -244,7 +204,7 @@ TEST_F(JobRunThreadedTest, WhatChangesAfterStartIsTheNextJobs)
     settings = settingsBefore;
 
     EXPECT_EQ(readFile(root / "args"), expected);
-    EXPECT_EQ(rewindCount(), 0);
+    EXPECT_EQ(standIns.rewindCount(), 0);
     expectOneMessage(Style::information, IResourceLibrary::loadString(402));
 }
 
@@ -270,8 +230,8 @@ class JobResultThreadedTest : public JobRunThreadedTest, public testing::WithPar
 TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
 {
     const ResultCase &c = GetParam();
-    placeArchiver(c.script);
-    placeTapeUtility();
+    standIns.placeArchiver(c.script);
+    standIns.placeTapeUtility();
     inputs.options.rewindTape = c.rewindTape ? 1 : 0;
 
     runTheJob();
@@ -287,7 +247,7 @@ TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
         expectOneMessage(Style::information, IResourceLibrary::loadString(402));
     else
         expectOneMessage(Style::error, kobrantLine(404, c.result));
-    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
+    EXPECT_EQ(standIns.rewindCount(), c.rewindTape ? 1 : 0);
     expectEndedAndTidy();
 }
 
@@ -308,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A compare's differences go to the table the job was given, and only a compare's.
 TEST_F(JobRunThreadedTest, ACompareHandsItsDifferencesToItsTable)
 {
-    placeArchiver("printf 'notes.txt\\r\\nnotes.txt: Size differs\\r\\n'; exit 1");
+    standIns.placeArchiver("printf 'notes.txt\\r\\nnotes.txt: Size differs\\r\\n'; exit 1");
     for (const int compare : {0, 1}) {
         SCOPED_TRACE(compare);
         inputs.options.compare = compare;
@@ -330,7 +290,7 @@ TEST_F(JobRunThreadedTest, TheResultWordIsASigned16BitNumber)
 {
     // No program can end with 65535, so the test posts the element the system would.
     const fs::path release = root / "release";
-    placeArchiver("printf 'waiting\\r\\n'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done");
+    standIns.placeArchiver("printf 'waiting\\r\\n'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done");
     start();
     waitForRunningArchiver();
     ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
@@ -347,10 +307,10 @@ TEST_F(JobRunThreadedTest, TheResultWordIsASigned16BitNumber)
 
 TEST_F(JobRunThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
 {
-    placeArchiver("printf 'first job\\r\\n'");
+    standIns.placeArchiver("printf 'first job\\r\\n'");
     runTheJob();
     EXPECT_EQ(endedJobLines(), (QStringList{"first job", kobrantLine(402)}));
-    placeArchiver("printf 'second job\\r\\n'");
+    standIns.placeArchiver("printf 'second job\\r\\n'");
     runTheJob();
     EXPECT_EQ(endedJobLines(), (QStringList{"second job", kobrantLine(402)}));
 }
@@ -371,10 +331,6 @@ void PrintTo(const StopCase &c, std::ostream *out)
 class JobStopThreadedTest : public JobRunThreadedTest, public testing::WithParamInterface<StopCase>
 {};
 
-// The shell's own word about its killed sleep goes nowhere.
-constexpr char waitsAndEndsWell[] =
-    "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
 // Ended only by the SIGKILL that follows the grace period.
 constexpr char ignoresTheStop[] =
     "trap '' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
@@ -382,8 +338,8 @@ constexpr char ignoresTheStop[] =
 TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
 {
     const StopCase &c = GetParam();
-    placeArchiver(c.script);
-    placeTapeUtility();
+    standIns.placeArchiver(c.script);
+    standIns.placeTapeUtility();
     inputs.options.rewindTape = c.rewindTape ? 1 : 0;
     start();
     waitForRunningArchiver();
@@ -396,7 +352,7 @@ TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
 
     EXPECT_EQ(endedJobLines(), kobrantLines({"working", kobrantLine(410)}, c.linesAfterStop));
     EXPECT_TRUE(window.messages.empty()) << "a stopped job is no failure";
-    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
+    EXPECT_EQ(standIns.rewindCount(), c.rewindTape ? 1 : 0);
     expectEndedAndTidy();
 }
 
@@ -430,7 +386,7 @@ class JobLastMemberThreadedTest : public JobRunThreadedTest, public testing::Wit
 TEST_P(JobLastMemberThreadedTest, TheLastMemberCountsOnlyWhenTheArchiverRanToItsEnd)
 {
     const LastMemberCase &c = GetParam();
-    placeArchiver(c.script);
+    standIns.placeArchiver(c.script);
     start();
     if (c.stop) {
         waitForRunningArchiver();
@@ -464,9 +420,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JobRunThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
 {
     const fs::path gone = root / "gone";
-    placeArchiver("exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile [ ! -e '" + (root / "fail").string() +
-                  "' ]; do sleep 0.02; done\necho $$ > '" + gone.string() + "'\nexit 2");
-    placeTapeUtility();
+    standIns.placeArchiver("exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile [ ! -e '" + (root / "fail").string() +
+                           "' ]; do sleep 0.02; done\necho $$ > '" + gone.string() + "'\nexit 2");
+    standIns.placeTapeUtility();
     inputs.options.rewindTape = 1;
     start();
     waitForRunningArchiver();
@@ -486,7 +442,7 @@ TEST_F(JobRunThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
     EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414),
                                             kobrantLine(402), kobrantLine(405)}));
     expectOneMessage(Style::error, kobrantLine(404, 2));
-    EXPECT_EQ(rewindCount(), 1);
+    EXPECT_EQ(standIns.rewindCount(), 1);
     expectEndedAndTidy();
 }
 
@@ -525,7 +481,7 @@ private:
 
 TEST_F(JobRunThreadedTest, AQueueThatCannotBeCreatedEndsTheJobBeforeItStarts)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     SystemResult<TerminationQueue> taken = TerminationQueue::create(queueName);
     ASSERT_EQ(taken.error, 0);
     window.outputList().addAsLast(QStringLiteral("old output"));
@@ -534,7 +490,7 @@ TEST_F(JobRunThreadedTest, AQueueThatCannotBeCreatedEndsTheJobBeforeItStarts)
 
     expectOneMessage(Style::error, QStringLiteral("DosCreateQueue error: return code = %1").arg(EEXIST));
     EXPECT_EQ(window.outputList().count(), 0) << "the job adds no line";
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     expectEndedAndTidy();
 }
 
@@ -542,10 +498,10 @@ TEST_F(JobRunThreadedTest, APipeThatCannotBeCreatedEndsTheJobBeforeItStarts)
 {
     // A job that has run before: the sanitizers' checks of its calls, which need descriptors of
     // their own the first time, are done.
-    placeArchiver("");
+    standIns.placeArchiver("");
     runTheJob();
     window.messages.clear();
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     window.holdPreparing = true;
     start();
     pumpEventsUntil([this] { return window.preparingHeld.load(); });
@@ -557,7 +513,7 @@ TEST_F(JobRunThreadedTest, APipeThatCannotBeCreatedEndsTheJobBeforeItStarts)
     hog.reset();
 
     expectOneMessage(Style::error, QStringLiteral("DosCreatePipe error: return code = %1").arg(EMFILE));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     expectEndedAndTidy();
 }
 
@@ -577,7 +533,7 @@ TEST_F(JobRunThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
         SCOPED_TRACE(c.name);
         fs::remove(root / "program" / "TAR.EXE");
         if (c.permissions)
-            placeArchiver(markRun(""), *c.permissions);
+            standIns.placeArchiver(standIns.markRun(""), *c.permissions);
         window.messages.clear();
         runTheJob();
         expectOneMessage(Style::error, QStringLiteral("DosStartSession error: return code = %1").arg(c.error));
@@ -588,7 +544,7 @@ TEST_F(JobRunThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
 
 TEST_F(JobRunThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     struct Case
     {
         std::string directory;
@@ -609,18 +565,18 @@ TEST_F(JobRunThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
         runTheJob();
         expectOneMessage(Style::error, c.message);
         EXPECT_EQ(window.shownDirectory, c.directory);
-        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_FALSE(standIns.archiverRan());
         expectEndedAndTidy();
     }
 }
 
 TEST_F(JobRunThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     listFolderDescriptor = -1;
     runTheJob();
     expectOneMessage(Style::error, IResourceLibrary::loadString(407));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     expectEndedAndTidy();
 }
 
@@ -630,7 +586,7 @@ TEST_F(JobRunThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAt
 {
     for (const bool stopFirst : {false, true}) {
         SCOPED_TRACE(stopFirst ? "after Stop" : "alone");
-        placeArchiver(waitsAndEndsWell);
+        standIns.placeArchiver(waitsAndEndsWell);
         window.closed = false;
         start();
         waitForRunningArchiver();
@@ -656,7 +612,7 @@ TEST_F(JobRunThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAt
 
 TEST_F(JobRunThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartingTheArchiver)
 {
-    placeArchiver(markRun(waitsAndDies));
+    standIns.placeArchiver(standIns.markRun(waitsAndDies));
     window.holdPreparing = true;
     start();
     pumpEventsUntil([this] { return window.preparingHeld.load(); });
@@ -668,7 +624,7 @@ TEST_F(JobRunThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStar
     waitForJobEnd();
 
     EXPECT_TRUE(window.closed);
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_TRUE(window.messages.empty());
     EXPECT_FALSE(fs::exists(listFileName));
     EXPECT_EQ(closePending, 0);
