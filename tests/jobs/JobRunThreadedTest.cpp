@@ -71,7 +71,10 @@ protected:
         previousDirectory = fs::current_path();
         listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         listFolderDescriptor = listFolder.get();
-        makeCatalogue({"notes.txt"});
+        // One file of 5 bytes.
+        clearCatalogue();
+        addFilePath("notes.txt", {5, unknownModified});
+        computeDirectoryTotals();
         fillTopLevel(window.browser.container);
         recordAt(window.browser.container, "notes.txt")->opened(window.browser.container);
         inputs.options.rewindTape = 0;
@@ -207,6 +210,79 @@ TEST_F(JobRunThreadedTest, WhatChangesAfterStartIsTheNextJobs)
     EXPECT_EQ(standIns.rewindCount(), 0);
     expectOneMessage(Style::information, IResourceLibrary::loadString(402));
 }
+
+// The steps before an extraction writes anything, as the job takes them: a folder it may not write
+// into ends it with the reason, a folder short of room or one that holds a marked file already
+// asks first; a compare writes nothing and asks nothing.
+struct BeforeWritingCase
+{
+    const char *name;
+    bool compare;
+    int writeError;
+    std::optional<FileSystemRoom> room;
+    bool fileThere;
+    bool answerYes;
+    ExistingFiles existingFilesAnswer;
+    int questions;
+    bool archiverRuns;
+    // The string of the error message that ends the job before the archiver starts, if one does.
+    std::optional<int> failure;
+};
+
+void PrintTo(const BeforeWritingCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class JobBeforeWritingThreadedTest : public JobRunThreadedTest, public testing::WithParamInterface<BeforeWritingCase>
+{};
+
+TEST_P(JobBeforeWritingThreadedTest, AnExtractionWritesOnlyWhereItMayAndWhenTheUserSaysSo)
+{
+    const BeforeWritingCase &c = GetParam();
+    standIns.placeArchiver(standIns.markRun(""));
+    inputs.options.compare = c.compare ? 1 : 0;
+    window.writeError = c.writeError;
+    window.room = c.room;
+    window.answerYes = c.answerYes;
+    window.existingFilesAnswer = c.existingFilesAnswer;
+    if (c.fileThere)
+        std::ofstream(workFolder() / "notes.txt") << "older\n";
+
+    runTheJob();
+
+    EXPECT_EQ(window.questions.size(), static_cast<qsizetype>(c.questions)) << window.questions.join('|').toStdString();
+    EXPECT_EQ(standIns.archiverRan(), c.archiverRuns);
+    if (c.failure)
+        expectOneMessage(Style::error,
+                         IResourceLibrary::loadFailureString(*c.failure, workFolder().string(), c.writeError));
+    else if (c.archiverRuns)
+        expectOneMessage(Style::information, IResourceLibrary::loadString(402));
+    else
+        EXPECT_TRUE(window.messages.empty()) << "an answer that ends the job is no failure";
+    expectEndedAndTidy();
+}
+
+constexpr FileSystemRoom threeBytesFree{1, 3, 100};
+
+INSTANTIATE_TEST_SUITE_P(Cases, JobBeforeWritingThreadedTest,
+                         testing::Values(BeforeWritingCase{"RoomThatCannotBeTold", false, 0, std::nullopt, false, false,
+                                                           ExistingFiles::cancel, 0, true, std::nullopt},
+                                         BeforeWritingCase{"NotWritable", false, EACCES, std::nullopt, false, true,
+                                                           ExistingFiles::replace, 0, false, 453},
+                                         BeforeWritingCase{"TooLittleRoomAndNo", false, 0, threeBytesFree, false, false,
+                                                           ExistingFiles::replace, 1, false, std::nullopt},
+                                         BeforeWritingCase{"TooLittleRoomAndYes", false, 0, threeBytesFree, false, true,
+                                                           ExistingFiles::replace, 1, true, std::nullopt},
+                                         BeforeWritingCase{"FileThereAndKept", false, 0, std::nullopt, true, false,
+                                                           ExistingFiles::keepExisting, 1, true, std::nullopt},
+                                         BeforeWritingCase{"FileThereAndCancel", false, 0, std::nullopt, true, true,
+                                                           ExistingFiles::cancel, 1, false, std::nullopt},
+                                         BeforeWritingCase{"CompareAsksNothing", true, EACCES, threeBytesFree, true,
+                                                           false, ExistingFiles::cancel, 0, true, std::nullopt}),
+                         [](const testing::TestParamInfo<BeforeWritingCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 struct ResultCase
 {
