@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,13 @@ TEST_P(WindowKeyboardTest, EveryButtonHasAMnemonicOfItsOwnThatReachesIt)
         const auto [at, added] = taken.emplace(key, name);
         EXPECT_TRUE(added) << name << " and " << at->second << " share " << key.toString().toStdString();
     };
+    // Presses `key` with the keyboard anywhere else: the focus is where it leads.
+    const auto press = [this](const QKeySequence &key) {
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTest::keyClick(window->widget(), key[0].key(), key[0].keyboardModifiers());
+        return QApplication::focusWidget();
+    };
     for (QWidget *widget : controls()) {
         const std::string name = nameOf(widget);
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
@@ -155,17 +163,18 @@ TEST_P(WindowKeyboardTest, EveryButtonHasAMnemonicOfItsOwnThatReachesIt)
             EXPECT_FALSE(key.isEmpty()) << name << " \"" << button->text().toStdString() << "\" has no mnemonic";
             EXPECT_EQ(button->shortcut(), key) << name << ": the mnemonic does not press it";
             take(key, name);
+            // A check box's mnemonic is pressed here; a push button's would open its window.
+            if (qobject_cast<QCheckBox *>(button) != nullptr && button->isEnabled()) {
+                EXPECT_EQ(press(key), button) << name;
+            }
         } else if (auto *label = qobject_cast<QLabel *>(widget)) {
             const QKeySequence key = QKeySequence::mnemonic(label->text());
             if (key.isEmpty())
                 continue;
             ASSERT_NE(label->buddy(), nullptr) << name << "'s mnemonic leads nowhere";
             take(key, name);
-            // The caption's mnemonic puts the keyboard into the control it names, from wherever it is.
-            if (QWidget *focused = QApplication::focusWidget())
-                focused->clearFocus();
-            QTest::keyClick(window->widget(), key[0].key(), key[0].keyboardModifiers());
-            EXPECT_EQ(QApplication::focusWidget(), label->buddy()) << name;
+            // The caption's mnemonic puts the keyboard into the control it names.
+            EXPECT_EQ(press(key), label->buddy()) << name;
         }
     }
 }
