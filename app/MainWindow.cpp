@@ -3,6 +3,8 @@
 #include "app/Help.h"
 #include "app/StartSummary.h"
 #include "app/Startup.h"
+#include "browser/CatalogueFileDialog.h"
+#include "browser/DifferenceTable.h"
 #include "browser/MarkCounts.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
@@ -13,6 +15,7 @@
 #include "jobs/TargetFolder.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
+#include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -150,7 +153,7 @@ bool MainWindow::handleCommand(int commandId)
 {
     switch (commandId) {
     case startCommand:
-        startJob(*this);
+        startJob(*this, jobInputs());
         return true;
     case stopCommand:
         stopJob(*this);
@@ -167,6 +170,16 @@ bool MainWindow::handleCommand(int commandId)
     default:
         return false;
     }
+}
+
+JobInputs MainWindow::jobInputs()
+{
+    return {.options = settings,
+            .directory = directoryField.bytes(),
+            .catalogueFile = catalogueFileName,
+            .programFolder = programDirectory,
+            .differences = &compareDifferences(),
+            .progress = &jobProgress};
 }
 
 void MainWindow::showCatalogueBrowser()
@@ -274,19 +287,13 @@ void MainWindow::runJob()
     ::runJob(*this);
 }
 
-void MainWindow::captureOutput(const IThread::StopSignal &stop)
-{
-    ::captureOutput(*this, pipeReadHandle, stop, &jobProgress);
-}
-
-std::string MainWindow::directoryBytes()
-{
-    return directoryField.bytes();
-}
-
 void MainWindow::showDirectory(const std::string &directory)
 {
-    directoryField.setBytes(directory);
+    runOnUiThread([this, &directory] {
+        settings.workingDirectory = directory;
+        if (directoryField.bytes() != directory)
+            directoryField.setBytes(directory);
+    });
 }
 
 ListFileResult MainWindow::writeMarkedNames()
@@ -373,11 +380,6 @@ void MainWindow::showMessage(const QString &text, IMessageBox::Style style, cons
     });
 }
 
-ProgressSnapshot MainWindow::finalProgress()
-{
-    return jobProgress.snapshot(JobProgress::Clock::now());
-}
-
 SystemResult<void> MainWindow::startStarterThread()
 {
     return starterThread.restart([this](const IThread::StopSignal &) { prepareJob(); });
@@ -388,20 +390,16 @@ SystemResult<void> MainWindow::startJobThread()
     return jobThread.restart([this](const IThread::StopSignal &) { runJob(); });
 }
 
-SystemResult<void> MainWindow::startReaderThread()
+SystemResult<void> MainWindow::startReaderThread(const JobInputs &job)
 {
-    jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
-    return readerThread.restart([this](const IThread::StopSignal &stop) { captureOutput(stop); });
+    job.progress->start(markedWork, job.options.verbose != 0, JobProgress::Clock::now());
+    return readerThread.restart(
+        [this, &job](const IThread::StopSignal &stop) { ::captureOutput(*this, pipeReadHandle, stop, job); });
 }
 
 void MainWindow::stopReaderThread()
 {
     readerThread.stop();
-}
-
-void MainWindow::finishProgress(bool lastMemberDone)
-{
-    jobProgress.finish(JobProgress::Clock::now(), lastMemberDone);
 }
 
 void MainWindow::closeWindow()

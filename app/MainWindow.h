@@ -53,10 +53,8 @@ public:
     // The job's steps, each on a thread of its own (jobs/Job.h, jobs/OutputCapture.h).
     void prepareJob();
     void runJob();
-    void captureOutput(const IThread::StopSignal &stop);
 
     // What the job's code uses of the window.
-    std::string directoryBytes() override;
     void showDirectory(const std::string &directory) override;
     ListFileResult writeMarkedNames() override;
     MarkedSummary markedSummary() override;
@@ -72,11 +70,9 @@ public:
     ExistingFiles askAboutExistingFiles(const QString &question) override;
     void showJobPhase() override;
     void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) override;
-    void finishProgress(bool lastMemberDone) override;
-    ProgressSnapshot finalProgress() override;
     SystemResult<void> startStarterThread() override;
     SystemResult<void> startJobThread() override;
-    SystemResult<void> startReaderThread() override;
+    SystemResult<void> startReaderThread(const JobInputs &job) override;
     void stopReaderThread() override;
     void closeWindow() override;
     void disableCloseItem() override;
@@ -120,6 +116,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What Start hands to the job: the options, the field and the tables as they are now.
+    JobInputs jobInputs();
     void showCatalogueBrowser();
     // Start follows the browser's marks, which `summary` sums up.
     void takeMarksFromBrowser(const MarkedSummary &summary);

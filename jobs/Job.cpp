@@ -1,9 +1,9 @@
 #include "jobs/Job.h"
 
-#include "browser/CatalogueFileDialog.h"
 #include "browser/DifferenceTable.h"
 #include "jobs/ArchiverArguments.h"
 #include "jobs/FreeSpace.h"
+#include "jobs/JobProgress.h"
 #include "jobs/JobWindow.h"
 #include "jobs/ListFile.h"
 #include "jobs/ProgressLine.h"
@@ -15,11 +15,9 @@
 #include "platform/UiThread.h"
 #include "platform/system/ChildSession.h"
 #include "platform/system/OutputPipe.h"
-#include "platform/system/ProgramDirectory.h"
 #include "platform/system/ProgramLookup.h"
 #include "platform/system/TerminationQueue.h"
 #include "platform/system/WindowList.h"
-#include "settings/Settings.h"
 
 #include <cerrno>
 #include <csignal>
@@ -28,6 +26,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 std::atomic<JobPhase> jobPhase{JobPhase::idle};
 std::atomic<std::int32_t> stopRequested{0};
@@ -50,6 +49,10 @@ constexpr int cannotEnterString = 418;
 constexpr int noDirectoryString = 419;
 constexpr int cannotCreateString = 452;
 constexpr int notWritableString = 453;
+
+// The inputs of the job under way, or of the last one: set by startJob while no job runs, and read
+// by the job's threads, which start after it.
+JobInputs job;
 
 // What this job does with marked files already in its folder, chosen before it starts.
 std::atomic<ExistingFiles> existingFilesChoice{ExistingFiles::replace};
@@ -110,7 +113,7 @@ std::string relativeFolderBase()
         const std::string current = std::filesystem::current_path(failure).string();
         return failure ? std::string("/") : current + "/";
     }();
-    return programDirectory.empty() ? startFolder : programDirectory;
+    return job.programFolder.empty() ? startFolder : job.programFolder;
 }
 
 // The directory field's folder as a full path: a relative name below relativeFolderBase().
@@ -129,7 +132,7 @@ bool folderAtHand(JobWindow &window, const std::string &directory)
 {
     struct stat status
     {};
-    if (settings.compare != 0 || ::stat(directory.c_str(), &status) == 0 || errno != ENOENT)
+    if (job.options.compare != 0 || ::stat(directory.c_str(), &status) == 0 || errno != ENOENT)
         return true;
     if (!window.confirm(createFolderQuestion(directory))) {
         endJob(window);
@@ -221,16 +224,16 @@ bool ranToItsEnd(int result)
 
 SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
 {
-    const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
+    const SystemResult<std::string> program = findProgram(archiverName, job.programFolder, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession(
-        {.programPath = program.value,
-         .arguments = buildArchiverArguments(settings, catalogueFileName, archiverListFilePath(), existingFilesChoice),
-         .outputDescriptor = outputDescriptor,
-         .title = sessionTitle,
-         .terminationQueue = queueName,
-         .inheritedDescriptor = listFileDescriptor()});
+    return startChildSession({.programPath = program.value,
+                              .arguments = buildArchiverArguments(job.options, job.catalogueFile,
+                                                                  archiverListFilePath(), existingFilesChoice),
+                              .outputDescriptor = outputDescriptor,
+                              .title = sessionTitle,
+                              .terminationQueue = queueName,
+                              .inheritedDescriptor = listFileDescriptor()});
 }
 
 // One run of the archiver, from the termination queue to the end phase.
@@ -243,7 +246,8 @@ public:
     {
         window.outputList().removeAll();
         // What a compare before found goes with its output.
-        runOnUiThread([] { compareDifferences().clear(); });
+        if (job.differences != nullptr)
+            runOnUiThread([] { job.differences->clear(); });
         if (!startSession())
             return;
         const SystemResult<TerminationElement> ended = queue.read();
@@ -252,7 +256,8 @@ public:
         pipe.reset();
         // When it is not known how the session ended, a stop asked for is taken to have ended it.
         stopped = ended.succeeded() ? endedByStop(resultCodeOf(ended.value.resultCode)) : stopRequested != 0;
-        window.finishProgress(!stopped && ended.succeeded() && ranToItsEnd(resultCodeOf(ended.value.resultCode)));
+        job.progress->finish(JobProgress::Clock::now(),
+                             !stopped && ended.succeeded() && ranToItsEnd(resultCodeOf(ended.value.resultCode)));
         if (!ended.succeeded())
             window.showMessage(callFailure("DosReadQueue", ended.error), IMessageBox::Style::error);
         else if (!stopped)
@@ -275,7 +280,7 @@ private:
         if (const SystemResult<void> created = pipe->create(); !created.succeeded())
             return failToStart("DosCreatePipe", created.error);
         pipeReadHandle = pipe->readEnd();
-        if (const SystemResult<void> reading = window.startReaderThread(); !reading.succeeded())
+        if (const SystemResult<void> reading = window.startReaderThread(job); !reading.succeeded())
             return failToStart("DosCreateThread", reading.error);
         const SystemResult<ChildSessionIds> started = startArchiver(pipe->writeEnd());
         if (!started.succeeded()) {
@@ -326,7 +331,7 @@ private:
         window.outputList().addAsLast(progressLine(finishedString));
         // A compare's 1 says what it found, and where to see it.
         const QString findings =
-            settings.compare != 0 && result == 1 ? compareFindingsText(window.finalProgress()) : QString();
+            job.options.compare != 0 && result == 1 ? compareFindingsText(finalProgress()) : QString();
         window.showMessage(failure, IMessageBox::Style::error, findings);
     }
 
@@ -337,12 +342,12 @@ private:
         // stopped, below the failure's report.
         if (stopRequested != 0) {
             window.outputList().addAsLast(progressLine(stoppedString));
-            if (settings.rewindTape != 0 && !rewound) {
+            if (job.options.rewindTape != 0 && !rewound) {
                 rewindTapeIfSet();
                 window.outputList().addAsLast(progressLine(finishedString));
             }
         }
-        window.outputList().addAsLast(progressLine(jobSummaryText(window.finalProgress(), settings.compare != 0)));
+        window.outputList().addAsLast(progressLine(jobSummaryText(finalProgress(), job.options.compare != 0)));
         stopRequested = 0;
         deleteListFile();
         endJob(window);
@@ -350,9 +355,12 @@ private:
 
     void rewindTapeIfSet()
     {
-        if (settings.rewindTape != 0)
-            runTapeRewind(window, rewound, programDirectory);
+        if (job.options.rewindTape != 0)
+            runTapeRewind(window, rewound, job.programFolder);
     }
+
+    // The figures of the job whose session has ended.
+    static ProgressSnapshot finalProgress() { return job.progress->snapshot(JobProgress::Clock::now()); }
 
     JobWindow &window;
     TerminationQueue queue;
@@ -364,8 +372,9 @@ private:
 
 } // namespace
 
-void startJob(JobWindow &window)
+void startJob(JobWindow &window, JobInputs inputs)
 {
+    job = std::move(inputs);
     enterPhase(window, JobPhase::preparing);
     if (const SystemResult<void> started = window.startStarterThread(); !started.succeeded())
         failEarly(window, callFailure("DosCreateThread", started.error));
@@ -373,15 +382,12 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
-    const std::string typed = window.directoryBytes();
-    const std::string directory = fullFolderPath(typed);
-    if (directory != typed)
-        window.showDirectory(directory);
-    settings.workingDirectory = directory;
+    const std::string directory = fullFolderPath(job.directory);
+    window.showDirectory(directory);
     existingFilesChoice = ExistingFiles::replace;
     if (!enterWorkingDirectory(window, directory))
         return;
-    if (settings.compare == 0 && !extractionMayStart(window, directory))
+    if (job.options.compare == 0 && !extractionMayStart(window, directory))
         return;
     switch (window.writeMarkedNames()) {
     case ListFileResult::notCreated:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/JobInputs.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -23,11 +25,11 @@ extern std::atomic<std::int32_t> closePending;
 // The read end of the running job's output pipe, for its reader.
 extern std::atomic<int> pipeReadHandle;
 
-// The Start command, on the user-interface thread: enters the preparing phase and hands the
-// rest to the starter thread.
-void startJob(JobWindow &window);
-// On the starter thread: takes the directory field's folder as the working directory (a relative
-// name below the program's folder, the same for every job; the field then shows the full path),
+// The Start command, on the user-interface thread: keeps `inputs` as the job's own, enters the
+// preparing phase and hands the rest to the starter thread.
+void startJob(JobWindow &window, JobInputs inputs);
+// On the starter thread: takes the inputs' directory as the working directory (a relative name
+// below the program's folder, the same for every job; the window then shows the full path),
 // offers to create it for an extraction when it does not exist (No ends the job) and makes it
 // current. Before an extraction it says so and ends the job when the user may not write there,
 // and asks before one into the running system, before one whose marked files need more room than

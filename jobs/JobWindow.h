@@ -3,7 +3,7 @@
 #include "browser/MarkedSummary.h"
 #include "jobs/ExistingFiles.h"
 #include "jobs/FreeSpace.h"
-#include "jobs/JobProgress.h"
+#include "jobs/JobInputs.h"
 #include "jobs/ListFile.h"
 #include "jobs/OutputWindow.h"
 #include "jobs/TargetFolder.h"
@@ -21,9 +21,8 @@
 class JobWindow : public OutputWindow
 {
 public:
-    // The bytes of the directory field (IEntryField::bytes): the folder the archiver runs in.
-    virtual std::string directoryBytes() = 0;
-    // Puts `directory` into the directory field: the full path of the folder a job runs in.
+    // The job runs in `directory`, the full path of the folder its inputs named: the directory
+    // field shows it, and the options keep it.
     virtual void showDirectory(const std::string &directory) = 0;
     // Writes the list file from the marks of the catalogue browser.
     virtual ListFileResult writeMarkedNames() = 0;
@@ -49,18 +48,13 @@ public:
     // A message box owned by the window, shown until the user closes it; `informativeText`, when
     // there is one, below the text.
     virtual void showMessage(const QString &text, IMessageBox::Style style, const QString &informativeText = {}) = 0;
-    // The session has ended and its output is read: the progress's clock stops, and the member the
-    // archiver named last counts as done when `lastMemberDone`: when the archiver ran to its end,
-    // not when a stop or a fatal failure ended it while it may have worked on that member.
-    virtual void finishProgress(bool lastMemberDone) = 0;
-    // The progress of the job whose session has ended: its final figures.
-    virtual ProgressSnapshot finalProgress() = 0;
 
     // Start prepareJob on the starter thread, runJob on the job thread and captureOutput on the
-    // reader thread; they fail with the errno value when the thread could not be started.
+    // reader thread for `job`, whose progress starts with it; they fail with the errno value when
+    // the thread could not be started.
     virtual SystemResult<void> startStarterThread() = 0;
     virtual SystemResult<void> startJobThread() = 0;
-    virtual SystemResult<void> startReaderThread() = 0;
+    virtual SystemResult<void> startReaderThread(const JobInputs &job) = 0;
     // Asks the reader to take what the pipe holds and end, and waits until it has.
     virtual void stopReaderThread() = 0;
 

@@ -1,12 +1,12 @@
 #include "jobs/OutputCapture.h"
 
 #include "browser/DifferenceTable.h"
+#include "jobs/JobInputs.h"
 #include "jobs/JobProgress.h"
 #include "jobs/LineSplitter.h"
 #include "jobs/OutputWindow.h"
 #include "platform/IListBox.h"
 #include "platform/system/FileIo.h"
-#include "settings/Settings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,10 +32,10 @@ constexpr std::size_t batchSize = 8 * 1024 * 1024;
 class OutputReader
 {
 public:
-    // `comparing`: the job compares, and the lines that report differences go to the browser's
-    // table of differences as well. `progress`, when there is one, hears of every line.
-    OutputReader(IListBox &outputList, int pipe, bool comparing, JobProgress *progress)
-        : outputList(outputList), pipe(pipe), comparing(comparing), progress(progress), buffer(readSize)
+    // The lines that report differences go to `differences` as well, when there is a table.
+    // `progress`, when there is one, hears of every line.
+    OutputReader(IListBox &outputList, int pipe, DifferenceTable *differences, JobProgress *progress)
+        : outputList(outputList), pipe(pipe), differences(differences), progress(progress), buffer(readSize)
     {}
 
     // Reads one batch, beginning with data that is there, and adds its lines. False when the
@@ -95,7 +95,7 @@ private:
     {
         if (lines.empty())
             return;
-        if (comparing)
+        if (differences != nullptr)
             collectDifferences();
         outputList.addAsLast(std::move(lines));
         lines.clear();
@@ -110,12 +110,12 @@ private:
             if (std::optional<CompareDifference> difference = compareDifference(lines.line(index)))
                 found.push_back(std::move(*difference));
         }
-        compareDifferences().deliver(std::move(found));
+        differences->deliver(std::move(found));
     }
 
     IListBox &outputList;
     const int pipe;
-    const bool comparing;
+    DifferenceTable *const differences;
     JobProgress *const progress;
     std::vector<char> buffer;
     LineSplitter splitter;
@@ -131,9 +131,10 @@ private:
 
 } // namespace
 
-void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop, JobProgress *progress)
+void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop,
+                   DifferenceTable *differences, JobProgress *progress)
 {
-    OutputReader reader(window.outputList(), pipeReadHandle, settings.compare != 0, progress);
+    OutputReader reader(window.outputList(), pipeReadHandle, differences, progress);
     while (stop.waitUntilReadable(pipeReadHandle) == Wake::readable) {
         if (!reader.readBatch(stop)) {
             reader.showLastLine();
@@ -143,4 +144,9 @@ void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::Stop
     }
     reader.drain();
     reader.showLastLine();
+}
+
+void captureOutput(OutputWindow &window, int pipeReadHandle, const IThread::StopSignal &stop, const JobInputs &job)
+{
+    captureOutput(window, pipeReadHandle, stop, job.options.compare != 0 ? job.differences : nullptr, job.progress);
 }

@@ -5,6 +5,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -40,18 +41,12 @@ class CatalogueCommandTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
         std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
                                     "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
     }
-    void TearDown() override
-    {
-        std::filesystem::remove(catalogue);
-        clearCatalogue();
-    }
+    void TearDown() override { std::filesystem::remove(catalogue); }
 
+    const ProgramStateGuard programState;
     const std::filesystem::path catalogue =
         std::filesystem::temp_directory_path() / ("kobrant-catalogue-command-" + std::to_string(::getpid()) + ".dir");
 };

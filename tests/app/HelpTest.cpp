@@ -5,6 +5,7 @@
 
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QLineEdit>
@@ -38,14 +39,12 @@ std::string pageName(const IHelpWindow &help)
 class HelpTest : public testing::Test
 {
 protected:
+    const ProgramStateGuard programState;
     const fs::path previousDirectory = fs::current_path();
     const fs::path folder = fs::path(testing::TempDir()) / ("kobrant-help-" + std::to_string(::getpid()));
 
     void SetUp() override
     {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
         fs::remove_all(folder);
         fs::create_directories(folder);
         fs::current_path(folder);

@@ -1,5 +1,6 @@
 #include "app/JobProgressView.h"
 
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QLabel>
@@ -14,11 +15,9 @@ namespace {
 class JobProgressViewTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(loadBuiltResourceLibrary()); }
-
     static std::optional<std::uint64_t> everyLineAFile(std::string_view) { return 10; }
 
-    QApplication &application = ensureTestApplication();
+    const ProgramStateGuard programState;
     JobProgress progress{everyLineAFile};
     QProgressBar bar;
     QLabel text;

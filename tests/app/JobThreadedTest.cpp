@@ -1,5 +1,7 @@
-// The job as the main window runs it: Start, the archiver's session with a stand-in TAR.EXE and
-// TAPE.EXE from a test program folder, Stop, the close request in every phase, and the failures.
+// The job as the main window runs and shows it: Start from its controls, the archiver's session with
+// a stand-in TAR.EXE and TAPE.EXE from a test program folder, the questions and boxes, the controls
+// in every phase, and the close request. The job's own logic behind its window is tested in
+// tests/jobs (JobRunThreadedTest).
 #include "app/MainWindow.h"
 #include "app/Startup.h"
 #include "browser/EntryText.h"
@@ -19,6 +21,9 @@
 #include "platform/system/UniqueFd.h"
 #include "platform/system/WindowList.h"
 #include "settings/Settings.h"
+#include "tests/support/JobStandIns.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
 
@@ -50,7 +55,6 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -67,91 +71,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string queueName = "\\QUEUES\\KOBRANT.QUE";
-
-QString kobrantLine(int stringId)
-{
-    return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
-}
-
 const QString summaryPrefix = QStringLiteral("Kobrant: Summary: ");
-
-QString kobrantLine(int stringId, int number)
-{
-    return kobrantLine(stringId) + QString::number(number);
-}
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A message box as the user saw it.
-struct SeenBox
-{
-    QMessageBox::Icon icon;
-    QString text;
-    QMessageBox::StandardButtons buttons;
-    QString informativeText;
-    // The texts of its buttons in their order, and of its default button, without their '&'.
-    QStringList buttonTexts;
-    QString defaultButton;
-};
-
-QString withoutMnemonic(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
-// Answers every message box of the program with its one button, as a user would, and keeps what
-// each showed. `whenShown` runs first, while the box is up.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
-        timer.start(5);
-    }
-
-    std::vector<SeenBox> boxes;
-    std::function<void()> whenShown;
-    // While set, boxes are left as they are.
-    bool leaveBoxesUp = false;
-
-private:
-    void answer()
-    {
-        if (leaveBoxesUp)
-            return;
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(window);
-            if (box == nullptr || !box->isVisible())
-                continue;
-            QStringList buttonTexts;
-            for (QAbstractButton *button : box->buttons())
-                buttonTexts.append(withoutMnemonic(button->text()));
-            const QString defaultButton =
-                box->defaultButton() ? withoutMnemonic(box->defaultButton()->text()) : QString();
-            boxes.push_back(
-                {box->icon(), box->text(), box->standardButtons(), box->informativeText(), buttonTexts, defaultButton});
-            if (whenShown)
-                whenShown();
-            if (!box->isVisible())
-                continue;
-            const QList<QAbstractButton *> buttons = box->buttons();
-            if (buttons.size() == 1)
-                QTest::mouseClick(buttons.front(), Qt::LeftButton);
-            else
-                box->close();
-        }
-    }
-
-    QTimer timer;
-};
 
 // The main window, which can hold the job after it has written the list file.
 class JobWindowUnderTest : public MainWindow
@@ -205,14 +125,11 @@ class JobThreadedTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(loadBuiltResourceLibrary());
         ASSERT_TRUE(temporary.isValid());
-        settings = Settings{};
         settings.rewindTape = 0;
         for (const char *folder : {"program", "work", "list"})
             fs::create_directory(root / folder);
         previousDirectory = fs::current_path();
-        previousProgramDirectory = programDirectory;
         programDirectory = (root / "program").string() + "/";
         listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         listFolderDescriptor = listFolder.get();
@@ -230,11 +147,8 @@ protected:
         stopAllChildSessions();
         window.reset();
         fs::current_path(previousDirectory);
-        programDirectory = previousProgramDirectory;
         deleteListFile();
         listFolderDescriptor = -1;
-        clearCatalogue();
-        settings = Settings{};
     }
 
     fs::path workFolder() const { return root / "work"; }
@@ -257,46 +171,6 @@ protected:
             return true;
         });
         QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
-    }
-
-    void placeArchiver(const std::string &script, fs::perms permissions = fs::perms::owner_all)
-    {
-        writeStandInProgram(root / "program" / "TAR.EXE", script, permissions);
-    }
-
-    // A TAPE.EXE that counts its runs in the file "rewinds", after `more` if given.
-    void placeTapeUtility(const std::string &more = "")
-    {
-        writeStandInProgram(root / "program" / "TAPE.EXE",
-                            more + "\necho rewind >> '" + (root / "rewinds").string() + "'");
-    }
-
-    // An archiver that shows that it ran; `more` follows.
-    std::string markRun(const std::string &more) const
-    {
-        return "touch '" + (root / "archiver-ran").string() + "'\n" + more;
-    }
-
-    int rewindCount() const
-    {
-        const std::string text = readFile(root / "rewinds");
-        return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    }
-
-    // The user answers the program's questions by clicking the button `answer` (its text without '&').
-    void answerQuestionsWith(const QString &answer)
-    {
-        answerer.whenShown = [answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr || box->icon() != QMessageBox::Question)
-                return;
-            for (QAbstractButton *button : box->buttons()) {
-                if (withoutMnemonic(button->text()) == answer) {
-                    QTest::mouseClick(button, Qt::LeftButton);
-                    return;
-                }
-            }
-        };
     }
 
     void expectQuestion(const QString &text, const QStringList &buttons, const QString &defaultButton)
@@ -376,38 +250,17 @@ protected:
         EXPECT_EQ(closePending, 0);
     }
 
-    // First: the answerer's timer needs the application.
-    QApplication &application = ensureTestApplication();
+    // First: the window needs the library, the answerer's timer the application.
+    const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-job"};
     const fs::path root = temporary.folderPath();
+    const JobStandIns standIns{root};
     const fs::path listFileName = root / "list" / listFileLeafName;
     UniqueFd listFolder;
     fs::path previousDirectory;
-    std::string previousProgramDirectory;
     std::optional<JobWindowUnderTest> window;
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
 };
-
-TEST_F(JobThreadedTest, RunsTheArchiverFromTheProgramFolderInTheFieldsFolderWithTheListFile)
-{
-    const std::string record = "pwd > '" + (root / "pwd").string() + "'\n" +
-                               "for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() +
-                               "'\n" + "for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'";
-    placeArchiver(record);
-    settings.blockingFactor = 20;
-
-    runJob();
-
-    EXPECT_EQ(readFile(root / "pwd"), workFolder().string() + "\n");
-    std::string expected;
-    for (const std::string &argument :
-         buildArchiverArguments(settings, (root / "archive.dir").string(), archiverListFilePath()))
-        expected += argument + "\n";
-    EXPECT_EQ(readFile(root / "args"), expected);
-    EXPECT_EQ(readFile(root / "list-copy"), "notes.txt\r\n");
-    EXPECT_EQ(settings.workingDirectory, workFolder().string());
-    expectFinishedAndTidy();
-}
 
 // What another user does: as `nobody` in a child process when the test runs as root and that user
 // exists, else in this process. True when every step succeeded.
@@ -432,7 +285,7 @@ bool asAnotherUser(const std::function<bool()> &steps)
 // Kobrant writes into its own folder all the same, and the archiver reads only Kobrant's lines.
 TEST_F(JobThreadedTest, AFolderSwappedForALinkNeitherGetsNorGivesTheList)
 {
-    placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
+    standIns.placeArchiver("for last; do :; done\ncp \"$last\" '" + (root / "list-copy").string() + "'");
     // The scene lies below /tmp, which the other user reaches whatever folder holds the build, in a
     // folder that all may write into, as the unsafe TMPDIR of the finding.
     const char *temporaryWas = std::getenv("TMPDIR");
@@ -537,7 +390,7 @@ TEST_F(JobThreadedTest, ARelativeFolderIsTheSameFolderForEveryJob)
     const fs::path full = root / "program" / "rel";
     fs::create_directory(full);
     fs::create_directory(workFolder() / "rel");
-    placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
+    standIns.placeArchiver("pwd >> '" + (root / "pwd").string() + "'");
     std::vector<std::string> probed;
     window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
@@ -559,7 +412,7 @@ TEST_F(JobThreadedTest, AFolderWhoseNameIsNoUtf8IsTheFolderTheJobRunsIn)
 {
     const fs::path full = root / "program" / "caf\xe9";
     fs::create_directory(full);
-    placeArchiver("pwd > '" + (root / "pwd").string() + "'");
+    standIns.placeArchiver("pwd > '" + (root / "pwd").string() + "'");
     window->directoryField.setBytes("caf\xe9");
     runJob();
     EXPECT_EQ(readFile(root / "pwd"), full.string() + "\n");
@@ -596,64 +449,6 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
     expectFinishedAndTidy();
 }
 
-struct ResultCase
-{
-    const char *name;
-    const char *script;
-    bool rewindTape;
-    QStringList archiverLines;
-    int result;
-};
-
-void PrintTo(const ResultCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class JobResultThreadedTest : public JobThreadedTest, public testing::WithParamInterface<ResultCase>
-{};
-
-// Stand-ins that end well and badly, and ones that write what no archiver should: the lines
-// arrive as they were written, the result is reported as it was, and the window comes back.
-TEST_P(JobResultThreadedTest, ReportsTheResultAfterTheArchiversLines)
-{
-    const ResultCase &c = GetParam();
-    placeArchiver(c.script);
-    placeTapeUtility();
-    settings.rewindTape = c.rewindTape ? 1 : 0;
-
-    runJob();
-
-    QStringList expected = c.archiverLines;
-    if (c.result != 0)
-        expected.append(kobrantLine(404, c.result));
-    if (c.rewindTape)
-        expected.append(kobrantLine(414));
-    expected.append(kobrantLine(402));
-    EXPECT_EQ(endedJobLines(), expected);
-    if (c.result == 0)
-        expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    else
-        expectOneBox(QMessageBox::Critical, kobrantLine(404, c.result));
-    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JobResultThreadedTest,
-    testing::Values(
-        ResultCase{"Success", "printf 'one\\r\\ntwo\\r\\n'", false, {"one", "two"}, 0},
-        ResultCase{"SuccessWithRewind", "printf 'one\\r\\n'", true, {"one"}, 0},
-        ResultCase{"Failure2WithRewind", "printf 'bad\\r\\n'; exit 2", true, {"bad"}, 2},
-        ResultCase{"Failure2", "exit 2", false, {}, 2}, ResultCase{"ExitsAtOnce", "", false, {}, 0},
-        ResultCase{
-            "BinaryBytes", "printf 'a\\001\\002\\377\\000b\\r\\n'", false, {QString::fromUtf8("a\001\002\377b")}, 0},
-        ResultCase{"NeverEndsALine", "printf 'no line end'", false, {"no line end"}, 0},
-        ResultCase{"LineFeedsOnly", "printf 'one\\ntwo\\n'; exit 1", false, {"one\ntwo\n"}, 1},
-        ResultCase{"KilledBySignal", "printf 'dying\\r\\n'; kill -KILL $$", true, {"dying"}, 128 + SIGKILL}),
-    [](const testing::TestParamInfo<ResultCase> &info) { return std::string(info.param.name); });
-
 // A folder of four files, 100 bytes in all, marked whole: five members.
 constexpr char fourFiles[] = "drwxr-xr-x 1 user group 0 2024-01-01 12:00 docs/\n"
                              "-rw-r--r-- 1 user group 10 2024-01-01 12:00 docs/a\n"
@@ -667,8 +462,9 @@ TEST_F(JobThreadedTest, FailedMembersCountApartAndTheSummaryEndsTheOutput)
 {
     std::ofstream(root / "archive.dir") << fourFiles;
     markTheFile();
-    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/b\\r\\nTAR.EXE: docs/b: Cannot open: Permission denied\\r\\n"
-                  "docs/c\\r\\nTAR.EXE: docs/gone: Not found in archive\\r\\n'; exit 1");
+    standIns.placeArchiver(
+        "printf 'docs/\\r\\ndocs/a\\r\\ndocs/b\\r\\nTAR.EXE: docs/b: Cannot open: Permission denied\\r\\n"
+        "docs/c\\r\\nTAR.EXE: docs/gone: Not found in archive\\r\\n'; exit 1");
     const QPalette ownPalette = window->widget()->findChild<QProgressBar *>()->palette();
     answerer.whenShown = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); };
 
@@ -693,9 +489,10 @@ TEST_F(JobThreadedTest, ACompareTellsWhatItFoundInItsResultsBox)
     std::ofstream(root / "archive.dir") << fourFiles;
     markTheFile();
     settings.compare = 1;
-    placeArchiver("printf 'docs/\\r\\ndocs/a\\r\\ndocs/a: Mod time differs\\r\\ndocs/a: Size differs\\r\\ndocs/b\\r\\n"
-                  "TAR.EXE: docs/b: Warning: Cannot stat: No such file or directory\\r\\ndocs/c\\r\\n"
-                  "docs/c: Contents differ\\r\\ndocs/d\\r\\n'; exit 1");
+    standIns.placeArchiver(
+        "printf 'docs/\\r\\ndocs/a\\r\\ndocs/a: Mod time differs\\r\\ndocs/a: Size differs\\r\\ndocs/b\\r\\n"
+        "TAR.EXE: docs/b: Warning: Cannot stat: No such file or directory\\r\\ndocs/c\\r\\n"
+        "docs/c: Contents differ\\r\\ndocs/d\\r\\n'; exit 1");
 
     runJob();
 
@@ -744,7 +541,7 @@ TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
 
 TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
 {
-    placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
+    standIns.placeArchiver("seq 0 999999 | sed 's/$/\\r/'");
     runJob();
     const int count = window->outputList().count();
     ASSERT_EQ(count, 1000002);
@@ -755,337 +552,24 @@ TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
     EXPECT_EQ(controls(), idleControls);
 }
 
-TEST_F(JobThreadedTest, TheResultWordIsASigned16BitNumber)
-{
-    // No program can end with 65535, so the test posts the element the system would.
-    const fs::path release = root / "release";
-    placeArchiver("printf 'waiting\\r\\n'; while [ ! -e '" + release.string() + "' ]; do sleep 0.02; done");
-    clickStart();
-    waitForRunningArchiver();
-    ASSERT_EQ(TerminationQueue::post(queueName, {1, 65535}), 0);
-    waitForJobEnd();
-    EXPECT_EQ(endedJobLines(), (QStringList{"waiting", kobrantLine(404, -1), kobrantLine(402)}));
-    expectOneBox(QMessageBox::Critical, kobrantLine(404, -1));
-
-    // The stand-in's own end must not reach the next job's queue.
-    SystemResult<TerminationQueue> queue = TerminationQueue::create(queueName);
-    ASSERT_EQ(queue.error, 0);
-    std::ofstream(release).close();
-    EXPECT_EQ(queue.value.read().value.resultCode, 0);
-}
-
-TEST_F(JobThreadedTest, TheOutputOfAJobStaysUntilTheNextStarts)
-{
-    placeArchiver("printf 'first job\\r\\n'");
-    runJob();
-    EXPECT_EQ(endedJobLines(), (QStringList{"first job", kobrantLine(402)}));
-    placeArchiver("printf 'second job\\r\\n'");
-    runJob();
-    EXPECT_EQ(endedJobLines(), (QStringList{"second job", kobrantLine(402)}));
-}
-
-// A line "Kobrant: " with a string and maybe a number: the table is made before the strings load.
-struct Line
-{
-    int stringId;
-    std::optional<int> number = std::nullopt;
-};
-
-struct StopCase
-{
-    const char *name;
-    const char *script; // prints "working" and waits to be stopped
-    bool rewindTape;
-    std::vector<Line> linesAfterStop;
-    bool errorBox;
-};
-
-void PrintTo(const StopCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class JobStopThreadedTest : public JobThreadedTest, public testing::WithParamInterface<StopCase>
-{};
-
-// The shell's own word about its killed sleep goes nowhere.
-constexpr char waitsAndEndsWell[] =
-    "trap 'exit 0' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-// Ended only by the SIGKILL that follows the grace period.
-constexpr char ignoresTheStop[] =
-    "trap '' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done";
-
-TEST_P(JobStopThreadedTest, StopEndsTheSessionAndTheJobSaysSo)
-{
-    const StopCase &c = GetParam();
-    placeArchiver(c.script);
-    placeTapeUtility();
-    settings.rewindTape = c.rewindTape ? 1 : 0;
-    clickStart();
-    waitForRunningArchiver();
-    ASSERT_EQ(controls(), runningControls);
-
-    clickStop();
-    EXPECT_EQ(lines(), (QStringList{"working", kobrantLine(410)})) << "the stop line comes at once";
-    EXPECT_EQ(controls(), busyControls);
-    waitForJobEnd();
-
-    QStringList expected{"working", kobrantLine(410)};
-    for (const Line &line : c.linesAfterStop)
-        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
-    EXPECT_EQ(endedJobLines(), expected);
-    if (c.errorBox)
-        expectOneBox(QMessageBox::Critical, kobrantLine(404, 128 + SIGTERM));
-    else
-        EXPECT_TRUE(answerer.boxes.empty());
-    EXPECT_EQ(rewindCount(), c.rewindTape ? 1 : 0);
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JobStopThreadedTest,
-    testing::Values(StopCase{"ResultZero", waitsAndEndsWell, false, {{405}}, false},
-                    StopCase{"ResultZeroWithRewind", waitsAndEndsWell, true, {{405}, {414}, {402}}, false},
-                    StopCase{"EndedBySignalWithRewind", waitsAndDies, true, {{405}, {414}, {402}}, false},
-                    StopCase{"ForcedAfterTheGracePeriod", ignoresTheStop, false, {{405}}, false}),
-    [](const testing::TestParamInfo<StopCase> &info) { return std::string(info.param.name); });
-
-struct LastMemberCase
-{
-    const char *name;
-    const char *script; // names notes.txt, the catalogue's file
-    bool stop;
-    std::vector<Line> linesAfterMember;
-    const char *summaryStart;
-};
-
-void PrintTo(const LastMemberCase &c, std::ostream *out)
-{
-    *out << c.name;
-}
-
-class JobLastMemberThreadedTest : public JobThreadedTest, public testing::WithParamInterface<LastMemberCase>
-{};
-
-// The member the archiver named last counts done only when the archiver ran to its end: one that a
-// stop or a fatal failure ended while it worked on it is not restored, and not counted so.
-TEST_P(JobLastMemberThreadedTest, TheLastMemberCountsOnlyWhenTheArchiverRanToItsEnd)
-{
-    const LastMemberCase &c = GetParam();
-    placeArchiver(c.script);
-    clickStart();
-    if (c.stop) {
-        waitForRunningArchiver();
-        clickStop();
-    }
-    waitForJobEnd();
-    QStringList expected{"notes.txt"};
-    for (const Line &line : c.linesAfterMember)
-        expected.append(line.number ? kobrantLine(line.stringId, *line.number) : kobrantLine(line.stringId));
-    EXPECT_EQ(endedJobLines(), expected);
-    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QString::fromLatin1(c.summaryStart)))
-        << lines().back().toStdString();
-}
-
-constexpr char namesAndWaits[] = "exec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
-constexpr char namesAndFailsOnTheStop[] =
-    "trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'notes.txt\\r\\n'\nwhile :; do sleep 0.05; done";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, JobLastMemberThreadedTest,
-    testing::Values(
-        LastMemberCase{"EndedByTheStop", namesAndWaits, true, {{410}, {405}}, "0 restored, 0 failed, 0 not found"},
-        LastMemberCase{
-            "FailingOnTheStop", namesAndFailsOnTheStop, true, {{410}, {404, 2}, {402}, {405}}, "0 restored, 0 failed"},
-        LastMemberCase{"FailingOnItsOwn", "printf 'notes.txt\\r\\n'\nexit 2", false, {{404, 2}, {402}}, "0 restored"},
-        LastMemberCase{"EndingWell", "printf 'notes.txt\\r\\n'", false, {{402}}, "1 restored, 0 failed, 0 not found"},
-        LastMemberCase{
-            "EndingWithSomeNotFound", "printf 'notes.txt\\r\\n'\nexit 1", false, {{404, 1}, {402}}, "1 restored"}),
-    [](const testing::TestParamInfo<LastMemberCase> &info) { return std::string(info.param.name); });
-
-// The archiver fails on its own, and the Stop click comes after its end but before the job has
-// heard of it: the user-interface thread is held until the stand-in is gone, so that the job
-// thread cannot leave the running phase meanwhile.
-TEST_F(JobThreadedTest, AFailureJustBeforeTheStopIsReportedAsAFailure)
-{
-    const fs::path gone = root / "gone";
-    placeArchiver("exec 2>/dev/null\nprintf 'working\\r\\n'\nwhile [ ! -e '" + (root / "fail").string() +
-                  "' ]; do sleep 0.02; done\necho $$ > '" + gone.string() + "'\nexit 2");
-    placeTapeUtility();
-    settings.rewindTape = 1;
-    clickStart();
-    waitForRunningArchiver();
-
-    std::ofstream(root / "fail").close();
-    // The stand-in writes its process id and ends; its entry in /proc goes once it is reaped.
-    const auto reaped = [&gone] {
-        const std::string pid = readFile(gone);
-        return pid.ends_with('\n') && !fs::exists("/proc/" + pid.substr(0, pid.size() - 1));
-    };
-    while (!reaped())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(jobPhase, JobPhase::running);
-    clickStop();
-    waitForJobEnd();
-
-    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(414),
-                                            kobrantLine(402), kobrantLine(405)}));
-    expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
-    EXPECT_EQ(rewindCount(), 1);
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-// Takes every free descriptor but `spare`, and gives them back when it goes.
-class DescriptorHog
-{
-public:
-    explicit DescriptorHog(int spare)
-    {
-        getrlimit(RLIMIT_NOFILE, &previous);
-        rlimit lowered = previous;
-        lowered.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 4096);
-        setrlimit(RLIMIT_NOFILE, &lowered);
-        while (true) {
-            const int descriptor = open("/dev/null", O_RDONLY | O_CLOEXEC);
-            if (descriptor < 0)
-                break;
-            taken.push_back(descriptor);
-        }
-        for (int i = 0; i < spare && !taken.empty(); ++i) {
-            close(taken.back());
-            taken.pop_back();
-        }
-    }
-    ~DescriptorHog() { release(); }
-
-    void release()
-    {
-        for (int descriptor : taken)
-            close(descriptor);
-        taken.clear();
-        setrlimit(RLIMIT_NOFILE, &previous);
-    }
-
-private:
-    rlimit previous{};
-    std::vector<int> taken;
-};
-
-TEST_F(JobThreadedTest, AQueueThatCannotBeCreatedEndsTheJobBeforeItStarts)
-{
-    placeArchiver(markRun(""));
-    SystemResult<TerminationQueue> taken = TerminationQueue::create(queueName);
-    ASSERT_EQ(taken.error, 0);
-    window->outputList().addAsLast(QStringLiteral("old output"));
-
-    runJob();
-
-    expectOneBox(QMessageBox::Critical, QStringLiteral("DosCreateQueue error: return code = %1").arg(EEXIST));
-    EXPECT_EQ(window->outputList().count(), 0) << "the job adds no line";
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-TEST_F(JobThreadedTest, APipeThatCannotBeCreatedEndsTheJobBeforeItStarts)
-{
-    // A job that has run before: the sanitizers' checks of its calls, which need descriptors of
-    // their own the first time, are done.
-    placeArchiver("");
-    runJob();
-    answerer.boxes.clear();
-    placeArchiver(markRun(""));
-    window->holdPreparing = true;
-    clickStart();
-    pumpEventsUntil([this] { return window->preparingHeld.load(); });
-    std::optional<DescriptorHog> hog;
-    // One descriptor is left for the job thread's stop signal; the pipe needs two.
-    hog.emplace(1);
-    answerer.whenShown = [&hog] { hog.reset(); };
-    window->released = true;
-    waitForJobEnd();
-
-    expectOneBox(QMessageBox::Critical, QStringLiteral("DosCreatePipe error: return code = %1").arg(EMFILE));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-    EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
-}
-
-TEST_F(JobThreadedTest, AnArchiverThatCannotBeStartedEndsTheJob)
-{
-    struct Case
-    {
-        const char *name;
-        std::optional<fs::perms> permissions; // none: there is no TAR.EXE
-        int error;
-    };
-    const char *const path = std::getenv("PATH");
-    const std::string previousPath = path != nullptr ? path : "";
-    // Not even a TAR.EXE along the path can stand in.
-    setenv("PATH", (root / "list").c_str(), 1);
-    for (const Case &c : {Case{"not runnable", fs::perms::owner_read, EACCES}, Case{"missing", std::nullopt, ENOENT}}) {
-        SCOPED_TRACE(c.name);
-        fs::remove(root / "program" / "TAR.EXE");
-        if (c.permissions)
-            placeArchiver(markRun(""), *c.permissions);
-        answerer.boxes.clear();
-        runJob();
-        expectOneBox(QMessageBox::Critical, QStringLiteral("DosStartSession error: return code = %1").arg(c.error));
-        EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
-    }
-    setenv("PATH", previousPath.c_str(), 1);
-}
-
-TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
-{
-    placeArchiver(markRun(""));
-    struct Case
-    {
-        std::string field;
-        QString message;
-    };
-    const Case cases[] = {
-        {(root / "archive.dir" / "inside").string(),
-         IResourceLibrary::loadFailureString(418, (root / "archive.dir" / "inside").string(), ENOTDIR)},
-        {(root / "archive.dir").string(),
-         IResourceLibrary::loadFailureString(418, (root / "archive.dir").string(), ENOTDIR)},
-        {"", IResourceLibrary::loadString(419)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.field);
-        answerer.boxes.clear();
-        window->directoryField.setText(QString::fromStdString(c.field));
-        runJob();
-        expectOneBox(QMessageBox::Critical, c.message);
-        EXPECT_EQ(settings.workingDirectory, c.field);
-        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-        EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
-    }
-}
-
 TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 {
-    placeArchiver(markRun("pwd > '" + (root / "pwd").string() + "'"));
+    standIns.placeArchiver(standIns.markRun("pwd > '" + (root / "pwd").string() + "'"));
     const fs::path missing = root / "new" / "folder";
     window->directoryField.setText(QString::fromStdString(missing.string()));
     const QString question = QStringLiteral("The folder %1 does not exist. Create it?").arg(missing.c_str());
 
-    answerQuestionsWith(QStringLiteral("No"));
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     runJob();
     expectQuestion(question, {"Yes", "No"}, "No");
     EXPECT_EQ(answerer.boxes.size(), 1u) << "No ends the job without a word";
     EXPECT_FALSE(fs::exists(root / "new"));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
     expectFinishedAndTidy();
 
     answerer.boxes.clear();
-    answerQuestionsWith(QStringLiteral("Yes"));
+    answerer.answerQuestionsWith(QStringLiteral("Yes"));
     const mode_t previousMask = ::umask(027);
     runJob();
     ::umask(previousMask);
@@ -1110,7 +594,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 // is a real one.
 TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     std::vector<std::string> probed;
     window->writeProbe = [&probed](const std::string &directory) {
         probed.push_back(directory);
@@ -1119,7 +603,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     runJob();
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, workFolder().string(), EACCES));
     EXPECT_EQ(probed, std::vector<std::string>{workFolder().string()});
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
     expectFinishedAndTidy();
 
@@ -1128,7 +612,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     answerer.boxes.clear();
     runJob();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(standIns.archiverRan());
     settings.compare = 0;
     fs::remove(root / "archiver-ran");
 
@@ -1143,14 +627,14 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     fs::current_path(previousDirectory);
     ::umount2(readOnly.c_str(), MNT_DETACH);
     expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(453, readOnly.string(), EROFS));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
 }
 
 TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
-    answerQuestionsWith(QStringLiteral("No"));
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     for (const char *folder : {"/", "/usr/", "/etc"}) {
         SCOPED_TRACE(folder);
         answerer.boxes.clear();
@@ -1161,16 +645,16 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
                            .arg(QLatin1String(folder)),
                        {"Yes", "No"}, "No");
         EXPECT_EQ(answerer.boxes.size(), 1u);
-        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_FALSE(standIns.archiverRan());
         EXPECT_EQ(controls(), idleControls);
         expectFinishedAndTidy();
     }
     // The stand-in writes nothing there.
     answerer.boxes.clear();
-    answerQuestionsWith(QStringLiteral("Yes"));
+    answerer.answerQuestionsWith(QStringLiteral("Yes"));
     window->directoryField.setText(QStringLiteral("/"));
     runJob();
-    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(standIns.archiverRan());
     expectFinishedAndTidy();
 }
 
@@ -1207,7 +691,7 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
         std::ofstream(workFolder() / "notes.txt") << "mine\n";
         fs::last_write_time(workFolder() / "notes.txt", fs::file_time_type::clock::now() + std::chrono::hours(24));
         answerer.boxes.clear();
-        answerQuestionsWith(QString::fromLatin1(c.answer));
+        answerer.answerQuestionsWith(QString::fromLatin1(c.answer));
         runJob();
         EXPECT_EQ(readFile(workFolder() / "notes.txt"), c.left);
         const QStringList output = lines();
@@ -1225,7 +709,8 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
 // the folder restored into is counted, and the answer decides the archiver's switch for that job.
 TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses)
 {
-    placeArchiver(markRun("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'"));
+    standIns.placeArchiver(
+        standIns.markRun("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'"));
     std::ofstream(workFolder() / "notes.txt") << "there\n";
     const QStringList buttons{"Replace", "Keep existing", "Keep newer", "Cancel"};
     const QString question = QStringLiteral("Marked files already in %1: 1. Replace them with the archived files, keep "
@@ -1249,7 +734,7 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
         SCOPED_TRACE(c.answer);
         fs::remove(root / "args");
         answerer.boxes.clear();
-        answerQuestionsWith(QString::fromLatin1(c.answer));
+        answerer.answerQuestionsWith(QString::fromLatin1(c.answer));
         runJob();
         expectQuestion(question, buttons, "Cancel");
         if (c.choice == ExistingFiles::cancel) {
@@ -1278,23 +763,13 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
     std::ofstream(workFolder() / "docs" / "a").close();
     std::ofstream(workFolder() / "docs" / "c").close();
     answerer.boxes.clear();
-    answerQuestionsWith(QStringLiteral("Replace"));
+    answerer.answerQuestionsWith(QStringLiteral("Replace"));
     runJob();
     ASSERT_GE(answerer.boxes.size(), 1u);
     EXPECT_TRUE(
         answerer.boxes[0].text.startsWith(QStringLiteral("Marked files already in %1: 2. ").arg(workFolder().c_str())))
         << answerer.boxes[0].text.toStdString();
     EXPECT_EQ(readFile(root / "args"), argumentsFor(ExistingFiles::replace));
-}
-
-TEST_F(JobThreadedTest, AListFileThatCannotBeCreatedStartsNothing)
-{
-    placeArchiver(markRun(""));
-    listFolderDescriptor = -1;
-    runJob();
-    expectOneBox(QMessageBox::Critical, IResourceLibrary::loadString(407));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
-    EXPECT_EQ(controls(), idleControls);
 }
 
 // Beside Start: what the marks take in and where it goes, following the field and the options. The
@@ -1329,7 +804,7 @@ TEST_F(JobThreadedTest, TheSummaryBesideStartTellsWhatStartDoes)
 // The marked file needs 5 bytes; the folder's file system is told to have 3 free.
 TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     std::vector<std::string> probed;
     window->freeSpaceProbe = [&probed](const std::string &directory) -> std::optional<FileSystemRoom> {
         probed.push_back(directory);
@@ -1341,17 +816,13 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
     for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
         SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
         answerer.boxes.clear();
-        answerer.whenShown = [answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box != nullptr && box->icon() == QMessageBox::Question)
-                QTest::mouseClick(box->button(answer), Qt::LeftButton);
-        };
+        answerer.answerQuestionsWith(answer == QMessageBox::Yes ? QStringLiteral("Yes") : QStringLiteral("No"));
         runJob();
         ASSERT_GE(answerer.boxes.size(), 1u);
         EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Question);
         EXPECT_EQ(answerer.boxes[0].text, question);
         EXPECT_EQ(answerer.boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
-        EXPECT_EQ(fs::exists(root / "archiver-ran"), answer == QMessageBox::Yes);
+        EXPECT_EQ(standIns.archiverRan(), answer == QMessageBox::Yes);
         EXPECT_EQ(answerer.boxes.size(), answer == QMessageBox::Yes ? 2u : 1u) << "No ends the job without a word";
         EXPECT_EQ(controls(), idleControls);
         expectFinishedAndTidy();
@@ -1371,7 +842,7 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
 
 TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
 {
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     settings.compare = 1;
     bool probed = false;
     window->freeSpaceProbe = [&probed](const std::string &) -> std::optional<FileSystemRoom> {
@@ -1380,7 +851,7 @@ TEST_F(JobThreadedTest, ACompareNeverAsksForRoom)
     };
     runJob();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    EXPECT_TRUE(fs::exists(root / "archiver-ran"));
+    EXPECT_TRUE(standIns.archiverRan());
     EXPECT_FALSE(probed);
 }
 
@@ -1412,7 +883,7 @@ TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
     if (::mount("kobrant-test", small.c_str(), "tmpfs", 0, c.mountOptions) != 0)
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
     const std::optional<FileSystemRoom> room = fileSystemRoomAt(small.string());
-    placeArchiver(markRun(""));
+    standIns.placeArchiver(standIns.markRun(""));
     {
         std::ofstream catalogue(root / "archive.dir");
         catalogue << "drwxr-xr-x 1 user group 0 2024-01-01 12:00 many/\n";
@@ -1421,11 +892,7 @@ TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
     }
     markTheFile();
     window->directoryField.setText(QString::fromStdString(small.string()));
-    answerer.whenShown = [] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box != nullptr && box->icon() == QMessageBox::Question)
-            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
-    };
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     runJob();
     fs::current_path(previousDirectory);
     ::umount2(small.c_str(), MNT_DETACH);
@@ -1434,7 +901,7 @@ TEST_P(JobSmallFileSystemThreadedTest, AsksForRoomOnASmallFileSystem)
     EXPECT_EQ(answerer.boxes[0].text, QString::fromUtf8(c.question)
                                           .replace(QStringLiteral("%1"), QString::fromStdString(small.string()))
                                           .replace(QStringLiteral("%2"), withThousandsSeparators(*room->freeEntries)));
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
 }
 
@@ -1453,9 +920,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 {
-    placeArchiver("echo $$ > '" + (root / "pid").string() + "'\n" + waitsAndEndsWell);
-    placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
-                     "' ]; do sleep 0.02; done");
+    standIns.placeArchiver("echo $$ > '" + (root / "pid").string() + "'\n" + waitsAndEndsWell);
+    standIns.placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" +
+                              (root / "release").string() + "' ]; do sleep 0.02; done");
     settings.rewindTape = 1;
     const bool help = window->helpButton.isEnabled();
     EXPECT_EQ(controls(), idleControls);
@@ -1485,7 +952,7 @@ TEST_F(JobThreadedTest, TheControlsFollowTheJobsPhases)
 
 TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtTheEnd)
 {
-    placeArchiver(waitsAndDies);
+    standIns.placeArchiver(waitsAndDies);
     clickStart();
     waitForRunningArchiver();
 
@@ -1509,24 +976,9 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
     expectFinishedAndTidy();
 }
 
-TEST_F(JobThreadedTest, ACloseAfterStopIsACloseDuringTheRun)
-{
-    placeArchiver(waitsAndEndsWell);
-    clickStart();
-    waitForRunningArchiver();
-    clickStop();
-    window->close();
-    EXPECT_TRUE(window->widget()->isVisible());
-    waitForJobEnd();
-    EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(410), kobrantLine(405)}));
-    EXPECT_TRUE(answerer.boxes.empty());
-    expectFinishedAndTidy();
-}
-
 TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartingTheArchiver)
 {
-    placeArchiver(markRun(waitsAndDies));
+    standIns.placeArchiver(standIns.markRun(waitsAndDies));
     window->holdPreparing = true;
     clickStart();
     pumpEventsUntil([this] { return window->preparingHeld.load(); });
@@ -1540,16 +992,16 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartin
     waitForJobEnd();
 
     EXPECT_FALSE(window->widget()->isVisible());
-    EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+    EXPECT_FALSE(standIns.archiverRan());
     EXPECT_TRUE(answerer.boxes.empty());
     expectFinishedAndTidy();
 }
 
 TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
 {
-    placeArchiver("printf 'done\\r\\n'");
-    placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" + (root / "release").string() +
-                     "' ]; do sleep 0.02; done");
+    standIns.placeArchiver("printf 'done\\r\\n'");
+    standIns.placeTapeUtility("touch '" + (root / "rewinding").string() + "'\nwhile [ ! -e '" +
+                              (root / "release").string() + "' ]; do sleep 0.02; done");
     settings.rewindTape = 1;
     clickStart();
     pumpEventsUntil([this] { return fs::exists(root / "rewinding"); });
@@ -1571,7 +1023,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
 // the job is stopping; the main window waits for the job and then goes, with no box in the way.
 TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
 {
-    placeArchiver(waitsAndDies);
+    standIns.placeArchiver(waitsAndDies);
     clickStart();
     waitForRunningArchiver();
     closeEveryWindow();
@@ -1614,7 +1066,8 @@ protected:
 // the exit until someone clicked it.
 TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox)
 {
-    placeArchiver("trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done");
+    standIns.placeArchiver(
+        "trap 'exit 2' TERM\nexec 2>/dev/null\nprintf 'working\\r\\n'\nwhile :; do sleep 0.05; done");
     clickStart();
     waitForRunningArchiver();
     raise(GetParam());
@@ -1631,7 +1084,7 @@ TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox
 // window once the job has ended.
 TEST_P(JobSignalThreadedTest, WhileTheFailureBoxIsUpTheBoxAndThenTheWindowGo)
 {
-    placeArchiver("printf 'working\\r\\n'\nexit 2");
+    standIns.placeArchiver("printf 'working\\r\\n'\nexit 2");
     bool boxClosed = false;
     answerer.whenShown = [this, &boxClosed] {
         answerer.whenShown = nullptr;

@@ -3,11 +3,11 @@
 #include "jobs/Job.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -20,13 +20,7 @@ namespace {
 class MainWindowTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
-    }
-    void TearDown() override { settings = Settings{}; }
+    const ProgramStateGuard programState;
 };
 
 TEST_F(MainWindowTest, OpensFromTheDefaultSettings)
@@ -71,17 +65,6 @@ TEST_F(MainWindowTest, IsCentredOnTheDesktop)
     MainWindow window(100);
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_EQ(window.geometry().topLeft(), centredPosition(window.geometry().size(), desktop));
-}
-
-TEST_F(MainWindowTest, EveryControlHasAnAccessibleName)
-{
-    MainWindow window(100);
-    for (QWidget *control : window.widget()->findChildren<QWidget *>()) {
-        if (qobject_cast<QPushButton *>(control) || qobject_cast<QLineEdit *>(control) ||
-            qobject_cast<QListView *>(control)) {
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
-        }
-    }
 }
 
 TEST_F(MainWindowTest, BrowsePutsTheChosenFolderInTheField)

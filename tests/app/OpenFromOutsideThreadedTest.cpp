@@ -3,6 +3,8 @@
 #include "browser/CatalogueFileDialog.h"
 #include "catalogue/Catalogue.h"
 #include "settings/Settings.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -63,21 +65,13 @@ class OpenFromOutsideTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
-        catalogueFileName.clear();
         fs::create_directories(folder);
         std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
                                     "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
     }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        clearCatalogue();
-        catalogueFileName.clear();
-    }
+    void TearDown() override { fs::remove_all(folder); }
 
+    const ProgramStateGuard programState;
     const fs::path folder = fs::temp_directory_path() / ("kobrant-outside-" + std::to_string(::getpid()));
     const fs::path catalogue = folder / "home.dir";
 };
@@ -136,13 +130,7 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     EXPECT_EQ(browser.widget()->windowTitle(), QString::fromStdString("Catalogue - " + catalogue.string()));
 
     // A file that cannot be opened is reported, and the catalogue shown stays the one named.
-    whenEventLoopRuns([] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return false;
-        box->buttons().front()->click();
-        return true;
-    });
+    const MessageBoxAnswerer answerer;
     const std::unique_ptr<QMimeData> missing(filesData({QUrl::fromLocalFile(QStringLiteral("/nonexistent/x.dir"))}));
     EXPECT_TRUE(dropOnto(browser, *missing));
     pumpEventsUntil([&browser] { return !browser.isLoading(); });

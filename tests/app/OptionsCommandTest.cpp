@@ -4,6 +4,7 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QCheckBox>
@@ -31,21 +32,13 @@ Control *controlOf(QWidget *window, int id)
 class OptionsCommandTest : public testing::Test
 {
 protected:
+    const ProgramStateGuard programState;
     const PrivateFolder folder{"kobrant-options-command"};
-    const std::string savedProgramDirectory = programDirectory;
 
     void SetUp() override
     {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
         ASSERT_TRUE(folder.isValid());
         programDirectory = folder.folderPath() + "/";
-        settings = Settings{};
-    }
-    void TearDown() override
-    {
-        programDirectory = savedProgramDirectory;
-        settings = Settings{};
     }
 
     // Presses Options... and runs `steps` on the dialog once it shows; returns when it has closed.

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "settings/Settings.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QListView>
@@ -12,13 +13,7 @@ namespace {
 class OutputListTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        settings = Settings{};
-    }
-    void TearDown() override { settings = Settings{}; }
+    const ProgramStateGuard programState;
 };
 
 TEST_F(OutputListTest, TheMainWindowsOutputListMarksWhatWentWrong)

@@ -12,6 +12,9 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
+#include "tests/support/JobStandIns.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include "browser/EntryText.h"
@@ -44,14 +47,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 void writeFile(const fs::path &path, const std::string &text)
 {
     fs::create_directories(path.parent_path());
@@ -82,44 +77,17 @@ std::map<std::string, std::string> snapshot(const fs::path &top)
     return entries;
 }
 
-// Answers every message box with its one button, as a user would, and keeps each box's text.
-class BoxAnswerer
-{
-public:
-    BoxAnswerer()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(window);
-                if (box == nullptr || !box->isVisible())
-                    continue;
-                texts.push_back(box->text());
-                QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-            }
-        });
-        timer.start(5);
-    }
-
-    QStringList texts;
-
-private:
-    QTimer timer;
-};
-
 class RestoreThreadedTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(loadBuiltResourceLibrary());
         ASSERT_TRUE(temporary.isValid());
         makeArchive();
-        settings = Settings{};
         settings.rewindTape = 0;
         settings.workingDirectory = (root / "restore").string();
         fs::create_directory(root / "restore");
         previousDirectory = fs::current_path();
-        previousProgramDirectory = programDirectory;
         programDirectory = KOBRANT_PROGRAM_DIR "/";
         listFolderDescriptor = temporary.descriptor();
         setenv("TAPE", archive().c_str(), 1);
@@ -131,11 +99,8 @@ protected:
         window.reset();
         unsetenv("TAPE");
         fs::current_path(previousDirectory);
-        programDirectory = previousProgramDirectory;
         deleteListFile();
         listFolderDescriptor = -1;
-        clearCatalogue();
-        settings = Settings{};
     }
 
     fs::path archive() const { return root / "archive.tar"; }
@@ -255,13 +220,12 @@ protected:
         return bytes;
     }
 
-    QApplication &application = ensureTestApplication();
+    const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-restore"};
     const fs::path root = temporary.folderPath();
     fs::path previousDirectory;
-    std::string previousProgramDirectory;
     std::optional<MainWindow> window;
-    BoxAnswerer answerer;
+    MessageBoxAnswerer answerer;
 };
 
 const std::vector<QStringList> markedPaths = {{"docs"}, {"README"}, {"src", "lib", "two.c"}, {"src", "main.c"}};
@@ -276,7 +240,7 @@ TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
     ASSERT_TRUE(window->startButton.isEnabled());
 
     runJob();
-    EXPECT_EQ(answerer.texts, QStringList{IResourceLibrary::loadString(402)});
+    EXPECT_EQ(answerer.texts(), QStringList{IResourceLibrary::loadString(402)});
     std::string names;
     for (const QStringList &path : markedPaths)
         names += path.join('/').toStdString() + '\n';
@@ -298,7 +262,7 @@ TEST_F(RestoreThreadedTest, RestoresWhatGnuTarExtractsAndComparesTheChangeSince)
     toggleCompare();
     ASSERT_EQ(window->startButton.text(), IResourceLibrary::loadString(412));
 
-    answerer.texts.clear();
+    answerer.boxes.clear();
     runJob();
     const QStringList output = lines();
     EXPECT_EQ(output.filter(QStringLiteral("differ")), QStringList{QStringLiteral("src/main.c: Contents differ")});
@@ -319,9 +283,9 @@ TEST_F(RestoreThreadedTest, MarkingOneOfTwoCaseTwinsRestoresThatOneAlone)
             loadCatalogue(browser, catalogue());
             markWithTheKeyboard(tree, {QStringLiteral("twins"), QString::fromUtf8(twin)});
         });
-        answerer.texts.clear();
+        answerer.boxes.clear();
         runJob();
-        EXPECT_EQ(answerer.texts, QStringList{IResourceLibrary::loadString(402)});
+        EXPECT_EQ(answerer.texts(), QStringList{IResourceLibrary::loadString(402)});
 
         const fs::path gnu = root / "gnu";
         fs::remove_all(gnu);
@@ -347,7 +311,7 @@ TEST_F(RestoreThreadedTest, ProgressReachesItsEndOnARealRestore)
     EXPECT_FALSE(progressBar().isVisible());
 
     runJob();
-    ASSERT_EQ(answerer.texts, QStringList{IResourceLibrary::loadString(402)});
+    ASSERT_EQ(answerer.texts(), QStringList{IResourceLibrary::loadString(402)});
     EXPECT_TRUE(progressBar().isVisible());
     EXPECT_EQ(progressBar().value(), progressBar().maximum());
     EXPECT_GT(progressBar().maximum(), 0);
@@ -451,6 +415,8 @@ TEST_F(RestoreThreadedTest, ACompareShowsTheChangedAndTheMissingEntriesInTheTree
     });
 
     toggleCompare();
+    // The files compared are there: the extraction replaces them.
+    answerer.answerQuestionsWith(QStringLiteral("Replace"));
     runJob();
     inBrowser([](CatalogueBrowser &browser, QTreeView &tree) {
         EXPECT_FALSE(browser.differencesView.onlyDifferences.isEnabled());

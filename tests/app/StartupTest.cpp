@@ -8,6 +8,8 @@
 #include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -30,31 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct SeenMessage
-{
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    int otherVisibleWindows = 0;
-};
-
-// Answers the first message box with its only button, remembering what it showed.
-void answerMessageBox(SeenMessage &seen)
-{
-    whenEventLoopRuns([&seen] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return false;
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.buttons = box->standardButtons();
-        for (QWidget *window : QApplication::topLevelWidgets())
-            seen.otherVisibleWindows += window != box && window->isVisible() ? 1 : 0;
-        box->button(box->standardButtons().testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::Cancel)->click();
-        return true;
-    });
-}
 
 struct SeenMainWindow
 {
@@ -85,24 +62,19 @@ void closeMainWindow(SeenMainWindow &seen)
 class StartupTest : public testing::Test
 {
 protected:
+    // Start-up loads the library itself: each test begins without one.
+    const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-startup"};
     const fs::path folder = temporary.folderPath();
     const fs::path previousDirectory = fs::current_path();
 
     void SetUp() override
     {
-        ensureTestApplication();
         IResourceLibrary::unload();
         ASSERT_TRUE(temporary.isValid());
         enterProgramDirectory(folder.string() + "/");
-        settings = Settings{};
     }
-    void TearDown() override
-    {
-        fs::current_path(previousDirectory);
-        IResourceLibrary::unload();
-        settings = Settings{};
-    }
+    void TearDown() override { fs::current_path(previousDirectory); }
     void installLibrary() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.dll", folder / "Kobrant.dll"); }
 };
 
@@ -119,9 +91,10 @@ TEST_F(StartupTest, MissingDamagedOrNoRegularLibraryShowsOnlyTheLoadError)
     for (const auto &[kind, make] : libraries) {
         fs::remove_all(library);
         make();
-        SeenMessage seen;
-        answerMessageBox(seen);
+        MessageBoxAnswerer answerer;
         EXPECT_EQ(runKobrant(), 1) << kind;
+        ASSERT_EQ(answerer.boxes.size(), 1u) << kind;
+        const SeenMessageBox &seen = answerer.boxes[0];
         EXPECT_EQ(seen.text, QStringLiteral("Error loading Kobrant.dll!")) << kind;
         EXPECT_EQ(seen.icon, QMessageBox::Warning);
         EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
@@ -198,13 +171,14 @@ TEST_F(StartupTest, NoPrivateFolderShowsMessage416)
     const char *previous = std::getenv("TMPDIR");
     const std::string saved = previous != nullptr ? previous : "";
     ::setenv("TMPDIR", (folder / "no such folder").c_str(), 1);
-    SeenMessage seen;
-    answerMessageBox(seen);
+    const MessageBoxAnswerer answerer;
     EXPECT_EQ(runKobrant(), 1);
     if (previous != nullptr)
         ::setenv("TMPDIR", saved.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    const SeenMessageBox &seen = answerer.boxes[0];
     EXPECT_EQ(seen.text, IResourceLibrary::loadString(416) + QStringLiteral("\n\n") +
                              QString::fromStdString((folder / "no such folder" / "kobrant-XXXXXX").string()) +
                              QStringLiteral(": No such file or directory"));

@@ -1,6 +1,7 @@
 #include "browser/RecordLookup.h"
 #include "browser/TopLevelFill.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QTest>
@@ -15,19 +16,12 @@ using Counts = std::pair<int, int>;
 class BrowserItemTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureTestApplication(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        clearCatalogue();
-        markedDirectoryCount = 0;
-        markedFileCount = 0;
         view.resize(400, 800);
         view.show();
         view.setFocus();
     }
-    void TearDown() override { clearCatalogue(); }
 
     void load(const std::vector<std::string> &paths)
     {
@@ -64,6 +58,8 @@ protected:
         QTest::keyClick(&view, Qt::Key_Left);
     }
 
+    // First: the view needs the application.
+    const ProgramStateGuard programState;
     QTreeView view;
     ICnrCtl container{&view};
 };

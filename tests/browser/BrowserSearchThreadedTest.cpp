@@ -4,6 +4,7 @@
 #include "platform/ICnrModel.h"
 #include "platform/IResourceLibrary.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QLineEdit>
@@ -34,18 +35,11 @@ const Lines topLevel{"docs/ (0)", "  guide.txt (0)", "src/ (0)", "  lib/ (0)", "
 class BrowserSearchTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        loadBuiltResourceLibrary();
-    }
-
     void SetUp() override
     {
         makeCatalogue(smallCatalogue);
         show(browser);
     }
-    void TearDown() override { clearCatalogue(); }
 
     static void show(CatalogueBrowser &window)
     {
@@ -121,6 +115,7 @@ protected:
         QTest::keyClick(&view, Qt::Key_Return);
     }
 
+    const ProgramStateGuard programState;
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
 };

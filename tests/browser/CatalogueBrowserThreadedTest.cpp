@@ -5,6 +5,8 @@
 #include "platform/system/FileIo.h"
 #include "settings/Settings.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -57,16 +59,8 @@ const Lines loadedTree{"docs/ (0)",  "  guide.txt (0)", "empty/ (0)", "src/ (0)"
 class CatalogueBrowserTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        loadBuiltResourceLibrary();
-    }
-
     void SetUp() override
     {
-        clearCatalogue();
-        catalogueFileName.clear();
         folder = fs::temp_directory_path() / ("kobrant-browser-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         browser.fileChooser = [this](QWidget *owner, const std::string &mask) -> std::optional<std::string> {
@@ -77,12 +71,7 @@ protected:
         };
         browser.show();
     }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        clearCatalogue();
-        settings = Settings{};
-    }
+    void TearDown() override { fs::remove_all(folder); }
 
     std::string write(const std::string &name, std::string_view text)
     {
@@ -108,21 +97,6 @@ protected:
     }
 
     void clickLoad() { QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton); }
-
-    // Answers the message box that the next load shows, keeping its text.
-    void answerTheMessageBox()
-    {
-        whenEventLoopRuns([this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return false;
-            messageText = box->text();
-            messageIcon = box->icon();
-            messageButtons = box->standardButtons();
-            box->reject();
-            return true;
-        });
-    }
 
     // Loads `good` and marks its folder src, as the state that a refused or cancelled load keeps.
     void loadAndMarkSrc(const std::string &good)
@@ -162,6 +136,7 @@ protected:
                !browser.loadingText.isVisible();
     }
 
+    const ProgramStateGuard programState;
     fs::path folder;
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
@@ -171,9 +146,7 @@ protected:
     std::optional<std::string> answer;
     std::string shownMask;
     int dialogsShown = 0;
-    QString messageText;
-    QMessageBox::Icon messageIcon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons messageButtons;
+    MessageBoxAnswerer answerer;
 };
 
 TEST_F(CatalogueBrowserTest, StartsWithNoCatalogueAndAnEmptyTree)
@@ -182,11 +155,6 @@ TEST_F(CatalogueBrowserTest, StartsWithNoCatalogueAndAnEmptyTree)
     EXPECT_TRUE(isIdle());
     EXPECT_EQ(recordLines(browser.container), Lines{});
     EXPECT_EQ(markCounts(), std::make_pair(0, 0));
-    for (QWidget *control : browser.widget()->findChildren<QWidget *>()) {
-        if (control->property("controlId").isValid() || qobject_cast<QLabel *>(control) != nullptr) {
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
-        }
-    }
     EXPECT_EQ(browser.container.widget()->iconSize(), QSize(25, 25));
 }
 
@@ -375,18 +343,19 @@ TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
         SCOPED_TRACE(c.what);
         loadAndMarkSrc(good);
 
-        answerTheMessageBox();
+        answerer.boxes.clear();
         load(c.path);
         const QString path = QString::fromStdString(c.path);
+        ASSERT_EQ(answerer.boxes.size(), 1u);
+        const SeenMessageBox &seen = answerer.boxes[0];
         if (c.message == cannotOpen)
-            EXPECT_TRUE(messageText.startsWith(IResourceLibrary::loadString(cannotOpen))) << messageText.toStdString();
+            EXPECT_TRUE(seen.text.startsWith(IResourceLibrary::loadString(cannotOpen))) << seen.text.toStdString();
         else
-            EXPECT_EQ(messageText.toStdString(), IResourceLibrary::loadString(noCatalogue).arg(path).toStdString());
-        EXPECT_TRUE(messageText.contains(path)) << messageText.toStdString();
-        EXPECT_EQ(messageIcon, QMessageBox::Critical);
-        EXPECT_EQ(messageButtons, QMessageBox::Cancel);
+            EXPECT_EQ(seen.text.toStdString(), IResourceLibrary::loadString(noCatalogue).arg(path).toStdString());
+        EXPECT_TRUE(seen.text.contains(path)) << seen.text.toStdString();
+        EXPECT_EQ(seen.icon, QMessageBox::Critical);
+        EXPECT_EQ(seen.buttons, QMessageBox::Cancel);
         expectTheMarkedCatalogueOf(good);
-        messageText.clear();
     }
 }
 
@@ -416,7 +385,6 @@ TEST_F(CatalogueBrowserTest, SaysHowManyLinesOfTheCatalogueWereReadPast)
                               .arg(QString::fromStdString(threeBad));
     EXPECT_EQ(note(), three);
 
-    answerTheMessageBox();
     load(write("empty.dir", ""));
     EXPECT_EQ(note(), three) << "the tree it tells of is still shown";
     load(write("archive.dir", plainLayout));

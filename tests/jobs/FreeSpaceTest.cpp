@@ -3,6 +3,7 @@
 #include "browser/TopLevelFill.h"
 #include "catalogue/Catalogue.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QTreeView>
@@ -119,10 +120,6 @@ class MarkedSpaceNeedTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-        clearCatalogue();
-        markedDirectoryCount = 0;
-        markedFileCount = 0;
         createDirectoryPath("docs/empty/");
         addFilePath("docs/a.txt", {1, unknownModified});
         addFilePath("docs/b.txt", {5000, unknownModified});
@@ -135,11 +132,10 @@ protected:
         computeDirectoryTotals();
         fillTopLevel(container);
     }
-    void TearDown() override { clearCatalogue(); }
 
     void open(const std::string &chain) { recordAt(container, chain)->opened(container); }
 
-    QApplication &application = ensureTestApplication();
+    const ProgramStateGuard programState;
     QTreeView view;
     ICnrCtl container{&view};
 };

@@ -6,6 +6,7 @@
 #include "jobs/ExpectedWork.h"
 #include "platform/system/UniqueFd.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QTest>
@@ -37,24 +38,15 @@ std::string fileBytes(const fs::path &path)
 class ListFileTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-    }
-
     void SetUp() override
     {
         fs::create_directories(folder);
         folderDescriptor.reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         listFolderDescriptor = folderDescriptor.get();
-        markedDirectoryCount = 0;
-        markedFileCount = 0;
     }
     void TearDown() override
     {
         browser.container.deleteAllObjects();
-        clearCatalogue();
         deleteListFile();
         listFolderDescriptor = -1;
         folderDescriptor.reset();
@@ -90,7 +82,7 @@ protected:
     }
 
     ExpectedWork writtenWork;
-
+    const ProgramStateGuard programState;
     const fs::path folder = fs::temp_directory_path() / ("kobrant-list-file-" + std::to_string(::getpid()));
     const fs::path listFileName = folder / listFileLeafName;
     UniqueFd folderDescriptor;

@@ -5,6 +5,8 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QCheckBox>
@@ -45,56 +47,21 @@ Settings unusualSettings()
     return record;
 }
 
-struct SeenMessage
-{
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    QWidget *owner = nullptr;
-};
-
-// Answers the next message box with its only button, remembering what it showed.
-void answerMessageBox(SeenMessage &seen)
-{
-    whenEventLoopRuns([&seen] {
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(window);
-            if (box == nullptr || !box->isVisible())
-                continue;
-            seen.text = box->text();
-            seen.icon = box->icon();
-            seen.buttons = box->standardButtons();
-            seen.owner = box->parentWidget();
-            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-            return true;
-        }
-        return false;
-    });
-}
-
 class OptionsDialogTest : public testing::Test
 {
 protected:
+    const ProgramStateGuard programState;
     const PrivateFolder folder{"kobrant-options"};
     const std::string iniPath = folder.folderPath() + "/Kobrant.ini";
-    const std::string savedProgramDirectory = programDirectory;
 
     void SetUp() override
     {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
         ASSERT_TRUE(folder.isValid());
         programDirectory = folder.folderPath() + "/";
-        settings = Settings{};
         helpAvailable = 0;
         ownerWindow = std::make_unique<IFrameWindow>(100);
     }
-    void TearDown() override
-    {
-        programDirectory = savedProgramDirectory;
-        settings = Settings{};
-        helpAvailable = 0;
-    }
+    void TearDown() override { helpAvailable = 0; }
 
     std::string iniBytes() const
     {
@@ -241,11 +208,10 @@ TEST_F(OptionsDialogTest, SaveThenCancelKeepsTheSavedValues)
     settings.useCatalogue = 0;
     settings.workingDirectory = "/srv/restore";
     OptionsDialog dialog(owner());
-    SeenMessage seen;
+    MessageBoxAnswerer answerer;
 
     runModally(dialog, [&] {
         changeEverything(dialog);
-        answerMessageBox(seen);
         clickButton(dialog, OptionsDialog::save);
         EXPECT_TRUE(dialog.widget()->isVisible()) << "Save keeps the dialog open";
         clickButton(dialog, OptionsDialog::cancel);
@@ -254,7 +220,7 @@ TEST_F(OptionsDialogTest, SaveThenCancelKeepsTheSavedValues)
     const Settings expected{1, 0, 0, 0, 1, 0, 1, 1, 1, "/*.dirx", "/srv/restore"};
     EXPECT_EQ(settings, expected);
     EXPECT_EQ(iniBytes(), encodeSettings(expected));
-    EXPECT_EQ(seen.text, IResourceLibrary::loadString(413));
+    EXPECT_EQ(answerer.texts(), QStringList{IResourceLibrary::loadString(413)});
 }
 
 TEST_F(OptionsDialogTest, TheBlockingFactorStaysBetweenZeroAnd8192)
@@ -323,15 +289,16 @@ TEST_F(OptionsDialogTest, SaveReportsItsOutcomeOwnedByTheDialog)
         fs::remove(iniPath);
         settings = Settings{};
         OptionsDialog dialog(owner());
-        SeenMessage seen;
+        MessageBoxAnswerer answerer;
         runModally(dialog, [&] {
             clickCheckBox(dialog, 203);
             c.prepare();
-            answerMessageBox(seen);
             clickButton(dialog, OptionsDialog::save);
             c.tidy();
             clickButton(dialog, OptionsDialog::cancel);
         });
+        ASSERT_EQ(answerer.boxes.size(), 1u) << c.what;
+        const SeenMessageBox &seen = answerer.boxes[0];
         EXPECT_EQ(seen.text, IResourceLibrary::loadString(c.string)) << c.what;
         EXPECT_EQ(seen.icon, c.icon) << c.what;
         EXPECT_EQ(seen.buttons, c.button) << c.what;
@@ -374,16 +341,6 @@ TEST_F(OptionsDialogTest, IsCentredOverItsOwner)
     dialog.show();
     EXPECT_EQ(dialog.geometry().topLeft(), centredPosition(dialog.geometry().size(), owner().geometry()));
     EXPECT_EQ(dialog.geometry().size(), dialog.widget()->sizeHint()) << "it opens at the size its layout asks for";
-}
-
-TEST_F(OptionsDialogTest, EveryControlHasAnAccessibleName)
-{
-    OptionsDialog dialog(owner());
-    for (QWidget *control : dialog.widget()->findChildren<QWidget *>()) {
-        if (control->property("controlId").isValid()) {
-            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
-        }
-    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/IResourceLibrary.h"
 #include "platform/system/PrivateFolder.h"
 #include "tests/jobs/TestJobWindow.h"
+#include "tests/support/JobStandIns.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +33,6 @@ struct RewindCase
 void PrintTo(const RewindCase &rewind, std::ostream *out)
 {
     *out << rewind.name;
-}
-
-QString kobrantLine(int stringId)
-{
-    return QStringLiteral("Kobrant: ") + IResourceLibrary::loadString(stringId);
 }
 
 class TapeRewindThreadedTest : public ::testing::TestWithParam<RewindCase>

@@ -3,6 +3,7 @@
 #include "platform/ICnrModel.h"
 #include "platform/IResourceLibrary.h"
 #include "tests/platform/TestRecord.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QSignalSpy>
@@ -20,11 +21,8 @@ using Texts = std::vector<std::string>;
 class ICnrCtlTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { ensureTestApplication(); }
-
     void SetUp() override
     {
-        ASSERT_TRUE(loadBuiltResourceLibrary());
         view.resize(400, 600);
         view.show();
         view.setFocus();
@@ -57,6 +55,8 @@ protected:
     }
 
     int deletions = 0;
+    // First: the view needs the application.
+    const ProgramStateGuard programState;
     QTreeView view;
     ICnrCtl container{&view};
 };

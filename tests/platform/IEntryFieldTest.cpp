@@ -1,6 +1,7 @@
 #include "platform/IEntryField.h"
 
 #include "platform/IFrameWindow.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QLineEdit>
@@ -14,8 +15,7 @@ namespace {
 // and come back as they were given until the text changes; then the text counts, in UTF-8.
 TEST(IEntryFieldTest, GivenBytesComeBackUntilTheTextChanges)
 {
-    ensureTestApplication();
-    ASSERT_TRUE(loadBuiltResourceLibrary());
+    const ProgramStateGuard programState;
     IFrameWindow window(100);
     IEntryField field(window, 103);
 

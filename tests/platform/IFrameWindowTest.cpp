@@ -1,6 +1,7 @@
 #include "platform/IFrameWindow.h"
 
 #include "platform/IResourceLibrary.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QLineEdit>
@@ -42,12 +43,7 @@ protected:
 class IFrameWindowTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-    }
-    void TearDown() override { IResourceLibrary::unload(); }
+    const ProgramStateGuard programState;
 };
 
 TEST_F(IFrameWindowTest, PushButtonsPostTheirIdentifiers)

@@ -4,6 +4,7 @@
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/PrivateFolder.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -105,13 +106,7 @@ std::vector<std::string> hardToRead(const QTextBrowser &pages)
 class IHelpWindowTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-    }
-    void TearDown() override { IResourceLibrary::unload(); }
-
+    const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-help-window"};
     const fs::path folder = temporary.folderPath();
 };

@@ -1,5 +1,6 @@
 #include "platform/IListBox.h"
 
+#include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/TestApplication.h"
 
 #include <QAbstractButton>
@@ -112,21 +113,13 @@ TEST_F(IListBoxMenuTest, SaveAsWritesEveryLineAsUtf8WithLfEnds)
 TEST_F(IListBoxMenuTest, AFailedSaveIsReportedAndWritesNothing)
 {
     const QString path = folder.filePath(QStringLiteral("missing/output.txt"));
-    QString shown;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    whenEventLoopRuns([&shown, &icon] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return false;
-        shown = box->text();
-        icon = box->icon();
-        QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-        return true;
-    });
+    MessageBoxAnswerer answerer;
     saveInto(path);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    const QString shown = answerer.boxes[0].text;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The output cannot be saved in ") + path + QStringLiteral(": ")))
         << shown.toStdString();
-    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ICheckBox.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QCheckBox>
@@ -26,8 +27,7 @@ protected:
 // Template 200 of the built library holds check box 202.
 TEST(ISelectHandlerTest, UserClicksReachTheHandlerUntilItStops)
 {
-    ensureTestApplication();
-    ASSERT_TRUE(loadBuiltResourceLibrary());
+    const ProgramStateGuard programState;
     IFrameWindow window(200);
     window.show();
     ICheckBox checkBox(window, 202);

@@ -1,6 +1,7 @@
 #include "platform/IStaticText.h"
 
 #include "platform/IFrameWindow.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QAccessible>
@@ -41,9 +42,7 @@ QLabel *labelNamed(IFrameWindow &window, const char *objectName)
 class IStaticTextTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(loadBuiltResourceLibrary()); }
-
-    QApplication &application = ensureTestApplication();
+    const ProgramStateGuard programState;
 };
 
 // The browser's template: labels named for what they tell, with texts that change, and a hint

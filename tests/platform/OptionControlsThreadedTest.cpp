@@ -2,6 +2,7 @@
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/ISpinButton.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QCheckBox>
@@ -14,8 +15,7 @@ namespace {
 // Template 200 of the built library holds check box 202 and spin button 208.
 TEST(OptionControlsThreadedTest, CheckBoxesAndSpinButtonsServeOtherThreads)
 {
-    ensureTestApplication();
-    ASSERT_TRUE(loadBuiltResourceLibrary());
+    const ProgramStateGuard programState;
     IFrameWindow window(200);
     ICheckBox checkBox(window, 202);
     ISpinButton spinButton(window, 208);

@@ -1,6 +1,7 @@
 #include "platform/IFrameWindow.h"
 #include "platform/IHelpWindow.h"
 #include "platform/IResourceLibrary.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
@@ -50,12 +51,7 @@ bool centredOrHeldByAnEdge(const QRect &window, const QRect &owner, const QRect 
 class ScreenFitTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ensureTestApplication();
-        ASSERT_TRUE(loadBuiltResourceLibrary());
-    }
-    void TearDown() override { IResourceLibrary::unload(); }
+    const ProgramStateGuard programState;
 };
 
 // The window manager's decorations are not known before a window first shows, so the windows'
