@@ -3,6 +3,7 @@
 #include "platform/CnrTreeLineStyle.h"
 #include "platform/ICnrModel.h"
 #include "platform/IFrameWindow.h"
+#include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
 #include <QFontMetrics>
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int containerString = 568;
 
 // Keeps the model's batch open while a record's callback runs.
 class Batch
@@ -93,7 +96,7 @@ void ICnrCtl::setUp()
     // Uniform rows let the view lay out a branch of 100,000 records without measuring each one.
     view->setUniformRowHeights(true);
     if (view->accessibleName().isEmpty())
-        view->setAccessibleName(QStringLiteral("Container"));
+        view->setAccessibleName(IResourceLibrary::loadString(containerString));
     connect(view, &QAbstractItemView::activated, this,
             [this](const QModelIndex &) { call(view->currentIndex(), &ICnrObj::opened); });
     connect(view, &QTreeView::expanded, this,

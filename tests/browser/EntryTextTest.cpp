@@ -1,6 +1,7 @@
 #include "browser/EntryText.h"
 
 #include "catalogue/WallClock.h"
+#include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace {
 
 TEST(EntryText, SizesReadAsPeopleReadThem)
 {
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     struct Case
     {
         std::uint64_t size;
@@ -88,6 +90,7 @@ TEST(EntryText, NamesShowApartWithEscapesWhereTheirBytesWouldNot)
 
 TEST(EntryText, TimesReadAsTheCatalogueListsThem)
 {
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     struct Case
     {
         WallClockTime time;

@@ -23,6 +23,7 @@ class IListBoxMenuTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(loadBuiltResourceLibrary());
         view.resize(300, 200);
         view.show();
         view.activateWindow();
