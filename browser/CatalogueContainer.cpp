@@ -25,7 +25,7 @@ CatalogueContainer::CatalogueContainer(IFrameWindow &browser, int id) : ICnrCtl(
     // Centred, the times keep a gap to the sizes on their left, which are right-aligned.
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     setColumns({
-        {IResourceLibrary::loadString(nameString), QString(), left, QString()},
+        {IResourceLibrary::loadString(nameString), QString(), left, QStringLiteral("holiday-photos.tar")},
         {IResourceLibrary::loadString(sizeString), IResourceLibrary::loadString(sizeTipString), right,
          readableSize(999'900'000)},
         {IResourceLibrary::loadString(modifiedString), IResourceLibrary::loadString(modifiedTipString), centred,

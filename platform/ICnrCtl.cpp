@@ -258,12 +258,22 @@ void ICnrCtl::setColumns(std::vector<ICnrColumn> columns)
         const int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) +
                             2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
                             2 * metrics.horizontalAdvance(QLatin1Char(' '));
+        int columnsWidth = 0;
         for (std::size_t column = 1; column < model->columns().size(); ++column) {
             const ICnrColumn &heading = model->columns()[column];
             const int width = std::max(metrics.horizontalAdvance(heading.widestText),
                                        header->fontMetrics().horizontalAdvance(heading.title));
             header->setSectionResizeMode(static_cast<int>(column), QHeaderView::Interactive);
             header->resizeSection(static_cast<int>(column), width + padding);
+            columnsWidth += width + padding;
+        }
+        // The first column stretches; at the view's least width it still shows its sample text
+        // beside an icon, two levels deep.
+        if (!model->columns().empty()) {
+            const int nameWidth = 2 * view->indentation() + view->iconSize().width() + padding +
+                                  metrics.horizontalAdvance(model->columns().front().widestText);
+            view->setMinimumWidth(nameWidth + columnsWidth + 2 * view->frameWidth() +
+                                  style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view));
         }
     });
 }

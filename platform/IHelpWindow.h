@@ -68,6 +68,8 @@ public:
 private:
     void buildFrame();
     bool hasPage(const QUrl &page) const;
+    // `page`, or its English page when the language shown lacks it.
+    QUrl pageOrEnglish(const QUrl &page) const;
     void showPage(const QUrl &page);
     void follow(const QUrl &link);
     void present();
