@@ -202,8 +202,7 @@ bool IHelpWindow::hasPage(const QUrl &page) const
 void IHelpWindow::showPage(const QUrl &page)
 {
     const QUrl contents = pagesRoot.resolved(QUrl(contentsPage));
-    const QUrl found = pageOrEnglish(page);
-    const QUrl shown = hasPage(found) ? found : contents;
+    const QUrl shown = hasPage(page) ? page : contents;
     if (!hasPage(shown))
         return;
     if (shown != pages->source())
@@ -211,19 +210,9 @@ void IHelpWindow::showPage(const QUrl &page)
     present();
 }
 
-QUrl IHelpWindow::pageOrEnglish(const QUrl &page) const
-{
-    const QString languagePath = pagesRoot.path();
-    if (hasPage(page) || pagesRoot == libraryRoot() || !page.path().startsWith(languagePath))
-        return page;
-    QUrl english = libraryRoot().resolved(QUrl(page.path().mid(languagePath.size())));
-    english.setFragment(page.fragment());
-    return english;
-}
-
 void IHelpWindow::follow(const QUrl &link)
 {
-    const QUrl target = pageOrEnglish(pages->source().resolved(link));
+    const QUrl target = pages->source().resolved(link);
     if (hasPage(target))
         pages->setSource(target);
 }

@@ -53,9 +53,9 @@ public:
     // Titles the window with string `stringId` of the resource library.
     void setTitle(int stringId);
 
-    // Shows the page for the window built from dialog template `templateId`, from the folder of the
-    // resource library's language ("de/main.html") when the help library has that language's
-    // contents page, else the English page.
+    // Shows the page for the window built from dialog template `templateId`. The pages are those of
+    // the resource library's language, in the help library's folder of that language
+    // ("de/main.html"), when the help library has that language's contents page; else the English.
     void showWindowHelp(int templateId);
     // Shows the contents page.
     void showContents();
@@ -68,8 +68,6 @@ public:
 private:
     void buildFrame();
     bool hasPage(const QUrl &page) const;
-    // `page`, or its English page when the language shown lacks it.
-    QUrl pageOrEnglish(const QUrl &page) const;
     void showPage(const QUrl &page);
     void follow(const QUrl &link);
     void present();

@@ -142,8 +142,8 @@ TEST_F(IHelpWindowTest, ShowsThePageThatTheTableGivesEachWindow)
     }
 }
 
-// In German the pages come from the library's folder de/, and a page it lacks from the English ones.
-TEST_F(IHelpWindowTest, ShowsTheLanguagesPagesAndEnglishWhereItHasNone)
+// In German the pages come from the library's folder de/.
+TEST_F(IHelpWindowTest, ShowsThePagesOfTheLibrarysLanguage)
 {
     IResourceLibrary::unload();
     ASSERT_TRUE(loadBuiltResourceLibrary(QStringLiteral("de")));
@@ -151,10 +151,9 @@ TEST_F(IHelpWindowTest, ShowsTheLanguagesPagesAndEnglishWhereItHasNone)
     IHelpWindow help(helpTable, window);
     ASSERT_TRUE(help.addLibraries(builtLibrary));
     const QUrl german = IHelpWindow::libraryRoot().resolved(QUrl(QStringLiteral("de/")));
-    const std::pair<int, QUrl> cases[] = {
-        {100, german.resolved(QUrl(QStringLiteral("main.html")))},
-        {999, german.resolved(QUrl(QStringLiteral("index.html")))},
-        {200, IHelpWindow::libraryRoot().resolved(QUrl(QStringLiteral("options.html")))}};
+    const std::pair<int, QUrl> cases[] = {{100, german.resolved(QUrl(QStringLiteral("main.html")))},
+                                          {999, german.resolved(QUrl(QStringLiteral("index.html")))},
+                                          {200, german.resolved(QUrl(QStringLiteral("options.html")))}};
     for (const auto &[templateId, page] : cases) {
         help.showWindowHelp(templateId);
         EXPECT_EQ(help.currentPage(), page) << "template " << templateId;
