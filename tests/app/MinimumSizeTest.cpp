@@ -34,9 +34,9 @@ void expectNothingClipped(QWidget &window)
         const QRect placed(control->mapTo(&window, QPoint()), control->size());
         const QString name = control->objectName();
         EXPECT_TRUE(window.rect().contains(placed)) << name.toStdString() << " leaves the window";
-        const QSize needed = label != nullptr && label->wordWrap()
-                                 ? control->minimumSizeHint().boundedTo(QSize(placed.width(), QWIDGETSIZE_MAX))
-                                 : control->minimumSizeHint();
+        // A wrapped text needs the height of its lines at the width it has.
+        const QSize needed = label != nullptr && label->wordWrap() ? QSize(0, label->heightForWidth(placed.width()))
+                                                                   : control->minimumSizeHint();
         EXPECT_GE(placed.width(), needed.width()) << name.toStdString();
         EXPECT_GE(placed.height(), needed.height()) << name.toStdString();
     }
