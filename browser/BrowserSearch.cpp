@@ -15,7 +15,6 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QShortcut>
 #include <QTreeView>
 
@@ -230,7 +229,7 @@ void BrowserSearch::focusField()
 
 void BrowserSearch::showCount()
 {
-    const QString count = QLocale().toString(static_cast<qulonglong>(found.size()));
+    const QString count = withThousandsSeparators(found.size());
     switch (state) {
     case State::empty:
         countText.setText({});

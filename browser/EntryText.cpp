@@ -5,6 +5,7 @@
 #include "platform/IResourceLibrary.h"
 
 #include <QChar>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -149,10 +150,7 @@ QString displayedName(std::string_view name)
 
 QString withThousandsSeparators(std::uint64_t value)
 {
-    QString digits = QString::number(value);
-    for (qsizetype position = digits.size() - 3; position > 0; position -= 3)
-        digits.insert(position, QLatin1Char(','));
-    return digits;
+    return IResourceLibrary::locale().toString(static_cast<qulonglong>(value));
 }
 
 QString readableSize(std::uint64_t size)
@@ -169,7 +167,9 @@ QString readableSize(std::uint64_t size)
         value /= 1000.0;
         ++unit;
     }
-    return IResourceLibrary::loadString(firstUnitString + static_cast<int>(unit)).arg(value, 0, 'f', 1);
+    QLocale decimals = IResourceLibrary::locale();
+    decimals.setNumberOptions(QLocale::OmitGroupSeparator);
+    return IResourceLibrary::loadString(firstUnitString + static_cast<int>(unit)).arg(decimals.toString(value, 'f', 1));
 }
 
 QString entryKindText(EntryKind kind, const std::string *linkTarget)

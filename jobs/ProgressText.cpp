@@ -32,7 +32,7 @@ constexpr int showOnlyDifferencesString = 450;
 
 QString countText(std::uint64_t count)
 {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
+    return IResourceLibrary::locale().toString(static_cast<qulonglong>(count));
 }
 
 QString elapsedText(const ProgressSnapshot &progress)

@@ -164,6 +164,11 @@ QString IResourceLibrary::language()
     return library().language;
 }
 
+QLocale IResourceLibrary::locale()
+{
+    return library().language.isEmpty() ? QLocale(QLocale::English) : QLocale(library().language);
+}
+
 QHash<int, QString> IResourceLibrary::readStringTable(const QString &resourcePath)
 {
     // The string table is UTF-8 text, one string a line: the number, a tab, the text.

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QLocale>
 #include <QString>
 
 #include <string>
@@ -30,6 +31,9 @@ public:
     // The language whose tables serve, empty when it is English (or the library has no table of
     // the language asked for).
     static QString language();
+    // How the texts write numbers: as the language does ("1.204" and "1,2" in German), or as
+    // English does ("1,204" and "1.2").
+    static QLocale locale();
 
     // String `id` of the string table, in the language when it has one, else in English; empty
     // when the English table has no such string either.
