@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -166,6 +167,39 @@ TEST_F(GermanTest, TheTemplatesAndQtsOwnButtonsShowInGerman)
     for (const QAbstractButton *button : english.widget()->findChildren<QAbstractButton *>())
         buttons.append(button->text());
     EXPECT_TRUE(buttons.contains(QStringLiteral("Ca&ncel"))) << buttons.join(QLatin1Char('|')).toStdString();
+}
+
+// The letter after the "&" of a caption, lower case; none for a caption without one.
+QChar mnemonicOf(const QString &caption)
+{
+    for (qsizetype at = caption.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < caption.size();
+         at = caption.indexOf(QLatin1Char('&'), at + 2)) {
+        if (caption[at + 1] != QLatin1Char('&'))
+            return caption[at + 1].toLower();
+    }
+    return {};
+}
+
+TEST_F(GermanTest, NoTwoControlsOfAWindowShareAMnemonic)
+{
+    for (const int templateId : {100, 200, 300}) {
+        IFrameWindow window(templateId);
+        QHash<QChar, QString> taken;
+        for (const QWidget *control : window.widget()->findChildren<QWidget *>()) {
+            const auto *button = qobject_cast<const QAbstractButton *>(control);
+            const auto *label = qobject_cast<const QLabel *>(control);
+            const QString caption = button != nullptr                               ? button->text()
+                                    : label != nullptr && label->buddy() != nullptr ? label->text()
+                                                                                    : QString();
+            const QChar letter = mnemonicOf(caption);
+            if (letter.isNull())
+                continue;
+            EXPECT_FALSE(taken.contains(letter)) << "template " << templateId << ": \"" << caption.toStdString()
+                                                 << "\" and \"" << taken.value(letter).toStdString() << "\"";
+            taken.insert(letter, caption);
+        }
+        EXPECT_GT(taken.size(), 3) << "template " << templateId;
+    }
 }
 
 } // namespace
