@@ -64,6 +64,8 @@ struct LoadedLibrary
     QString language;
     QHash<int, QString> english;
     QHash<int, QString> translated;
+    // How the texts write numbers; made here, on the thread that loads, for every thread to copy.
+    QLocale numbers{QLocale::English};
     std::unique_ptr<QTranslator> captions;
     // Qt's own texts (its file dialogs, the buttons of message boxes) in the language.
     std::unique_ptr<QTranslator> qtTexts;
@@ -127,6 +129,7 @@ bool IResourceLibrary::load(const QString &path, const QString &language)
     if (!language.isEmpty() && QFile::exists(stringTablePath(language))) {
         loaded.language = language;
         loaded.translated = readStringTable(stringTablePath(language));
+        loaded.numbers = QLocale(language);
         installTranslators(loaded);
     }
     return true;
@@ -166,7 +169,7 @@ QString IResourceLibrary::language()
 
 QLocale IResourceLibrary::locale()
 {
-    return library().language.isEmpty() ? QLocale(QLocale::English) : QLocale(library().language);
+    return library().numbers;
 }
 
 QHash<int, QString> IResourceLibrary::readStringTable(const QString &resourcePath)
