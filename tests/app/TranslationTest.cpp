@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,30 @@ TEST(TranslationTest, TheLanguageIsTakenFromTheFirstLocaleVariableThatIsSet)
     for (const Case &c : cases)
         EXPECT_EQ(IResourceLibrary::languageOfLocale(c.lcAll, c.lcMessages, c.lang), QString::fromLatin1(c.language))
             << c.lcAll << " / " << c.lcMessages << " / " << c.lang;
+}
+
+// The program loads its library as the locale asks; what it set before is set again after.
+TEST(TranslationTest, TheLibraryIsLoadedInTheLanguageOfTheLocale)
+{
+    ensureTestApplication();
+    const char *const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    QList<std::optional<QByteArray>> before;
+    for (const char *variable : variables)
+        before.append(qEnvironmentVariableIsSet(variable) ? std::optional(qgetenv(variable)) : std::nullopt);
+    const std::pair<const char *, const char *> cases[] = {{"de_DE.UTF-8", "de"}, {"C.UTF-8", ""}, {"fr_FR.UTF-8", ""}};
+    for (const auto &[locale, language] : cases) {
+        qputenv("LC_ALL", locale);
+        ASSERT_TRUE(IResourceLibrary::load(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll")));
+        EXPECT_EQ(IResourceLibrary::language(), QString::fromLatin1(language)) << locale;
+    }
+    EXPECT_EQ(IResourceLibrary::loadString(402), QStringLiteral("The job has finished.")) << "no French table";
+    for (qsizetype index = 0; index < before.size(); ++index) {
+        if (before[index])
+            qputenv(variables[index], *before[index]);
+        else
+            qunsetenv(variables[index]);
+    }
+    IResourceLibrary::unload();
 }
 
 TEST(TranslationTest, ATextTheLanguageLacksIsServedInEnglish)
