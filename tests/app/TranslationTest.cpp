@@ -183,6 +183,7 @@ TEST_F(GermanTest, TheTemplatesAndQtsOwnButtonsShowInGerman)
     EXPECT_TRUE(buttons.contains(QStringLiteral("&Sichern"))) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"))
         << "Qt's German texts come from the Debian package qt6-translations-l10n";
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:")) << "file dialogs";
 
     IResourceLibrary::unload();
     ASSERT_TRUE(loadBuiltResourceLibrary());
