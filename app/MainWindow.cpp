@@ -53,7 +53,8 @@ constexpr int browseCommand = browseButtonId;
 
 const QString programTitle = QStringLiteral("Kobrant");
 // What the empty output list says: the first step of every restore.
-const QString firstStepText = QStringLiteral("Press Catalogue… to choose what to restore");
+constexpr int firstStepString = 500;
+constexpr int folderDialogTitleString = 501;
 
 constexpr int extractCaptionString = 411;
 constexpr int compareCaptionString = 412;
@@ -82,7 +83,7 @@ ControlStates controlStatesFor(JobPhase phase, bool stopUnderWay, bool something
 
 QString showFolderDialog(QWidget *owner, const QString &start)
 {
-    return QFileDialog::getExistingDirectory(owner, QStringLiteral("Restore into"), start);
+    return QFileDialog::getExistingDirectory(owner, IResourceLibrary::loadString(folderDialogTitleString), start);
 }
 
 } // namespace
@@ -110,7 +111,7 @@ MainWindow::MainWindow(int templateId)
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
-    outputLines.setPlaceholderText(firstStepText);
+    outputLines.setPlaceholderText(IResourceLibrary::loadString(firstStepString));
     auto *summaryLabel = control<QLabel>(markedTextId);
     summaryToolTip = summaryLabel->toolTip();
     summaryLabel->installEventFilter(this);
@@ -244,7 +245,7 @@ void MainWindow::showMarkedSummary()
         label->setToolTip(whole.isEmpty() ? summaryToolTip : whole);
         label->setAccessibleDescription(whole);
         // The first step's hint goes once there is something to start.
-        outputLines.setPlaceholderText(marks.empty() ? firstStepText : QString());
+        outputLines.setPlaceholderText(marks.empty() ? IResourceLibrary::loadString(firstStepString) : QString());
     });
 }
 

@@ -1,18 +1,26 @@
 #include "app/StartSummary.h"
 
+#include "platform/IResourceLibrary.h"
+
 #include <QFontMetrics>
 
 namespace {
 
+constexpr int extractWhatString = 502;
+constexpr int compareWhatString = 503;
+constexpr int extractIntoString = 504;
+constexpr int compareWithString = 505;
+
 // The summary's two parts: what is taken in, and where it goes.
 QString takenInPart(const MarkedSummary &summary, bool compare)
 {
-    return (compare ? QStringLiteral("Compare %1") : QStringLiteral("Extract %1")).arg(markedSummaryText(summary));
+    return IResourceLibrary::loadString(compare ? compareWhatString : extractWhatString)
+        .arg(markedSummaryText(summary));
 }
 
 QString destinationPart(const QString &directory, bool compare)
 {
-    return (compare ? QStringLiteral("with %1") : QStringLiteral("into %1")).arg(directory);
+    return IResourceLibrary::loadString(compare ? compareWithString : extractIntoString).arg(directory);
 }
 
 // `text` shortened with `mode` until it fits `width`: shortened pieces can come out a pixel wider

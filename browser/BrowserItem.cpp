@@ -3,8 +3,19 @@
 #include "browser/DifferenceTable.h"
 #include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
+#include "platform/IResourceLibrary.h"
 
 #include <vector>
+
+namespace {
+
+constexpr int sizeBelowString = 529;
+constexpr int markedString = 530;
+constexpr int partlyMarkedString = 531;
+constexpr int unmarkedString = 532;
+constexpr int differencesBelowString = 533;
+
+} // namespace
 
 BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
                          EntryDetails details)
@@ -32,8 +43,9 @@ QString BrowserItem::columnToolTip(int column) const
 {
     switch (column) {
     case sizeColumn:
-        return itemKind == Kind::directory ? exactSize(entryDetails.size) + QStringLiteral(" in all files below")
-                                           : exactSize(entryDetails.size);
+        return itemKind == Kind::directory
+                   ? IResourceLibrary::loadString(sizeBelowString).arg(exactSize(entryDetails.size))
+                   : exactSize(entryDetails.size);
     case modifiedColumn:
         return exactModifiedText(entryDetails.modified);
     default:
@@ -53,13 +65,13 @@ QString markWords(BrowserItem::MarkState mark)
 {
     switch (mark) {
     case BrowserItem::marked:
-        return QStringLiteral("marked");
+        return IResourceLibrary::loadString(markedString);
     case BrowserItem::partlyMarked:
-        return QStringLiteral("partly marked");
+        return IResourceLibrary::loadString(partlyMarkedString);
     case BrowserItem::unmarked:
         break;
     }
-    return QStringLiteral("not marked");
+    return IResourceLibrary::loadString(unmarkedString);
 }
 
 } // namespace
@@ -109,7 +121,7 @@ QString BrowserItem::description() const
     if (const QString *found = differences.wordsFor(path))
         return words + QLatin1Char('\n') + *found;
     if (itemKind == Kind::directory && differences.differsBelow(path))
-        return words + QStringLiteral("\nDifferences below");
+        return words + QLatin1Char('\n') + IResourceLibrary::loadString(differencesBelowString);
     return words;
 }
 

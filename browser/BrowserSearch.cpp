@@ -14,13 +14,17 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QShortcut>
 #include <QTreeView>
 
 #include <chrono>
 
 namespace {
+
+constexpr int searchingString = 534;
+constexpr int nothingFoundString = 535;
+constexpr int foundString = 536;
+constexpr int foundBeforeStopString = 537;
 
 constexpr int fieldId = 304;
 constexpr int resultsId = 305;
@@ -202,19 +206,20 @@ void BrowserSearch::focusField()
 
 void BrowserSearch::showCount()
 {
-    const QString count = QLocale().toString(static_cast<qulonglong>(found.size()));
+    const QString count = withThousandsSeparators(found.size());
     switch (state) {
     case State::empty:
         countText.setText({});
         break;
     case State::running:
-        countText.setText(tr("Searching... %1 found").arg(count));
+        countText.setText(IResourceLibrary::loadString(searchingString).arg(count));
         break;
     case State::done:
-        countText.setText(found.empty() ? tr("Nothing found") : tr("%1 found").arg(count));
+        countText.setText(found.empty() ? IResourceLibrary::loadString(nothingFoundString)
+                                        : IResourceLibrary::loadString(foundString).arg(count));
         break;
     case State::stopped:
-        countText.setText(tr("%1 found before the search was stopped").arg(count));
+        countText.setText(IResourceLibrary::loadString(foundBeforeStopString).arg(count));
         break;
     }
 }

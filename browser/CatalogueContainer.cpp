@@ -1,8 +1,20 @@
 #include "browser/CatalogueContainer.h"
 
+#include "browser/EntryText.h"
 #include "platform/ICnrModel.h"
+#include "platform/IResourceLibrary.h"
 
 #include <QSize>
+
+namespace {
+
+constexpr int nameString = 538;
+constexpr int sizeString = 539;
+constexpr int sizeTipString = 540;
+constexpr int modifiedString = 541;
+constexpr int modifiedTipString = 542;
+
+} // namespace
 
 CatalogueContainer::CatalogueContainer(IFrameWindow &browser, int id) : ICnrCtl(browser, id)
 {
@@ -13,12 +25,10 @@ CatalogueContainer::CatalogueContainer(IFrameWindow &browser, int id) : ICnrCtl(
     // Centred, the times keep a gap to the sizes on their left, which are right-aligned.
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignVCenter;
     setColumns({
-        {QStringLiteral("Name"), QString(), left, QString()},
-        {QStringLiteral("Size"),
-         QStringLiteral("Sizes in units of 1,000 bytes (1 KB = 1,000 bytes); a directory shows all files below it. "
-                        "The exact size is in each entry's tool tip."),
-         right, QStringLiteral("999.9 MB")},
-        {QStringLiteral("Modified"), QStringLiteral("The time of the last change as the catalogue lists it"), centred,
+        {IResourceLibrary::loadString(nameString), QString(), left, QStringLiteral("holiday-photos.tar")},
+        {IResourceLibrary::loadString(sizeString), IResourceLibrary::loadString(sizeTipString), right,
+         readableSize(999'900'000)},
+        {IResourceLibrary::loadString(modifiedString), IResourceLibrary::loadString(modifiedTipString), centred,
          QStringLiteral("2024-12-31 23:59")},
     });
 }

@@ -1,9 +1,17 @@
 #include "browser/CatalogueFileDialog.h"
 
+#include "platform/IResourceLibrary.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
 std::string catalogueFileName;
+
+namespace {
+
+constexpr int allFilesString = 555;
+
+} // namespace
 
 void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask)
 {
@@ -11,7 +19,7 @@ void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask)
     const QString name = start.fileName();
     dialog.setDirectory(start.absolutePath());
     if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?')) || name.contains(QLatin1Char('['))) {
-        dialog.setNameFilters({name, QFileDialog::tr("All files (*)")});
+        dialog.setNameFilters({name, IResourceLibrary::loadString(allFilesString)});
     } else if (!name.isEmpty()) {
         dialog.selectFile(start.absoluteFilePath());
     }

@@ -2,8 +2,10 @@
 
 #include "catalogue/NameEscape.h"
 #include "catalogue/WallClock.h"
+#include "platform/IResourceLibrary.h"
 
 #include <QChar>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,21 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int bytesString = 512;
+constexpr int firstUnitString = 513; // KB, then MB, GB and TB
+constexpr int symbolicLinkString = 517;
+constexpr int symbolicLinkToString = 518;
+constexpr int hardLinkString = 519;
+constexpr int hardLinkToString = 520;
+constexpr int namedPipeString = 521;
+constexpr int characterDeviceString = 522;
+constexpr int blockDeviceString = 523;
+constexpr int socketString = 524;
+constexpr int sizeUnknownString = 525;
+constexpr int oneByteString = 526;
+constexpr int manyBytesString = 527;
+constexpr int timeUnknownString = 528;
 
 // "YYYY-MM-DD HH:MM", with ":SS" when asked for; a year of more than four digits is written whole.
 QString wallClockText(WallClockSeconds modified, bool withSeconds)
@@ -133,10 +150,7 @@ QString displayedName(std::string_view name)
 
 QString withThousandsSeparators(std::uint64_t value)
 {
-    QString digits = QString::number(value);
-    for (qsizetype position = digits.size() - 3; position > 0; position -= 3)
-        digits.insert(position, QLatin1Char(','));
-    return digits;
+    return IResourceLibrary::locale().toString(static_cast<qulonglong>(value));
 }
 
 QString readableSize(std::uint64_t size)
@@ -144,40 +158,41 @@ QString readableSize(std::uint64_t size)
     if (size == unknownSize)
         return {};
     if (size < 1000)
-        return QStringLiteral("%1 B").arg(size);
-    static constexpr std::array<const char *, 4> units = {"KB", "MB", "GB", "TB"};
+        return IResourceLibrary::loadString(bytesString).arg(size);
+    constexpr std::size_t unitCount = 4;
     double value = static_cast<double>(size) / 1000.0;
     std::size_t unit = 0;
     // A value that rounds to 1,000.0 of a unit reads as 1.0 of the next one.
-    while (unit + 1 < units.size() && std::round(value * 10.0) >= 10000.0) {
+    while (unit + 1 < unitCount && std::round(value * 10.0) >= 10000.0) {
         value /= 1000.0;
         ++unit;
     }
-    return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1StringView(units[unit]));
+    QLocale decimals = IResourceLibrary::locale();
+    decimals.setNumberOptions(QLocale::OmitGroupSeparator);
+    return IResourceLibrary::loadString(firstUnitString + static_cast<int>(unit)).arg(decimals.toString(value, 'f', 1));
 }
 
 QString entryKindText(EntryKind kind, const std::string *linkTarget)
 {
-    const auto withTarget = [linkTarget](QString words) {
-        if (linkTarget != nullptr)
-            words += QStringLiteral(" to ") + displayedName(*linkTarget);
-        return words;
+    const auto withTarget = [linkTarget](int alone, int toTarget) {
+        return linkTarget != nullptr ? IResourceLibrary::loadString(toTarget).arg(displayedName(*linkTarget))
+                                     : IResourceLibrary::loadString(alone);
     };
     switch (kind) {
     case EntryKind::regularFile:
         break;
     case EntryKind::symbolicLink:
-        return withTarget(QStringLiteral("symbolic link"));
+        return withTarget(symbolicLinkString, symbolicLinkToString);
     case EntryKind::hardLink:
-        return withTarget(QStringLiteral("hard link"));
+        return withTarget(hardLinkString, hardLinkToString);
     case EntryKind::namedPipe:
-        return QStringLiteral("named pipe");
+        return IResourceLibrary::loadString(namedPipeString);
     case EntryKind::characterDevice:
-        return QStringLiteral("character device");
+        return IResourceLibrary::loadString(characterDeviceString);
     case EntryKind::blockDevice:
-        return QStringLiteral("block device");
+        return IResourceLibrary::loadString(blockDeviceString);
     case EntryKind::socket:
-        return QStringLiteral("socket");
+        return IResourceLibrary::loadString(socketString);
     }
     return {};
 }
@@ -185,8 +200,9 @@ QString entryKindText(EntryKind kind, const std::string *linkTarget)
 QString exactSize(std::uint64_t size)
 {
     if (size == unknownSize)
-        return QStringLiteral("Size unknown");
-    return withThousandsSeparators(size) + (size == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+        return IResourceLibrary::loadString(sizeUnknownString);
+    return size == 1 ? IResourceLibrary::loadString(oneByteString)
+                     : IResourceLibrary::loadString(manyBytesString).arg(withThousandsSeparators(size));
 }
 
 QString modifiedText(WallClockSeconds modified)
@@ -196,5 +212,6 @@ QString modifiedText(WallClockSeconds modified)
 
 QString exactModifiedText(WallClockSeconds modified)
 {
-    return modified == unknownModified ? QStringLiteral("Time unknown") : wallClockText(modified, true);
+    return modified == unknownModified ? IResourceLibrary::loadString(timeUnknownString)
+                                       : wallClockText(modified, true);
 }

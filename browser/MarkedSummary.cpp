@@ -4,6 +4,7 @@
 #include "browser/EntryText.h"
 #include "browser/MarkWalk.h"
 #include "catalogue/Catalogue.h"
+#include "platform/IResourceLibrary.h"
 
 namespace {
 
@@ -23,9 +24,18 @@ void addMarkedDirectory(MarkedSummary &summary, const DirectoryItem &record)
     addBytes(summary, directory.details.size);
 }
 
-QString counted(std::size_t count, const char *one, const char *many)
+constexpr int nothingMarkedString = 506;
+constexpr int oneDirectoryString = 507;
+constexpr int manyDirectoriesString = 508;
+constexpr int oneFileString = 509;
+constexpr int manyFilesString = 510;
+constexpr int summaryString = 511;
+
+// "1 file", "3 files": string `one` for a count of one, else string `many` with the count.
+QString counted(std::size_t count, int one, int many)
 {
-    return withThousandsSeparators(count) + QLatin1Char(' ') + QLatin1StringView(count == 1 ? one : many);
+    return count == 1 ? IResourceLibrary::loadString(one)
+                      : IResourceLibrary::loadString(many).arg(withThousandsSeparators(count));
 }
 
 } // namespace
@@ -50,7 +60,8 @@ MarkedSummary summarizeMarks(const ICnrCtl &container)
 QString markedSummaryText(const MarkedSummary &summary)
 {
     if (summary.empty())
-        return QStringLiteral("Nothing marked");
-    return counted(summary.directories, "directory", "directories") + QStringLiteral(", ") +
-           counted(summary.files, "file", "files") + QStringLiteral(", ") + readableSize(summary.bytes);
+        return IResourceLibrary::loadString(nothingMarkedString);
+    return IResourceLibrary::loadString(summaryString)
+        .arg(counted(summary.directories, oneDirectoryString, manyDirectoriesString),
+             counted(summary.files, oneFileString, manyFilesString), readableSize(summary.bytes));
 }

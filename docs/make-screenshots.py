@@ -11,6 +11,7 @@ window, into docs/:
   browser-marked.png   `Kobrant archive.dir`: the browser with the demo's tree open and partly marked
   browser-search.png   the same browser searching for IMG_01*
   main-job.png         the main window after extracting the marks, with the archiver's output
+  main-window-de.png   the main window at start in German (LC_ALL=de_DE.UTF-8)
 
 Needs Debian's python3 with python3-pyatspi, Xvfb, dbus-run-session, at-spi2-core, xdotool and
 ImageMagick's import; ends with 77 when one is missing.
@@ -41,16 +42,16 @@ SEARCH = 'IMG_01*'
 
 
 class Session(restore_test.Session):
-    """Kobrant started with `arguments`, with the program's window ids for the pictures."""
+    """Kobrant started with `arguments` in `locale`, with the program's window ids for the pictures."""
 
-    def __init__(self, work, program, tape, report, arguments):
+    def __init__(self, work, program, tape, report, arguments, locale='C.UTF-8'):
         import pyatspi
         self.work, self.program, self.report = work, program, report
         self.log = open(os.path.join(work, 'kobrant-%d.log' % len(report.sessions)), 'w+b')
         environment = dict(os.environ, TAPE=tape, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
                            XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'),
                            XDG_RUNTIME_DIR=os.path.join(work, 'runtime'), QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
-                           QT_ACCESSIBILITY='1')
+                           QT_ACCESSIBILITY='1', LC_ALL=locale)
         self.process = subprocess.Popen([os.path.join(program, 'Kobrant')] + arguments, env=environment,
                                         stdout=self.log, stderr=subprocess.STDOUT, cwd=os.path.dirname(tape))
         report.sessions.append(self)
@@ -102,6 +103,11 @@ def pictures(work, demo, out, report):
     time.sleep(1)  # the page is laid out
     first.shoot('^Kobrant Help', os.path.join(out, 'help.png'))
     first.quit()
+
+    report.begin('the main window in German')
+    german = Session(work, program, archive, report, [], locale='de_DE.UTF-8')
+    german.shoot('^Kobrant$', os.path.join(out, 'main-window-de.png'))
+    german.quit()
 
     report.begin('the browser on the catalogue named on the command line, marked and searching')
     second = Session(work, program, archive, report, [catalogue])

@@ -57,10 +57,12 @@ JobInputs job;
 // What this job does with marked files already in its folder, chosen before it starts.
 std::atomic<ExistingFiles> existingFilesChoice{ExistingFiles::replace};
 
+constexpr int callFailureString = 569;
+
 // The text of a failed system call: its name and the errno value.
 QString callFailure(const char *call, int error)
 {
-    return QStringLiteral("%1 error: return code = %2").arg(QLatin1String(call)).arg(error);
+    return IResourceLibrary::loadString(callFailureString).arg(QLatin1String(call)).arg(error);
 }
 
 void enterPhase(JobWindow &window, JobPhase phase)

@@ -2,11 +2,16 @@
 
 #include "jobs/OutputLineKind.h"
 #include "jobs/ProgressLine.h"
+#include "platform/IResourceLibrary.h"
 
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr int errorString = 543;
+constexpr int warningString = 544;
+constexpr int differenceString = 545;
 
 constexpr int archiverFailedString = 404;
 constexpr int rewindFailedString = 415;
@@ -20,11 +25,11 @@ LineMark markOf(OutputLineKind kind)
 {
     switch (kind) {
     case OutputLineKind::error:
-        return {LineMark::Level::error, QStringLiteral("Error")};
+        return {LineMark::Level::error, IResourceLibrary::loadString(errorString)};
     case OutputLineKind::warning:
-        return {LineMark::Level::warning, QStringLiteral("Warning")};
+        return {LineMark::Level::warning, IResourceLibrary::loadString(warningString)};
     case OutputLineKind::difference:
-        return {LineMark::Level::warning, QStringLiteral("Difference")};
+        return {LineMark::Level::warning, IResourceLibrary::loadString(differenceString)};
     case OutputLineKind::ordinary:
         break;
     }

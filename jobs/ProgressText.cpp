@@ -4,8 +4,17 @@
 #include "platform/IResourceLibrary.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace {
+
+constexpr int workingString = 546;
+constexpr int workingFailedString = 547;
+constexpr int membersDoneString = 548;
+constexpr int bytesDoneString = 549;
+constexpr int failedString = 550;
+constexpr int elapsedString = 551;
+constexpr int timeLeftString = 552;
 
 constexpr int extractSummaryString = 440;
 constexpr int compareSummaryString = 441;
@@ -23,7 +32,7 @@ constexpr int showOnlyDifferencesString = 450;
 
 QString countText(std::uint64_t count)
 {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
+    return IResourceLibrary::locale().toString(static_cast<qulonglong>(count));
 }
 
 QString elapsedText(const ProgressSnapshot &progress)
@@ -52,21 +61,22 @@ QString clockText(std::chrono::seconds duration)
 
 QString progressText(const ProgressSnapshot &progress)
 {
-    const QString elapsed = elapsedText(progress) + QStringLiteral(" elapsed");
-    const QString failed =
-        progress.failedMembers != 0 ? QStringLiteral("%1 failed, ").arg(countText(progress.failedMembers)) : QString();
+    const QString elapsed = elapsedText(progress);
+    const QString failed = countText(progress.failedMembers);
     if (!progress.countsMembers)
-        return QStringLiteral("Working, ") + failed + elapsed;
-    QString text = QStringLiteral("%1 of %2 members, ")
-                       .arg(countText(progress.doneMembers), countText(progress.expected.members)) +
-                   failed;
+        return progress.failedMembers != 0 ? IResourceLibrary::loadString(workingFailedString).arg(failed, elapsed)
+                                           : IResourceLibrary::loadString(workingString).arg(elapsed);
+    QStringList parts{IResourceLibrary::loadString(membersDoneString)
+                          .arg(countText(progress.doneMembers), countText(progress.expected.members))};
+    if (progress.failedMembers != 0)
+        parts.append(IResourceLibrary::loadString(failedString).arg(failed));
     if (progress.expected.bytes != 0)
-        text +=
-            QStringLiteral("%1 of %2, ").arg(readableSize(progress.doneBytes), readableSize(progress.expected.bytes));
-    text += elapsed;
+        parts.append(IResourceLibrary::loadString(bytesDoneString)
+                         .arg(readableSize(progress.doneBytes), readableSize(progress.expected.bytes)));
+    parts.append(IResourceLibrary::loadString(elapsedString).arg(elapsed));
     if (const std::optional<std::chrono::seconds> left = remainingTime(progress))
-        text += QStringLiteral(", about %1 left").arg(clockText(*left));
-    return text;
+        parts.append(IResourceLibrary::loadString(timeLeftString).arg(clockText(*left)));
+    return parts.join(QStringLiteral(", "));
 }
 
 QString jobSummaryText(const ProgressSnapshot &progress, bool comparing)

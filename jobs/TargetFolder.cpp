@@ -49,7 +49,7 @@ QString local(const std::string &text)
 
 QString countText(std::uint64_t count)
 {
-    return QLocale(QLocale::English).toString(static_cast<qulonglong>(count));
+    return IResourceLibrary::locale().toString(static_cast<qulonglong>(count));
 }
 
 // Counts the files that exist below the folder open as `folder`, by their catalogue paths.

@@ -3,6 +3,7 @@
 #include "platform/CnrTreeLineStyle.h"
 #include "platform/ICnrModel.h"
 #include "platform/IFrameWindow.h"
+#include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
 
 #include <QFontMetrics>
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int containerString = 568;
 
 // Keeps the model's batch open while a record's callback runs.
 class Batch
@@ -93,7 +96,7 @@ void ICnrCtl::setUp()
     // Uniform rows let the view lay out a branch of 100,000 records without measuring each one.
     view->setUniformRowHeights(true);
     if (view->accessibleName().isEmpty())
-        view->setAccessibleName(QStringLiteral("Container"));
+        view->setAccessibleName(IResourceLibrary::loadString(containerString));
     connect(view, &QAbstractItemView::activated, this,
             [this](const QModelIndex &) { call(view->currentIndex(), &ICnrObj::opened); });
     connect(view, &QTreeView::expanded, this,
@@ -255,12 +258,22 @@ void ICnrCtl::setColumns(std::vector<ICnrColumn> columns)
         const int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) +
                             2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
                             2 * metrics.horizontalAdvance(QLatin1Char(' '));
+        int columnsWidth = 0;
         for (std::size_t column = 1; column < model->columns().size(); ++column) {
             const ICnrColumn &heading = model->columns()[column];
             const int width = std::max(metrics.horizontalAdvance(heading.widestText),
                                        header->fontMetrics().horizontalAdvance(heading.title));
             header->setSectionResizeMode(static_cast<int>(column), QHeaderView::Interactive);
             header->resizeSection(static_cast<int>(column), width + padding);
+            columnsWidth += width + padding;
+        }
+        // The first column stretches; at the view's least width it still shows its sample text
+        // beside an icon, two levels deep.
+        if (!model->columns().empty()) {
+            const int nameWidth = 2 * view->indentation() + view->iconSize().width() + padding +
+                                  metrics.horizontalAdvance(model->columns().front().widestText);
+            view->setMinimumWidth(nameWidth + columnsWidth + 2 * view->frameWidth() +
+                                  style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view));
         }
     });
 }

@@ -9,7 +9,8 @@
 #include <vector>
 
 // A column of a container's details view: its heading, the heading's tool tip, how its texts
-// align, and a sample of its widest usual text, from which the column takes its width.
+// align, and a sample of its widest usual text, from which the column takes its width (the first
+// column, which stretches, its least width).
 struct ICnrColumn
 {
     QString title;

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -25,6 +26,19 @@ const char controlIdProperty[] = "controlId";
 constexpr int cancelCommand = 2;
 constexpr int helpCommand = 3;
 
+// The layout gives the window its least size, but a wrapped text's height depends on its width:
+// at the least width it is tallest, and the window's least height makes room for all its lines.
+// Worked out again whenever the layout changes, as the layout's own least size then may grow.
+void keepWrappedTextsWhole(QWidget &window)
+{
+    QLayout *layout = window.layout();
+    if (layout == nullptr || !layout->hasHeightForWidth())
+        return;
+    layout->activate();
+    const QSize least = layout->totalMinimumSize();
+    window.setMinimumHeight(std::max(least.height(), layout->totalMinimumHeightForWidth(least.width())));
+}
+
 QWidget *loadTemplate(int templateId, QWidget *owner)
 {
     QFile file(IResourceLibrary::dialogTemplatePath(templateId));
@@ -38,6 +52,7 @@ QWidget *loadTemplate(int templateId, QWidget *owner)
         window->setWindowFlags(Qt::Dialog);
     for (QLabel *label : window->findChildren<QLabel *>())
         sayLabelText(*label);
+    keepWrappedTextsWhole(*window);
     // A template without a size of its own takes its layout's, now rather than when it shows, so
     // that it can be placed before it shows.
     if (!window->testAttribute(Qt::WA_Resized))
@@ -144,6 +159,11 @@ bool IFrameWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != frame)
         return false;
+    // A text shown or changed later can take more lines.
+    if (event->type() == QEvent::LayoutRequest) {
+        keepWrappedTextsWhole(*frame);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && isDialog) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)

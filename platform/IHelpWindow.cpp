@@ -26,6 +26,14 @@ namespace {
 const QString libraryMapRoot = QStringLiteral("/kobrant-help");
 const QString contentsPage = QStringLiteral("index.html");
 
+constexpr int backString = 560;
+constexpr int backTipString = 561;
+constexpr int forwardString = 562;
+constexpr int forwardTipString = 563;
+constexpr int contentsString = 564;
+constexpr int contentsTipString = 565;
+constexpr int helpPageString = 566;
+
 bool isInsideLibrary(const QUrl &url)
 {
     return url.scheme() == QLatin1String("qrc") && url.authority().isEmpty() &&
@@ -63,12 +71,13 @@ protected:
     }
 };
 
-QPushButton *navigationButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &text,
-                              const QString &toolTip)
+QPushButton *navigationButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, int textString,
+                              int toolTipString)
 {
+    const QString text = IResourceLibrary::loadString(textString);
     auto *button = new QPushButton(parent->style()->standardIcon(icon), text, parent);
     button->setObjectName(QLatin1String(name));
-    button->setToolTip(toolTip);
+    button->setToolTip(IResourceLibrary::loadString(toolTipString));
     button->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
@@ -107,18 +116,15 @@ void IHelpWindow::buildFrame()
     frame->setAttribute(Qt::WA_QuitOnClose, false);
     frame->resize(QSize(700, 620).boundedTo(availableAround(QPoint()).size()));
 
-    QPushButton *backButton = navigationButton(frame, "backButton", QStyle::SP_ArrowBack, QStringLiteral("&Back"),
-                                               QStringLiteral("The page shown before (Alt+Left)"));
+    QPushButton *backButton = navigationButton(frame, "backButton", QStyle::SP_ArrowBack, backString, backTipString);
     QPushButton *forwardButton =
-        navigationButton(frame, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("&Forward"),
-                         QStringLiteral("The page shown after (Alt+Right)"));
+        navigationButton(frame, "forwardButton", QStyle::SP_ArrowForward, forwardString, forwardTipString);
     QPushButton *contentsButton =
-        navigationButton(frame, "contentsButton", QStyle::SP_DirHomeIcon, QStringLiteral("&Contents"),
-                         QStringLiteral("The list of all help pages"));
+        navigationButton(frame, "contentsButton", QStyle::SP_DirHomeIcon, contentsString, contentsTipString);
 
     pages = new LibraryBrowser(frame);
     pages->setObjectName(QStringLiteral("helpPages"));
-    pages->setAccessibleName(QStringLiteral("Help page"));
+    pages->setAccessibleName(IResourceLibrary::loadString(helpPageString));
     // Links are followed here, so that one leading outside the library opens nothing.
     pages->setOpenLinks(false);
     pages->setOpenExternalLinks(false);
@@ -156,6 +162,10 @@ bool IHelpWindow::addLibraries(const QString &library)
     if (!QResource::registerResource(reinterpret_cast<const uchar *>(data.constData()), libraryMapRoot))
         return false;
     libraryData = std::move(data);
+    const QUrl languageRoot = libraryRoot().resolved(QUrl(IResourceLibrary::language() + QLatin1Char('/')));
+    pagesRoot = !IResourceLibrary::language().isEmpty() && hasPage(languageRoot.resolved(QUrl(contentsPage)))
+                    ? languageRoot
+                    : libraryRoot();
     if (hasPage(libraryRoot().resolved(QUrl(contentsPage))))
         return true;
     QResource::unregisterResource(reinterpret_cast<const uchar *>(libraryData.constData()), libraryMapRoot);
@@ -171,12 +181,12 @@ void IHelpWindow::setTitle(int stringId)
 void IHelpWindow::showWindowHelp(int templateId)
 {
     const QString page = table.value(templateId);
-    showPage(libraryRoot().resolved(QUrl(page.isEmpty() ? contentsPage : page)));
+    showPage(pagesRoot.resolved(QUrl(page.isEmpty() ? contentsPage : page)));
 }
 
 void IHelpWindow::showContents()
 {
-    showPage(libraryRoot().resolved(QUrl(contentsPage)));
+    showPage(pagesRoot.resolved(QUrl(contentsPage)));
 }
 
 QUrl IHelpWindow::currentPage() const
@@ -191,7 +201,7 @@ bool IHelpWindow::hasPage(const QUrl &page) const
 
 void IHelpWindow::showPage(const QUrl &page)
 {
-    const QUrl contents = libraryRoot().resolved(QUrl(contentsPage));
+    const QUrl contents = pagesRoot.resolved(QUrl(contentsPage));
     const QUrl shown = hasPage(page) ? page : contents;
     if (!hasPage(shown))
         return;

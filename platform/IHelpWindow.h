@@ -53,7 +53,9 @@ public:
     // Titles the window with string `stringId` of the resource library.
     void setTitle(int stringId);
 
-    // Shows the page for the window built from dialog template `templateId`.
+    // Shows the page for the window built from dialog template `templateId`. The pages are those of
+    // the resource library's language, in the help library's folder of that language
+    // ("de/main.html"), when the help library has that language's contents page; else the English.
     void showWindowHelp(int templateId);
     // Shows the contents page.
     void showContents();
@@ -71,6 +73,8 @@ private:
     void present();
 
     HelpTable table;
+    // Where the pages of the language shown are: libraryRoot(), or its folder of the language.
+    QUrl pagesRoot = libraryRoot();
     // The help library's bytes, registered from memory; empty until a library is added.
     QByteArray libraryData;
     QPointer<QWidget> frame;

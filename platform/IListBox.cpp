@@ -2,6 +2,7 @@
 
 #include "platform/IListBoxFollower.h"
 #include "platform/IListBoxModel.h"
+#include "platform/IResourceLibrary.h"
 #include "platform/ListFocusCursor.h"
 #include "platform/ListPlaceholder.h"
 #include "platform/UiThread.h"
@@ -10,6 +11,8 @@
 #include <QPalette>
 
 namespace {
+
+constexpr int outputString = 567;
 
 // Rows laid out in one turn of the event loop: a few milliseconds' work.
 constexpr int layoutBatchRows = 20000;
@@ -51,7 +54,7 @@ IListBox::IListBox(QListView *view) : listView(view), model(nullptr), menu(nullp
         new ListFocusCursor(listView);
         menu = new IListBoxMenu(listView, model);
         if (listView->accessibleName().isEmpty())
-            listView->setAccessibleName(QStringLiteral("Output"));
+            listView->setAccessibleName(IResourceLibrary::loadString(outputString));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/IListBoxModel.h"
 #include "platform/IMessageBox.h"
+#include "platform/IResourceLibrary.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -24,10 +25,20 @@ namespace {
 // The file is written in pieces of this size, not line by line.
 constexpr std::size_t writeChunk = 1024 * 1024;
 
+constexpr int saveTitleString = 553;
+constexpr int textFilesString = 554;
+constexpr int allFilesString = 555;
+constexpr int copyString = 556;
+constexpr int selectAllString = 557;
+constexpr int saveAsString = 558;
+constexpr int saveFailedString = 559;
+
 std::optional<QString> showSaveDialog(QWidget *owner)
 {
-    const QString path = QFileDialog::getSaveFileName(owner, QStringLiteral("Save Output As"), QString(),
-                                                      QStringLiteral("Text files (*.txt);;All files (*)"));
+    const QString filters = IResourceLibrary::loadString(textFilesString) + QStringLiteral(";;") +
+                            IResourceLibrary::loadString(allFilesString);
+    const QString path =
+        QFileDialog::getSaveFileName(owner, IResourceLibrary::loadString(saveTitleString), QString(), filters);
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -66,9 +77,9 @@ IListBoxMenu::IListBoxMenu(QListView *view, const IListBoxModel *model)
     : QObject(view), fileChooser(showSaveDialog), view(view), model(model)
 {
     view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    addAction(view, QStringLiteral("&Copy"), QKeySequence::Copy, [this] { copy(); });
-    addAction(view, QStringLiteral("Select &All"), QKeySequence::SelectAll, [this] { selectAll(); });
-    addAction(view, QStringLiteral("Save &As\u2026"), QKeySequence(), [this] { saveAs(); });
+    addAction(view, IResourceLibrary::loadString(copyString), QKeySequence::Copy, [this] { copy(); });
+    addAction(view, IResourceLibrary::loadString(selectAllString), QKeySequence::SelectAll, [this] { selectAll(); });
+    addAction(view, IResourceLibrary::loadString(saveAsString), QKeySequence(), [this] { saveAs(); });
 }
 
 void IListBoxMenu::copy() const
@@ -95,7 +106,7 @@ void IListBoxMenu::saveAs() const
     QString error;
     if (!writeLines(*path, error))
         IMessageBox(view->window())
-            .show(QStringLiteral("The output cannot be saved in %1: %2").arg(QDir::toNativeSeparators(*path), error),
+            .show(IResourceLibrary::loadString(saveFailedString).arg(QDir::toNativeSeparators(*path), error),
                   IMessageBox::Style::error);
 }
 

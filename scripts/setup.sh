@@ -9,9 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # cpack -G DEB in the build folder needs file and dpkg-shlibdeps (dpkg-dev) to find the libraries
-# that the package depends on.
+# that the package depends on. qt6-translations-l10n translates Qt's own dialogs and buttons.
 program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins
-                  qt6-wayland libgl-dev libarchive-dev tar python3 dpkg-dev file)
+                  qt6-wayland libgl-dev libarchive-dev tar python3 dpkg-dev file qt6-translations-l10n)
 # The end-to-end test drives the real program on a virtual X server through the accessibility bus
 # of a private session bus: xvfb, dbus-daemon and dbus-bin, at-spi2-core and python3-pyatspi. The
 # package test needs lintian, the format test git for the checkout's list of sources. bsdtar, from

@@ -71,6 +71,7 @@ TEST(JobProgressViewColourTest, FailuresShowInTheWarningColourOfTheTheme)
 {
     QApplication &application = ensureTestApplication();
     (void)application;
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     struct Theme
     {
         const char *name;

@@ -21,6 +21,7 @@ MarkedSummary someMarks()
 TEST(StartSummary, GoesOnTwoLinesWhereItDoesNotFitAndShortensOnlyWhatDoesNotFitALine)
 {
     ensureTestApplication();
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     const QFontMetrics metrics(QApplication::font());
     const QString directory = QStringLiteral("/srv/restore/projects/2024");
     const QString whole = startSummaryText(someMarks(), false, directory);

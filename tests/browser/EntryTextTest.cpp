@@ -1,6 +1,7 @@
 #include "browser/EntryText.h"
 
 #include "catalogue/WallClock.h"
+#include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace {
 
 TEST(EntryText, SizesReadAsPeopleReadThem)
 {
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     struct Case
     {
         std::uint64_t size;
@@ -86,8 +88,33 @@ TEST(EntryText, NamesShowApartWithEscapesWhereTheirBytesWouldNot)
         EXPECT_EQ(displayedName(c.name), QString::fromUtf8(c.shown)) << c.name;
 }
 
+// A text in German writes its numbers as German does, one in English as English does.
+TEST(EntryText, NumbersAreWrittenAsTheLanguageOfTheTextsWritesThem)
+{
+    struct Case
+    {
+        const char *language;
+        std::uint64_t size;
+        const char *readable;
+        const char *exact;
+    };
+    const Case cases[] = {
+        {"", 1'234'567, "1.2 MB", "1,234,567 bytes"},
+        {"de", 1'234'567, "1,2 MB", "1.234.567 Bytes"},
+        {"de", 999, "999 B", "999 Bytes"},
+        {"de", largestSize, "18446744,1 TB", "18.446.744.073.709.551.614 Bytes"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(loadBuiltResourceLibrary(QString::fromLatin1(c.language)));
+        EXPECT_EQ(readableSize(c.size), QString::fromUtf8(c.readable)) << c.language << " " << c.size;
+        EXPECT_EQ(exactSize(c.size), QString::fromUtf8(c.exact)) << c.language << " " << c.size;
+    }
+    ASSERT_TRUE(loadBuiltResourceLibrary());
+}
+
 TEST(EntryText, TimesReadAsTheCatalogueListsThem)
 {
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     struct Case
     {
         WallClockTime time;

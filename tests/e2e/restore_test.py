@@ -164,7 +164,9 @@ class Session:
         self.log = open(os.path.join(work, 'kobrant-%d.log' % len(report.sessions)), 'w+b')
         environment = dict(os.environ, TAPE=tape, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
                            XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'), XDG_RUNTIME_DIR=os.path.join(work, 'runtime'),
-                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_ACCESSIBILITY='1')
+                           QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_ACCESSIBILITY='1',
+                           # in English whatever the machine's locale: the steps read the English texts
+                           LC_ALL='C.UTF-8')
         self.process = subprocess.Popen([os.path.join(program, 'Kobrant')], env=environment, stdout=self.log,
                                         stderr=subprocess.STDOUT, cwd='/')
         report.sessions.append(self)

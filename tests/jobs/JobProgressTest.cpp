@@ -221,6 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Estimates, RemainingTimeTest, testing::ValuesIn(estimat
 
 TEST(ProgressTextTest, TellsCountsSizesAndTimes)
 {
+    ASSERT_TRUE(loadBuiltResourceLibrary());
     ProgressSnapshot progress;
     progress.expected = {3000, 2'000'000'000};
     progress.doneMembers = 1204;

@@ -137,6 +137,29 @@ TEST_F(IHelpWindowTest, ShowsThePageThatTheTableGivesEachWindow)
     }
 }
 
+// In German the pages come from the library's folder de/.
+TEST_F(IHelpWindowTest, ShowsThePagesOfTheLibrarysLanguage)
+{
+    IResourceLibrary::unload();
+    ASSERT_TRUE(loadBuiltResourceLibrary(QStringLiteral("de")));
+    PlainWindow window(100);
+    IHelpWindow help(helpTable, window);
+    ASSERT_TRUE(help.addLibraries(builtLibrary));
+    const QUrl german = IHelpWindow::libraryRoot().resolved(QUrl(QStringLiteral("de/")));
+    const std::pair<int, QUrl> cases[] = {{100, german.resolved(QUrl(QStringLiteral("main.html")))},
+                                          {999, german.resolved(QUrl(QStringLiteral("index.html")))},
+                                          {200, german.resolved(QUrl(QStringLiteral("options.html")))}};
+    for (const auto &[templateId, page] : cases) {
+        help.showWindowHelp(templateId);
+        EXPECT_EQ(help.currentPage(), page) << "template " << templateId;
+    }
+    help.showContents();
+    EXPECT_EQ(help.browser()->documentTitle(), QStringLiteral("Inhalt"));
+    EXPECT_TRUE(
+        help.browser()->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("help.css"))).isValid())
+        << "the style sheet beside the German pages";
+}
+
 TEST_F(IHelpWindowTest, F1ShowsThePageOfTheWindowThatHasTheFocus)
 {
     PlainWindow mainWindow(100);

@@ -24,6 +24,7 @@ class IListBoxMenuTest : public testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(libraryLoaded);
         view.resize(300, 200);
         view.show();
         view.activateWindow();
@@ -71,6 +72,8 @@ protected:
     static QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
     QApplication &application = ensureTestApplication();
+    // Before the list, whose menu takes its entries' texts from the library.
+    const bool libraryLoaded = loadBuiltResourceLibrary();
     QListView view;
     IListBox list{&view};
     QTemporaryDir folder;

@@ -38,8 +38,11 @@ class IListBoxTest : public ::testing::Test
 {
 protected:
     QApplication &application = ensureTestApplication();
+    const bool libraryLoaded = loadBuiltResourceLibrary();
     QListView view;
     IListBox list{&view};
+
+    void SetUp() override { ASSERT_TRUE(libraryLoaded); }
 };
 
 TEST_F(IListBoxTest, ABatchArrivesAsOneRangeOfRowsAfterTheLinesBefore)

@@ -38,9 +38,18 @@ protected:
     {
         ASSERT_TRUE(QResource::registerResource(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.hlp"), helpRoot));
         ASSERT_TRUE(QResource::registerResource(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"), libraryRoot));
-        QDirIterator pagesFound(QLatin1Char(':') + helpRoot, {QStringLiteral("*.html")}, QDir::Files);
+        pages = pagesIn(QString());
+    }
+
+    // The names of the pages in `folder` ("de/" for the German ones, empty for the English).
+    static QSet<QString> pagesIn(const QString &folder)
+    {
+        QSet<QString> names;
+        const QString path = QLatin1Char(':') + helpRoot + QLatin1Char('/') + folder;
+        QDirIterator pagesFound(path, {QStringLiteral("*.html")}, QDir::Files);
         while (pagesFound.hasNext())
-            pages.insert(pagesFound.next().mid(helpRoot.size() + 2));
+            names.insert(pagesFound.next().mid(path.size()));
+        return names;
     }
     void TearDown() override
     {
@@ -53,45 +62,75 @@ protected:
     QSet<QString> pages;
 };
 
+// The pages of each language: the English ones, and the German ones in the folder de/.
+const QString languageFolders[] = {QString(), QStringLiteral("de/")};
+
 TEST_F(HelpLibraryTest, EveryLinkAndPictureLeadsIntoTheLibrary)
 {
-    ASSERT_TRUE(pages.contains(QStringLiteral("index.html")));
-    for (const QString &name : pages) {
-        const QString source = page(name);
-        for (const QString &link : attributeValues(source, QStringLiteral("href"))) {
-            const QUrl url(link);
-            EXPECT_TRUE(url.scheme().isEmpty()) << name.toStdString() << ": " << link.toStdString() << " leads outside";
-            const QString target = url.path().isEmpty() ? name : url.path();
-            EXPECT_TRUE(QFile::exists(QLatin1Char(':') + helpRoot + QLatin1Char('/') + target))
-                << name.toStdString() << ": " << link.toStdString();
-            if (url.hasFragment()) {
-                EXPECT_TRUE(page(target).contains(QStringLiteral("<a name=\"%1\">").arg(url.fragment())))
-                    << name.toStdString() << ": no anchor for " << link.toStdString();
+    for (const QString &folder : languageFolders) {
+        const QSet<QString> folderPages = pagesIn(folder);
+        ASSERT_TRUE(folderPages.contains(QStringLiteral("index.html"))) << folder.toStdString();
+        for (const QString &shortName : folderPages) {
+            const QString name = folder + shortName;
+            const QString source = page(name);
+            for (const QString &link : attributeValues(source, QStringLiteral("href"))) {
+                const QUrl url(link);
+                EXPECT_TRUE(url.scheme().isEmpty())
+                    << name.toStdString() << ": " << link.toStdString() << " leads outside";
+                const QString target = url.path().isEmpty() ? name : folder + url.path();
+                EXPECT_TRUE(QFile::exists(QLatin1Char(':') + helpRoot + QLatin1Char('/') + target))
+                    << name.toStdString() << ": " << link.toStdString();
+                if (url.hasFragment()) {
+                    EXPECT_TRUE(page(target).contains(QStringLiteral("<a name=\"%1\">").arg(url.fragment())))
+                        << name.toStdString() << ": no anchor for " << link.toStdString();
+                }
             }
+            for (const QString &picture : attributeValues(source, QStringLiteral("src")))
+                EXPECT_TRUE(QFile::exists(QLatin1Char(':') + helpRoot + QLatin1Char('/') + folder + picture))
+                    << name.toStdString() << ": " << picture.toStdString();
         }
-        for (const QString &picture : attributeValues(source, QStringLiteral("src")))
-            EXPECT_TRUE(QFile::exists(QLatin1Char(':') + helpRoot + QLatin1Char('/') + picture))
-                << name.toStdString() << ": " << picture.toStdString();
+    }
+}
+
+// New English pages and sections are translated when they join: the failure names what is missing.
+TEST_F(HelpLibraryTest, EveryEnglishPageHasAGermanOneWithTheSameAnchors)
+{
+    const QSet<QString> german = pagesIn(QStringLiteral("de/"));
+    const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\">|id=\"([^\"]+)\""));
+    const auto anchors = [&anchor](const QString &source) {
+        QSet<QString> found;
+        for (const QRegularExpressionMatch &match : anchor.globalMatch(source))
+            found.insert(match.captured(1) + match.captured(2));
+        return found;
+    };
+    for (const QString &name : pages) {
+        EXPECT_TRUE(german.contains(name)) << "no German page " << name.toStdString();
+        const QSet<QString> missing = anchors(page(name)) - anchors(page(QStringLiteral("de/") + name));
+        EXPECT_TRUE(missing.isEmpty())
+            << "de/" << name.toStdString() << " lacks the sections "
+            << QStringList(missing.cbegin(), missing.cend()).join(QStringLiteral(", ")).toStdString();
     }
 }
 
 TEST_F(HelpLibraryTest, EveryPageHasATitleAndCanBeReachedFromTheContents)
 {
-    QSet<QString> reached{QStringLiteral("index.html")};
-    QStringList pending{QStringLiteral("index.html")};
-    while (!pending.isEmpty()) {
-        const QString name = pending.takeLast();
-        EXPECT_TRUE(page(name).contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>"))))
-            << name.toStdString();
-        for (const QString &link : attributeValues(page(name), QStringLiteral("href"))) {
-            const QString target = QUrl(link).path();
-            if (target.endsWith(QStringLiteral(".html")) && !reached.contains(target)) {
-                reached.insert(target);
-                pending.append(target);
+    for (const QString &folder : languageFolders) {
+        QSet<QString> reached{QStringLiteral("index.html")};
+        QStringList pending{QStringLiteral("index.html")};
+        while (!pending.isEmpty()) {
+            const QString name = pending.takeLast();
+            EXPECT_TRUE(page(folder + name).contains(QRegularExpression(QStringLiteral("<title>[^<]+</title>"))))
+                << folder.toStdString() << name.toStdString();
+            for (const QString &link : attributeValues(page(folder + name), QStringLiteral("href"))) {
+                const QString target = QUrl(link).path();
+                if (target.endsWith(QStringLiteral(".html")) && !reached.contains(target)) {
+                    reached.insert(target);
+                    pending.append(target);
+                }
             }
         }
+        EXPECT_EQ(reached, pagesIn(folder)) << folder.toStdString();
     }
-    EXPECT_EQ(reached, pages);
 }
 
 TEST_F(HelpLibraryTest, HelpTable1000GivesEveryWindowAPageOfTheLibrary)

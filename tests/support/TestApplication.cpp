@@ -42,9 +42,9 @@ QApplication &ensureTestApplication()
     return *application;
 }
 
-bool loadBuiltResourceLibrary()
+bool loadBuiltResourceLibrary(const QString &language)
 {
-    return IResourceLibrary::load(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"));
+    return IResourceLibrary::load(QStringLiteral(KOBRANT_PROGRAM_DIR "/Kobrant.dll"), language);
 }
 
 void whenEventLoopRuns(const std::function<bool()> &check)

@@ -8,8 +8,9 @@
 // thread that makes it becomes the user-interface thread.
 QApplication &ensureTestApplication();
 
-// Loads Kobrant.dll from the build's program folder; false when it is not there.
-bool loadBuiltResourceLibrary();
+// Loads Kobrant.dll from the build's program folder, in `language` ("de"; English when empty)
+// whatever the locale of the machine; false when it is not there.
+bool loadBuiltResourceLibrary(const QString &language = QString());
 
 // Runs `check` on the next turn of the event loop that is current then (a modal message box's,
 // say), and again every few milliseconds until it returns true.
