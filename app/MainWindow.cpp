@@ -3,6 +3,7 @@
 #include "app/Help.h"
 #include "app/StartSummary.h"
 #include "browser/MarkCounts.h"
+#include "jobs/ArchiveChoice.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
@@ -15,7 +16,9 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +28,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -41,12 +45,15 @@ constexpr int browseButtonId = 105;
 constexpr int markedTextId = 106;
 constexpr int progressBarId = 107;
 constexpr int progressTextId = 108;
+constexpr int archiveFieldId = 109;
+constexpr int archiveBrowseButtonId = 110;
 
 constexpr int startCommand = startButtonId;
 constexpr int stopCommand = stopButtonId;
 constexpr int catalogueCommand = catalogueButtonId;
 constexpr int optionsCommand = optionsButtonId;
 constexpr int browseCommand = browseButtonId;
+constexpr int archiveBrowseCommand = archiveBrowseButtonId;
 
 const QString programTitle = QStringLiteral("Kobrant");
 // What the empty output list says: the first step of every restore.
@@ -57,6 +64,8 @@ constexpr int compareCaptionString = 412;
 constexpr int replaceString = 456;
 constexpr int keepExistingString = 457;
 constexpr int keepNewerString = 458;
+constexpr int titleOfArchiveString = 601;
+constexpr int archiveDialogCaptionString = 602;
 
 // What the controls show in each phase of a job.
 struct ControlStates
@@ -81,6 +90,30 @@ QString showFolderDialog(QWidget *owner, const QString &start)
     return QFileDialog::getExistingDirectory(owner, QStringLiteral("Restore into"), start);
 }
 
+// Qt's open-file dialog for the archive, started on the file the field names or in its folder.
+std::optional<std::string> showArchiveDialog(QWidget *owner, const std::string &start)
+{
+    QFileDialog dialog(owner, IResourceLibrary::loadString(archiveDialogCaptionString));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QFileInfo field(QFile::decodeName(QByteArray::fromStdString(start)));
+    dialog.setDirectory(field.absolutePath());
+    if (field.isFile())
+        dialog.selectFile(field.absoluteFilePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+// How the title names an archive: a device by its whole path, which says more than "nst0"; a
+// file by its name.
+std::string archiveTitleName(const std::string &archive)
+{
+    if (archive.starts_with("/dev/"))
+        return archive;
+    return std::filesystem::path(archive).filename().string();
+}
+
 // Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
 // job may start at once: a previous function that has not quite returned yet is waited for. It
 // touches no control any more, so the wait is safe on any thread.
@@ -101,12 +134,15 @@ QString startButtonCaption()
     return IResourceLibrary::loadString(settings.compare != 0 ? compareCaptionString : extractCaptionString);
 }
 
-QString mainWindowTitle(const std::string &catalogueFile)
+QString mainWindowTitle(const std::string &catalogueFile, const std::string &archive)
 {
     if (catalogueFile.empty())
         return programTitle;
-    const std::string name = std::filesystem::path(catalogueFile).filename().string();
-    return QString::fromLocal8Bit(name) + QStringLiteral(" - ") + programTitle;
+    QString shown = QString::fromLocal8Bit(std::filesystem::path(catalogueFile).filename().string());
+    if (!archive.empty())
+        shown = IResourceLibrary::loadString(titleOfArchiveString)
+                    .arg(shown, QString::fromLocal8Bit(archiveTitleName(archive)));
+    return shown + QStringLiteral(" - ") + programTitle;
 }
 
 MainWindow::MainWindow(int templateId)
@@ -114,8 +150,9 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(fileSystemRoomAt),
-      writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
+      archiveField(*this, archiveFieldId), archiveBrowseButton(*this, archiveBrowseButtonId),
+      markedText(*this, markedTextId), folderChooser(showFolderDialog), archiveChooser(showArchiveDialog),
+      freeSpaceProbe(fileSystemRoomAt), writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
@@ -131,10 +168,13 @@ MainWindow::MainWindow(int templateId)
             takeMarksFromBrowser(summarizeMarks(browser.container));
     });
     connect(directoryField.widget(), &QLineEdit::textChanged, this, &MainWindow::showMarkedSummary);
+    connect(archiveField.widget(), &QLineEdit::textChanged, this, &MainWindow::showCatalogueInTitle);
+    connect(archiveField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
     centreOnDesktop(*this);
     startButton.setText(startButtonCaption());
     showJobPhase();
     directoryField.setBytes(settings.workingDirectory);
+    archiveField.setBytes(tapeVariableArchive(std::getenv("TAPE")));
     outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
@@ -175,6 +215,9 @@ bool MainWindow::handleCommand(int commandId)
         return true;
     case browseCommand:
         chooseDirectory();
+        return true;
+    case archiveBrowseCommand:
+        chooseArchive();
         return true;
     default:
         return false;
@@ -224,6 +267,18 @@ void MainWindow::chooseDirectory()
         directoryField.setText(chosen);
 }
 
+void MainWindow::chooseArchive()
+{
+    if (const std::optional<std::string> chosen = archiveChooser(widget(), archiveField.bytes()))
+        setArchive(*chosen);
+}
+
+void MainWindow::setArchive(const std::string &archive)
+{
+    archiveField.setBytes(archive);
+    showCatalogueInTitle();
+}
+
 void MainWindow::startFromDirectoryField()
 {
     // Enter in the field presses the default button, which Start is while it may be used.
@@ -256,7 +311,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::showCatalogueInTitle()
 {
-    widget()->setWindowTitle(mainWindowTitle(browser.shownCatalogue()));
+    widget()->setWindowTitle(mainWindowTitle(browser.shownCatalogue(), archiveField.bytes()));
 }
 
 bool MainWindow::closed()
@@ -277,6 +332,11 @@ void MainWindow::runJob()
 void MainWindow::captureOutput(const IThread::StopSignal &stop)
 {
     ::captureOutput(*this, pipeReadHandle, stop, &jobProgress);
+}
+
+std::string MainWindow::archiveBytes()
+{
+    return archiveField.bytes();
 }
 
 std::string MainWindow::directoryBytes()
@@ -358,6 +418,8 @@ void MainWindow::showJobPhase()
         optionsButton.enable(states.options);
         directoryField.enable(states.directoryField);
         browseButton.enable(states.browse);
+        archiveField.enable(states.directoryField);
+        archiveBrowseButton.enable(states.browse);
         progressView.showPhase(jobPhase);
     });
 }

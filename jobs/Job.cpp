@@ -2,6 +2,8 @@
 
 #include "browser/CatalogueFileDialog.h"
 #include "browser/DifferenceTable.h"
+#include "jobs/ArchiveAccess.h"
+#include "jobs/ArchiveChoice.h"
 #include "jobs/ArchiverArguments.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/JobWindow.h"
@@ -50,9 +52,20 @@ constexpr int cannotEnterString = 418;
 constexpr int noDirectoryString = 419;
 constexpr int cannotCreateString = 452;
 constexpr int notWritableString = 453;
+constexpr int archiveUnreadableString = 600;
 
 // What this job does with marked files already in its folder, chosen before it starts.
 std::atomic<ExistingFiles> existingFilesChoice{ExistingFiles::replace};
+
+// The archive of this job, taken from the archive field before it starts and read by the job
+// thread only after that: what the archiver and the tape utility are told of it (empty when they
+// find it by themselves), and whether it is a regular file, which no rewind touches.
+struct JobArchive
+{
+    std::string named;
+    bool regularFile = false;
+};
+JobArchive jobArchive;
 
 // The text of a failed system call: its name and the errno value.
 QString callFailure(const char *call, int error)
@@ -119,6 +132,19 @@ std::string fullFolderPath(const std::string &directory)
     if (directory.empty() || directory.front() == '/')
         return directory;
     return relativeFolderBase() + directory;
+}
+
+// Whether the archive field names an archive that can be read: false, with the path and the
+// reason shown and the job ended, when it does not.
+bool archiveAtHand(JobWindow &window, const std::string &archive)
+{
+    const ArchiveAccess access = probeArchive(archive);
+    if (access.error != 0) {
+        failEarly(window, IResourceLibrary::loadFailureString(archiveUnreadableString, archive, access.error));
+        return false;
+    }
+    jobArchive = {.named = archiveToName(archive, std::getenv("TAPE")), .regularFile = access.regularFile};
+    return true;
 }
 
 // Whether the folder `directory` is there to be entered: at once when it exists (or cannot be
@@ -224,13 +250,13 @@ SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession(
-        {.programPath = program.value,
-         .arguments = buildArchiverArguments(settings, catalogueFileName, archiverListFilePath(), existingFilesChoice),
-         .outputDescriptor = outputDescriptor,
-         .title = sessionTitle,
-         .terminationQueue = queueName,
-         .inheritedDescriptor = listFileDescriptor()});
+    return startChildSession({.programPath = program.value,
+                              .arguments = buildArchiverArguments(settings, catalogueFileName, archiverListFilePath(),
+                                                                  existingFilesChoice, jobArchive.named),
+                              .outputDescriptor = outputDescriptor,
+                              .title = sessionTitle,
+                              .terminationQueue = queueName,
+                              .inheritedDescriptor = listFileDescriptor()});
 }
 
 // One run of the archiver, from the termination queue to the end phase.
@@ -337,7 +363,7 @@ private:
         // stopped, below the failure's report.
         if (stopRequested != 0) {
             window.outputList().addAsLast(progressLine(stoppedString));
-            if (settings.rewindTape != 0 && !rewound) {
+            if (rewindsTape() && !rewound) {
                 rewindTapeIfSet();
                 window.outputList().addAsLast(progressLine(finishedString));
             }
@@ -348,10 +374,12 @@ private:
         endJob(window);
     }
 
+    static bool rewindsTape() { return settings.rewindTape != 0 && !jobArchive.regularFile; }
+
     void rewindTapeIfSet()
     {
-        if (settings.rewindTape != 0)
-            runTapeRewind(window, rewound, programDirectory);
+        if (rewindsTape())
+            runTapeRewind(window, rewound, programDirectory, jobArchive.named);
     }
 
     JobWindow &window;
@@ -373,6 +401,8 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
+    if (!archiveAtHand(window, window.archiveBytes()))
+        return;
     const std::string typed = window.directoryBytes();
     const std::string directory = fullFolderPath(typed);
     if (directory != typed)

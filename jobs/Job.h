@@ -26,7 +26,9 @@ extern std::atomic<int> pipeReadHandle;
 // The Start command, on the user-interface thread: enters the preparing phase and hands the
 // rest to the starter thread.
 void startJob(JobWindow &window);
-// On the starter thread: takes the directory field's folder as the working directory (a relative
+// On the starter thread: first checks that the archive field names an archive that can be read
+// (a missing or unreadable one is reported with its path and the reason, and ends the job). Then
+// takes the directory field's folder as the working directory (a relative
 // name below the program's folder, the same for every job; the field then shows the full path),
 // offers to create it for an extraction when it does not exist (No ends the job) and makes it
 // current. Before an extraction it says so and ends the job when the user may not write there,
@@ -36,8 +38,8 @@ void startJob(JobWindow &window);
 // and starts the job thread.
 void prepareJob(JobWindow &window);
 // On the job thread: runs TAR.EXE in a child session with its output in the window, waits for
-// its end, reports the result, rewinds the tape when asked to, and returns the window to idle,
-// or closes it when a close waits.
+// its end, reports the result, rewinds the tape when asked to (never a regular-file archive), and returns the window to
+// idle, or closes it when a close waits.
 void runJob(JobWindow &window);
 
 // The Stop command, on the user-interface thread: stops every child session.

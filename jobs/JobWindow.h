@@ -20,6 +20,8 @@ class JobWindow : public OutputWindow
 public:
     // The bytes of the directory field (IEntryField::bytes): the folder the archiver runs in.
     virtual std::string directoryBytes() = 0;
+    // The bytes of the archive field: the tape device or archive file the archiver reads.
+    virtual std::string archiveBytes() = 0;
     // Puts `directory` into the directory field: the full path of the folder a job runs in.
     virtual void showDirectory(const std::string &directory) = 0;
     // Writes the list file from the marks of the catalogue browser: a ListFileResult.

@@ -218,6 +218,8 @@ protected:
         listFolderDescriptor = listFolder.get();
         std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
 
+        // A device that can be read stands for the tape the archive field starts with.
+        setenv("TAPE", "/dev/null", 1);
         window.emplace();
         window->directoryField.setText(QString::fromStdString(workFolder().string()));
         markTheFile();
@@ -229,6 +231,7 @@ protected:
         // Stand-ins a test left waiting.
         stopAllChildSessions();
         window.reset();
+        unsetenv("TAPE");
         fs::current_path(previousDirectory);
         programDirectory = previousProgramDirectory;
         deleteListFile();
@@ -568,7 +571,8 @@ TEST_F(JobThreadedTest, AFolderWhoseNameIsNoUtf8IsTheFolderTheJobRunsIn)
 }
 
 // The whole road with the real archiver and tape utility of the build: the marked file comes
-// back into the directory field's folder.
+// back from the archive file chosen into the directory field's folder, and a file has no tape
+// to rewind.
 TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
 {
     fs::create_directory(root / "source");
@@ -581,14 +585,13 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
               0);
     markTheFile();
     programDirectory = KOBRANT_PROGRAM_DIR "/";
-    setenv("TAPE", archive.c_str(), 1);
+    window->setArchive(archive);
     settings.rewindTape = 1;
 
     runJob();
-    unsetenv("TAPE");
 
     EXPECT_EQ(readFile(workFolder() / "notes.txt"), "restored text\n");
-    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(402)}));
     EXPECT_TRUE(lines().back().startsWith(
         summaryPrefix + QStringLiteral("1 restored, 0 failed, 0 not found in the archive, 14 B, 0:0")))
         << lines().back().toStdString();
@@ -726,12 +729,11 @@ TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
               0);
     markTheFile();
     programDirectory = KOBRANT_PROGRAM_DIR "/";
-    setenv("TAPE", archive.c_str(), 1);
+    window->setArchive(archive);
     window->directoryField.setText(QString::fromStdString(small.string()));
     window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
 
     runJob();
-    unsetenv("TAPE");
     fs::current_path(previousDirectory);
     ::umount2(small.c_str(), MNT_DETACH);
 
@@ -1068,6 +1070,64 @@ TEST_F(JobThreadedTest, AFolderThatCannotBeEnteredStartsNothing)
     }
 }
 
+// An archive field that names nothing readable ends the job before anything is made or run:
+// the box gives the path and the reason.
+TEST_F(JobThreadedTest, AnArchiveThatCannotBeReadStartsNothing)
+{
+    placeArchiver(markRun(""));
+    const fs::path missingFolder = workFolder() / "new";
+    window->directoryField.setText(QString::fromStdString(missingFolder.string()));
+    struct Case
+    {
+        std::string archive;
+        int error;
+    };
+    const Case cases[] = {
+        {(root / "gone.tar").string(), ENOENT},
+        {root.string(), EISDIR},
+        {"", ENOENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.archive);
+        answerer.boxes.clear();
+        window->setArchive(c.archive);
+        runJob();
+        expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(600, c.archive, c.error));
+        EXPECT_FALSE(fs::exists(root / "archiver-ran"));
+        EXPECT_FALSE(fs::exists(missingFolder)) << "no question about the folder, nothing made";
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+}
+
+// The archive field decides what the archiver reads and what the tape utility rewinds; left as
+// TAPE names it, neither hears of it and the arguments are those of a job without the field.
+TEST_F(JobThreadedTest, TheArchiveFieldGoesToTheArchiverAndTheTapeUtility)
+{
+    placeArchiver("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'");
+    placeTapeUtility("printf '%s\\n' \"$TAPE\" >> '" + (root / "tapes").string() + "'");
+    settings.rewindTape = 1;
+    const std::string catalogue = (root / "archive.dir").string();
+    struct Case
+    {
+        std::string archive;
+        std::string named; // what -f and TAPE get; empty for none
+    };
+    const Case cases[] = {{"/dev/zero", "/dev/zero"}, {"/dev/null", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.archive);
+        fs::remove(root / "tapes");
+        window->setArchive(c.archive);
+        runJob();
+        std::string expected;
+        for (const std::string &argument :
+             buildArchiverArguments(settings, catalogue, archiverListFilePath(), ExistingFiles::replace, c.named))
+            expected += argument + "\n";
+        EXPECT_EQ(readFile(root / "args"), expected);
+        EXPECT_EQ(readFile(root / "tapes"), c.archive + "\n") << "the device in the field is rewound";
+    }
+}
+
 TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 {
     placeArchiver(markRun("pwd > '" + (root / "pwd").string() + "'"));
@@ -1187,7 +1247,7 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
               0);
     markTheFile();
     programDirectory = KOBRANT_PROGRAM_DIR "/";
-    setenv("TAPE", archive.c_str(), 1);
+    window->setArchive(archive);
     struct Case
     {
         const char *answer;
@@ -1218,7 +1278,6 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
         EXPECT_TRUE(output.back().startsWith(summaryPrefix + c.summary)) << output.back().toStdString();
         EXPECT_EQ(answerer.boxes.size(), 2u) << "the question and the end of the job";
     }
-    unsetenv("TAPE");
 }
 
 // The marks take in a folder whole and, in a second catalogue, a single file; what is already in

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 namespace {
 
 class MainWindowTest : public testing::Test
@@ -113,7 +117,76 @@ TEST_F(MainWindowTest, BrowseIsDisabledDuringAJobAsTheFieldIs)
         window.showJobPhase();
         EXPECT_EQ(window.browseButton.isEnabled(), phase == JobPhase::idle);
         EXPECT_EQ(window.browseButton.isEnabled(), window.directoryField.isEnabled());
+        EXPECT_EQ(window.archiveField.isEnabled(), phase == JobPhase::idle);
+        EXPECT_EQ(window.archiveBrowseButton.isEnabled(), phase == JobPhase::idle);
     }
+}
+
+// The archive field starts with what the archiver would read without it.
+TEST_F(MainWindowTest, TheArchiveFieldStartsWithTheTapeVariable)
+{
+    struct Case
+    {
+        const char *tape; // null: unset
+        std::string shown;
+    };
+    const Case cases[] = {
+        {nullptr, "/dev/nst0"}, {"", "/dev/nst0"}, {"/srv/caf\xe9 home.tar", "/srv/caf\xe9 home.tar"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        if (c.tape != nullptr)
+            ::setenv("TAPE", c.tape, 1);
+        MainWindow window(100);
+        ::unsetenv("TAPE");
+        EXPECT_EQ(window.archiveField.bytes(), c.shown);
+        EXPECT_EQ(window.archiveBytes(), c.shown);
+    }
+}
+
+TEST_F(MainWindowTest, TheArchiveIsChosenWithBrowseOrTyped)
+{
+    MainWindow window(100);
+    std::string startedFrom;
+    std::optional<std::string> answer = "/srv/backup/home.tar";
+    window.archiveChooser = [&](QWidget *owner, const std::string &start) {
+        EXPECT_EQ(owner, window.widget());
+        startedFrom = start;
+        return answer;
+    };
+    QTest::mouseClick(window.archiveBrowseButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(startedFrom, "/dev/nst0") << "from what the field shows";
+    EXPECT_EQ(window.archiveBytes(), "/srv/backup/home.tar");
+
+    answer.reset();
+    QTest::mouseClick(window.archiveBrowseButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(startedFrom, "/srv/backup/home.tar");
+    EXPECT_EQ(window.archiveBytes(), "/srv/backup/home.tar") << "Cancel keeps the field";
+
+    QLineEdit *field = window.archiveField.widget();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("/dev/st1"));
+    EXPECT_EQ(window.archiveBytes(), "/dev/st1");
+}
+
+TEST(MainWindowTitle, NamesTheCatalogueAndItsArchive)
+{
+    ensureTestApplication();
+    ASSERT_TRUE(loadBuiltResourceLibrary());
+    struct Case
+    {
+        std::string catalogue;
+        std::string archive;
+        QString title;
+    };
+    const Case cases[] = {
+        {"", "/dev/nst0", QStringLiteral("Kobrant")},
+        {"/backup/home.dir", "", QStringLiteral("home.dir - Kobrant")},
+        {"/backup/home.dir", "/srv/backup/home.tar", QStringLiteral("home.dir of home.tar - Kobrant")},
+        {"/backup/home.dir", "/dev/nst0", QStringLiteral("home.dir of /dev/nst0 - Kobrant")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mainWindowTitle(c.catalogue, c.archive), c.title) << c.catalogue << " " << c.archive;
 }
 
 TEST_F(MainWindowTest, TheEmptyOutputListSaysWhatToDoFirst)
