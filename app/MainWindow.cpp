@@ -2,6 +2,7 @@
 
 #include "app/Help.h"
 #include "app/StartSummary.h"
+#include "browser/CatalogueFileDialog.h"
 #include "browser/MarkCounts.h"
 #include "jobs/ArchiveChoice.h"
 #include "jobs/FreeSpace.h"
@@ -13,18 +14,21 @@
 #include "jobs/TargetFolder.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
+#include "settings/RememberedState.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
 #include <cerrno>
@@ -114,6 +118,27 @@ std::string archiveTitleName(const std::string &archive)
     return std::filesystem::path(archive).filename().string();
 }
 
+// Gives `window` the size and place kept for it, on the screen that shows its centre (the primary
+// screen when none does) and made smaller where that screen is smaller.
+void placeAsRemembered(IFrameWindow &window, const WindowPlace &place)
+{
+    window.widget()->resize(place.width, place.height);
+    window.moveTo({place.x, place.y});
+}
+
+WindowPlace placeOf(const IFrameWindow &window)
+{
+    const QRect place = window.geometry();
+    return {place.x(), place.y(), place.width(), place.height()};
+}
+
+// The catalogue file dialog, started from the folder of the last catalogue where the options'
+// mask names no folder of its own.
+std::optional<std::string> showRememberingCatalogueDialog(QWidget *owner, const std::string &mask)
+{
+    return showCatalogueFileDialog(owner, catalogueDialogStart(mask, rememberedState.catalogueFolder));
+}
+
 // Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
 // job may start at once: a previous function that has not quite returned yet is waited for. It
 // touches no control any more, so the wait is safe on any thread.
@@ -161,8 +186,11 @@ MainWindow::MainWindow(int templateId)
     summaryToolTip = summaryLabel->toolTip();
     summaryLabel->installEventFilter(this);
     connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
+    browser.fileChooser = showRememberingCatalogueDialog;
     connect(&browser, &CatalogueBrowser::loadFinished, this, [this] {
         showCatalogueInTitle();
+        if (const std::string shown = browser.shownCatalogue(); !shown.empty())
+            rememberedState.catalogueFolder = std::filesystem::path(shown).parent_path().string();
         // A load that ran on after the browser closed decides which marks Start takes now.
         if (!browser.widget()->isVisible())
             takeMarksFromBrowser(summarizeMarks(browser.container));
@@ -170,11 +198,22 @@ MainWindow::MainWindow(int templateId)
     connect(directoryField.widget(), &QLineEdit::textChanged, this, &MainWindow::showMarkedSummary);
     connect(archiveField.widget(), &QLineEdit::textChanged, this, &MainWindow::showCatalogueInTitle);
     connect(archiveField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
-    centreOnDesktop(*this);
+    if (rememberedState.mainWindow)
+        placeAsRemembered(*this, *rememberedState.mainWindow);
+    else
+        centreOnDesktop(*this);
+    QHeaderView *columns = browser.container.widget()->header();
+    const auto &widths = rememberedState.browserColumnWidths;
+    for (int column = 0; column < columns->count() && column < static_cast<int>(widths.size()); ++column) {
+        // The name column fills what the others leave.
+        if (columns->sectionResizeMode(column) == QHeaderView::Interactive)
+            columns->resizeSection(column, widths[static_cast<std::size_t>(column)]);
+    }
     startButton.setText(startButtonCaption());
     showJobPhase();
     directoryField.setBytes(settings.workingDirectory);
-    archiveField.setBytes(tapeVariableArchive(std::getenv("TAPE")));
+    archiveField.setBytes(!rememberedState.archive.empty() ? rememberedState.archive
+                                                           : tapeVariableArchive(std::getenv("TAPE")));
     outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
@@ -226,7 +265,11 @@ bool MainWindow::handleCommand(int commandId)
 
 void MainWindow::showCatalogueBrowser()
 {
-    centreOver(browser, geometry());
+    if (!browserShown && rememberedState.browserWindow)
+        placeAsRemembered(browser, *rememberedState.browserWindow);
+    else
+        centreOver(browser, geometry());
+    browserShown = true;
     browser.setFocus();
     browser.showModally();
     // While a load runs on in the closed browser its tree is no one's to start a job with.
@@ -277,6 +320,18 @@ void MainWindow::setArchive(const std::string &archive)
 {
     archiveField.setBytes(archive);
     showCatalogueInTitle();
+}
+
+void MainWindow::rememberState()
+{
+    rememberedState.archive = archiveToName(archiveField.bytes(), std::getenv("TAPE"));
+    rememberedState.mainWindow = placeOf(*this);
+    if (browserShown)
+        rememberedState.browserWindow = placeOf(browser);
+    const QHeaderView *columns = browser.container.widget()->header();
+    rememberedState.browserColumnWidths.clear();
+    for (int column = 0; column < columns->count(); ++column)
+        rememberedState.browserColumnWidths.push_back(columns->sectionSize(column));
 }
 
 void MainWindow::startFromDirectoryField()

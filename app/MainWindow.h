@@ -54,6 +54,11 @@ public:
     // choosing it would: the next job reads it, and the title names it.
     void setArchive(const std::string &archive);
 
+    // Puts what this window keeps for the next run into rememberedState (settings/RememberedState.h):
+    // the archive when it is not the one TAPE names, its place and the browser's, and the
+    // browser's column widths. The folder of the last catalogue is kept there as each load ends.
+    void rememberState();
+
     // The archiver's output and the program's progress and error lines.
     IListBox &outputList() override { return outputLines; }
 
@@ -148,6 +153,9 @@ private:
     MarkedSummary marks;
     // The summary's tool tip while nothing is marked, from the template.
     QString summaryToolTip;
+    // Whether the browser has been shown: it goes to its remembered place the first time, over
+    // this window after that, and only a shown browser's place is kept.
+    bool browserShown = false;
 };
 
 // The caption of the Start button for the current settings: compare or extract.

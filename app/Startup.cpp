@@ -7,6 +7,7 @@
 #include "platform/PrivateFolder.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/TerminationSignals.h"
+#include "settings/RememberedState.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -47,7 +48,10 @@ int runMainWindow(const std::string &catalogue)
         MainWindow mainWindow(mainWindowTemplate);
         if (!catalogue.empty())
             mainWindow.openCatalogueAtStart(catalogue);
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        mainWindow.rememberState();
+        saveRememberedState();
+        return status;
     } catch (const IResourceError &) {
         reportUnusableLibrary();
         return 1;
@@ -110,6 +114,7 @@ int runKobrant(const std::string &catalogue)
     listFolderDescriptor = listFileFolder->descriptor();
     if (loadSettings() != SettingsLoad::loaded)
         applyDefaultSettings();
+    loadRememberedState();
     const int status = runMainWindow(catalogue);
     listFolderDescriptor = -1;
     listFileFolder.reset();

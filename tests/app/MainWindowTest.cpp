@@ -2,22 +2,26 @@
 
 #include "jobs/Job.h"
 #include "platform/IResourceLibrary.h"
+#include "settings/RememberedState.h"
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -167,6 +171,47 @@ TEST_F(MainWindowTest, TheArchiveIsChosenWithBrowseOrTyped)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, QStringLiteral("/dev/st1"));
     EXPECT_EQ(window.archiveBytes(), "/dev/st1");
+}
+
+// The window opens where the last run left it, on the screen: a place off every screen comes back
+// onto it; the browser's columns other than the name have their widths back, and what the window
+// keeps of itself is what it shows.
+TEST_F(MainWindowTest, OpensWithWhatTheLastRunRemembered)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        WindowPlace place;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{screen.x() + 10, screen.y() + 20, 500, 320}, QRect(screen.x() + 10, screen.y() + 20, 500, 320)},
+        {{screen.x() + screen.width() + 5000, screen.y(), 500, 320},
+         QRect(screen.x() + screen.width() - 500, screen.y(), 500, 320)},
+    };
+    for (const Case &c : cases) {
+        rememberedState = RememberedState{};
+        rememberedState.archive = "/srv/backup/home.tar";
+        rememberedState.mainWindow = c.place;
+        rememberedState.browserColumnWidths = {10, 150, 170};
+        MainWindow window(100);
+        EXPECT_EQ(window.geometry(), c.expected);
+        EXPECT_EQ(window.archiveBytes(), "/srv/backup/home.tar") << "the remembered archive goes before TAPE";
+        const QHeaderView *header = window.browser.container.widget()->header();
+        ASSERT_EQ(header->count(), 3);
+        EXPECT_EQ(header->sectionSize(1), 150);
+        EXPECT_EQ(header->sectionSize(2), 170);
+
+        window.setArchive("/dev/nst0");
+        window.rememberState();
+        EXPECT_EQ(rememberedState.archive, "") << "the archive TAPE names is not kept";
+        EXPECT_EQ(rememberedState.mainWindow,
+                  (WindowPlace{c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height()}));
+        EXPECT_EQ(rememberedState.browserColumnWidths,
+                  (std::vector<int>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2)}));
+        EXPECT_EQ(rememberedState.browserWindow, std::nullopt) << "a browser never shown keeps no place";
+    }
+    rememberedState = RememberedState{};
 }
 
 TEST(MainWindowTitle, NamesTheCatalogueAndItsArchive)
