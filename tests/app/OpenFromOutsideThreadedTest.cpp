@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +68,8 @@ protected:
         ASSERT_TRUE(loadBuiltResourceLibrary());
         settings = Settings{};
         catalogueFileName.clear();
+        // The title names the archive too: the default tape.
+        ::unsetenv("TAPE");
         fs::create_directories(folder);
         std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
                                     "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
@@ -93,7 +96,7 @@ TEST_F(OpenFromOutsideTest, ACatalogueNamedAtStartShowsInTheBrowser)
         seen = true;
         EXPECT_TRUE(window.browser.widget()->isModal());
         EXPECT_EQ(tree.model()->rowCount(), 2);
-        EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+        EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir of /dev/nst0 - Kobrant"));
         window.browser.close();
         return true;
     });
@@ -132,7 +135,7 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     pumpEventsUntil([&browser] { return !browser.isLoading(); });
     EXPECT_EQ(tree.model()->rowCount(), 2);
     EXPECT_EQ(catalogueFileName, catalogue.string());
-    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir of /dev/nst0 - Kobrant"));
     EXPECT_EQ(browser.widget()->windowTitle(), QString::fromStdString("Catalogue - " + catalogue.string()));
 
     // A file that cannot be opened is reported, and the catalogue shown stays the one named.
@@ -146,7 +149,7 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     const std::unique_ptr<QMimeData> missing(filesData({QUrl::fromLocalFile(QStringLiteral("/nonexistent/x.dir"))}));
     EXPECT_TRUE(dropOnto(browser, *missing));
     pumpEventsUntil([&browser] { return !browser.isLoading(); });
-    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir of /dev/nst0 - Kobrant"));
     EXPECT_EQ(catalogueFileName, catalogue.string());
     EXPECT_EQ(tree.model()->rowCount(), 2);
 }
