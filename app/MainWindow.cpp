@@ -34,6 +34,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,6 +138,16 @@ WindowPlace placeOf(const IFrameWindow &window)
 std::optional<std::string> showRememberingCatalogueDialog(QWidget *owner, const std::string &mask)
 {
     return showCatalogueFileDialog(owner, catalogueDialogStart(mask, rememberedState.catalogueFolder));
+}
+
+// The size of the archive `path` when it is a regular file, for the share of it read; else 0.
+std::uint64_t archiveFileSize(const std::string &path)
+{
+    struct stat status
+    {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
 // Starts `function` on `thread`. The job's threads return to idle as their last step, and a new
@@ -504,7 +515,7 @@ int MainWindow::startJobThread()
 
 int MainWindow::startReaderThread()
 {
-    jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now());
+    jobProgress.start(markedWork, settings.verbose != 0, JobProgress::Clock::now(), archiveFileSize(archiveBytes()));
     return startThread(readerThread, [this](const IThread::StopSignal &stop) { captureOutput(stop); });
 }
 

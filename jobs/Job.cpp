@@ -2,6 +2,7 @@
 
 #include "browser/CatalogueFileDialog.h"
 #include "browser/DifferenceTable.h"
+#include "catalogue/ArchiverWords.h"
 #include "jobs/ArchiveAccess.h"
 #include "jobs/ArchiveChoice.h"
 #include "jobs/ArchiverArguments.h"
@@ -250,13 +251,16 @@ SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
     const SystemResult<std::string> program = findProgram(archiverName, programDirectory, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession({.programPath = program.value,
-                              .arguments = buildArchiverArguments(settings, catalogueFileName, archiverListFilePath(),
-                                                                  existingFilesChoice, jobArchive.named),
-                              .outputDescriptor = outputDescriptor,
-                              .title = sessionTitle,
-                              .terminationQueue = queueName,
-                              .inheritedDescriptor = listFileDescriptor()});
+    return startChildSession(
+        {.programPath = program.value,
+         .arguments = buildArchiverArguments(settings, catalogueFileName, archiverListFilePath(), existingFilesChoice,
+                                             jobArchive.named),
+         .outputDescriptor = outputDescriptor,
+         .title = sessionTitle,
+         .terminationQueue = queueName,
+         .inheritedDescriptor = listFileDescriptor(),
+         // The archiver says how far it has read, for the progress of a job whose members lie far apart.
+         .environment = {std::string(archiverWords::readReportVariable) + "=1"}});
 }
 
 // One run of the archiver, from the termination queue to the end phase.

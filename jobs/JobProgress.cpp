@@ -34,7 +34,7 @@ constexpr std::chrono::seconds estimateDelay{1};
 
 JobProgress::JobProgress(MemberLookup lookUp) : lookUp(std::move(lookUp)), classifier({}) {}
 
-void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now)
+void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now, std::uint64_t size)
 {
     memberPending = false;
     lastFailed.clear();
@@ -45,6 +45,8 @@ void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_po
          {&doneMembers, &doneBytes, &failedMembers, &differentMembers, &missingMembers, &namesNotFound, &keptMembers})
         counter->store(0, relaxed);
     countsMembers.store(namesMembers, relaxed);
+    archiveRead.store(0, relaxed);
+    archiveSize.store(size, relaxed);
     started.store(now.time_since_epoch().count(), relaxed);
     // Released last: a snapshot that sees the job running sees the rest of the new job too.
     running.store(true, std::memory_order_release);
@@ -76,6 +78,9 @@ void JobProgress::lineArrived(std::string_view line)
     case OutputLineKind::error:
         if (line.starts_with(archiverPrefix))
             messageArrived(line.substr(archiverPrefix.size()));
+        return;
+    case OutputLineKind::aside:
+        archiveRead.store(archiveReadReport(line).value_or(0), relaxed);
         return;
     }
 }
@@ -179,6 +184,8 @@ ProgressSnapshot JobProgress::snapshot(Clock::time_point now) const
     progress.namesNotFound = namesNotFound.load(relaxed);
     progress.keptMembers = keptMembers.load(relaxed);
     progress.countsMembers = countsMembers.load(relaxed);
+    progress.archiveRead = archiveRead.load(relaxed);
+    progress.archiveSize = archiveSize.load(relaxed);
     progress.ended = !runs;
     const Clock::time_point begin{Clock::duration(started.load(relaxed))};
     const Clock::time_point end = runs ? now : Clock::time_point{Clock::duration(ended.load(relaxed))};
@@ -199,13 +206,21 @@ std::optional<std::chrono::seconds> remainingTime(const ProgressSnapshot &progre
     return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(seconds + 0.5));
 }
 
+namespace {
+
+int permille(std::uint64_t done, std::uint64_t whole)
+{
+    if (whole == 0)
+        return 0;
+    return static_cast<int>(static_cast<double>(std::min(done, whole)) / static_cast<double>(whole) * 1000);
+}
+
+} // namespace
+
 int progressPermille(const ProgressSnapshot &progress)
 {
     const bool byBytes = progress.expected.bytes != 0;
-    const std::uint64_t expected = byBytes ? progress.expected.bytes : progress.expected.members;
-    const std::uint64_t done = byBytes ? progress.doneBytes : progress.doneMembers;
-    if (expected == 0)
-        return 0;
-    const double share = static_cast<double>(std::min(done, expected)) / static_cast<double>(expected);
-    return static_cast<int>(share * 1000);
+    const int members = byBytes ? permille(progress.doneBytes, progress.expected.bytes)
+                                : permille(progress.doneMembers, progress.expected.members);
+    return std::max(members, permille(progress.archiveRead, progress.archiveSize));
 }

@@ -25,6 +25,8 @@ LineMark markOf(OutputLineKind kind)
         return {LineMark::Level::warning, QStringLiteral("Warning")};
     case OutputLineKind::difference:
         return {LineMark::Level::warning, QStringLiteral("Difference")};
+    case OutputLineKind::aside:
+        return {LineMark::Level::aside, QStringLiteral("Progress")};
     case OutputLineKind::ordinary:
         break;
     }

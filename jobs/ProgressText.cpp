@@ -20,6 +20,7 @@ constexpr int differencesString = 447;
 constexpr int oneMissingFileString = 448;
 constexpr int missingFilesString = 449;
 constexpr int showOnlyDifferencesString = 450;
+constexpr int archiveReadString = 603;
 
 QString countText(std::uint64_t count)
 {
@@ -53,17 +54,21 @@ QString clockText(std::chrono::seconds duration)
 QString progressText(const ProgressSnapshot &progress)
 {
     const QString elapsed = elapsedText(progress) + QStringLiteral(" elapsed");
+    const QString read = progress.archiveRead != 0 && !progress.ended
+                             ? IResourceLibrary::loadString(archiveReadString).arg(readableSize(progress.archiveRead)) +
+                                   QStringLiteral(", ")
+                             : QString();
     const QString failed =
         progress.failedMembers != 0 ? QStringLiteral("%1 failed, ").arg(countText(progress.failedMembers)) : QString();
     if (!progress.countsMembers)
-        return QStringLiteral("Working, ") + failed + elapsed;
+        return QStringLiteral("Working, ") + failed + read + elapsed;
     QString text = QStringLiteral("%1 of %2 members, ")
                        .arg(countText(progress.doneMembers), countText(progress.expected.members)) +
                    failed;
     if (progress.expected.bytes != 0)
         text +=
             QStringLiteral("%1 of %2, ").arg(readableSize(progress.doneBytes), readableSize(progress.expected.bytes));
-    text += elapsed;
+    text += read + elapsed;
     if (const std::optional<std::chrono::seconds> left = remainingTime(progress))
         text += QStringLiteral(", about %1 left").arg(clockText(*left));
     return text;

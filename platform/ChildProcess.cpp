@@ -128,10 +128,8 @@ SystemResult<int> waitForChildProcess(pid_t processId)
 SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments,
                              const std::vector<std::string> &environment)
 {
-    const SystemResult<pid_t> started = spawnChildProcess(
-        programPath, arguments,
-        ChildProcessOptions{
-            .ownSession = false, .outputDescriptor = -1, .inheritedDescriptor = -1, .environment = environment});
+    const SystemResult<pid_t> started =
+        spawnChildProcess(programPath, arguments, ChildProcessOptions{.environment = environment});
     if (!started.succeeded())
         return SystemResult<int>::failure(started.error);
     return waitForChildProcess(started.value);

@@ -15,7 +15,7 @@ struct ChildProcessOptions
     // When not -1, passed to the child as its descriptor inheritedDescriptorNumber.
     int inheritedDescriptor = -1;
     // Variables set in the child's environment over the inherited ones, each "NAME=value".
-    std::vector<std::string> environment;
+    std::vector<std::string> environment{};
 };
 
 // The number under which the child gets ChildProcessOptions::inheritedDescriptor.

@@ -32,7 +32,7 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
                           ChildProcessOptions{.ownSession = true,
                                               .outputDescriptor = start.outputDescriptor,
                                               .inheritedDescriptor = start.inheritedDescriptor,
-                                              .environment = {}});
+                                              .environment = start.environment});
     if (!started.succeeded())
         return SystemResult<ChildSessionIds>::failure(started.error);
     const pid_t processId = started.value;

@@ -1128,6 +1128,19 @@ TEST_F(JobThreadedTest, TheArchiveFieldGoesToTheArchiverAndTheTapeUtility)
     }
 }
 
+// The archiver is asked to say how far it has read; what it says stands in the output as an aside
+// and neither counts a member nor fails one.
+TEST_F(JobThreadedTest, TheArchiversReportOfTheArchiveReadIsNoFailure)
+{
+    placeArchiver("[ \"$TAR_EXE_READ_REPORT\" = 1 ] && printf 'TAR.EXE: Archive read: 10240\\r\\n'\n"
+                  "printf 'notes.txt\\r\\n'");
+    runJob();
+    EXPECT_EQ(endedJobLines(), (QStringList{"TAR.EXE: Archive read: 10240", "notes.txt", kobrantLine(402)}));
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("1 restored, 0 failed")))
+        << lines().back().toStdString();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
+}
+
 TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
 {
     placeArchiver(markRun("pwd > '" + (root / "pwd").string() + "'"));
