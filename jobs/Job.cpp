@@ -136,12 +136,15 @@ std::string fullFolderPath(const std::string &directory)
 }
 
 // Whether the archive field names an archive that can be read: false, with the path and the
-// reason shown and the job ended, when it does not.
-bool archiveAtHand(JobWindow &window, const std::string &archive)
+// reason shown and the job ended, when it does not. A relative name lies in `directory`, where the
+// archiver and the tape utility run.
+bool archiveAtHand(JobWindow &window, const std::string &archive, const std::string &directory)
 {
-    const ArchiveAccess access = probeArchive(archive);
+    const std::string path =
+        archive.empty() || archive.front() == '/' || directory.empty() ? archive : directory + "/" + archive;
+    const ArchiveAccess access = probeArchive(path);
     if (access.error != 0) {
-        failEarly(window, IResourceLibrary::loadFailureString(archiveUnreadableString, archive, access.error));
+        failEarly(window, IResourceLibrary::loadFailureString(archiveUnreadableString, path, access.error));
         return false;
     }
     jobArchive = {.named = archiveToName(archive, std::getenv("TAPE")), .regularFile = access.regularFile};
@@ -405,14 +408,14 @@ void startJob(JobWindow &window)
 
 void prepareJob(JobWindow &window)
 {
-    if (!archiveAtHand(window, window.archiveBytes()))
-        return;
     const std::string typed = window.directoryBytes();
     const std::string directory = fullFolderPath(typed);
     if (directory != typed)
         window.showDirectory(directory);
     settings.workingDirectory = directory;
     existingFilesChoice = ExistingFiles::replace;
+    if (!archiveAtHand(window, window.archiveBytes(), directory))
+        return;
     if (!enterWorkingDirectory(window, directory))
         return;
     if (settings.compare == 0 && !extractionMayStart(window, directory))

@@ -26,9 +26,10 @@ extern std::atomic<int> pipeReadHandle;
 // The Start command, on the user-interface thread: enters the preparing phase and hands the
 // rest to the starter thread.
 void startJob(JobWindow &window);
-// On the starter thread: first checks that the archive field names an archive that can be read
-// (a missing or unreadable one is reported with its path and the reason, and ends the job). Then
-// takes the directory field's folder as the working directory (a relative
+// On the starter thread: takes the directory field's folder as the working directory and checks
+// that the archive field names an archive that can be read, a relative name in that folder, where
+// the archiver runs (a missing or unreadable one is reported with its path and the reason, and ends
+// the job before anything is made). Then it takes the directory field's folder as the working directory (a relative
 // name below the program's folder, the same for every job; the field then shows the full path),
 // offers to create it for an extraction when it does not exist (No ends the job) and makes it
 // current. Before an extraction it says so and ends the job when the user may not write there,

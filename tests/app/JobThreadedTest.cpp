@@ -1079,20 +1079,22 @@ TEST_F(JobThreadedTest, AnArchiveThatCannotBeReadStartsNothing)
     window->directoryField.setText(QString::fromStdString(missingFolder.string()));
     struct Case
     {
-        std::string archive;
+        std::string field;
+        std::string path;
         int error;
     };
     const Case cases[] = {
-        {(root / "gone.tar").string(), ENOENT},
-        {root.string(), EISDIR},
-        {"", ENOENT},
+        {(root / "gone.tar").string(), (root / "gone.tar").string(), ENOENT},
+        {root.string(), root.string(), EISDIR},
+        {"home.tar", (missingFolder / "home.tar").string(), ENOENT},
+        {"", "", ENOENT},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.archive);
+        SCOPED_TRACE(c.field);
         answerer.boxes.clear();
-        window->setArchive(c.archive);
+        window->setArchive(c.field);
         runJob();
-        expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(600, c.archive, c.error));
+        expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(600, c.path, c.error));
         EXPECT_FALSE(fs::exists(root / "archiver-ran"));
         EXPECT_FALSE(fs::exists(missingFolder)) << "no question about the folder, nothing made";
         EXPECT_EQ(controls(), idleControls);
@@ -1108,12 +1110,16 @@ TEST_F(JobThreadedTest, TheArchiveFieldGoesToTheArchiverAndTheTapeUtility)
     placeTapeUtility("printf '%s\\n' \"$TAPE\" >> '" + (root / "tapes").string() + "'");
     settings.rewindTape = 1;
     const std::string catalogue = (root / "archive.dir").string();
+    // A relative name is looked for in the folder restored into, where the archiver runs.
+    std::ofstream(workFolder() / "home.tar") << "archive";
     struct Case
     {
         std::string archive;
         std::string named; // what -f and TAPE get; empty for none
+        std::string rewound;
     };
-    const Case cases[] = {{"/dev/zero", "/dev/zero"}, {"/dev/null", ""}};
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero", "/dev/zero\n"}, {"/dev/null", "", "/dev/null\n"}, {"home.tar", "home.tar", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.archive);
         fs::remove(root / "tapes");
@@ -1124,7 +1130,7 @@ TEST_F(JobThreadedTest, TheArchiveFieldGoesToTheArchiverAndTheTapeUtility)
              buildArchiverArguments(settings, catalogue, archiverListFilePath(), ExistingFiles::replace, c.named))
             expected += argument + "\n";
         EXPECT_EQ(readFile(root / "args"), expected);
-        EXPECT_EQ(readFile(root / "tapes"), c.archive + "\n") << "the device in the field is rewound";
+        EXPECT_EQ(readFile(root / "tapes"), c.rewound) << "the device in the field is rewound, a file never";
     }
 }
 
