@@ -2,6 +2,7 @@
 
 #include "browser/CatalogueFileDialog.h"
 #include "catalogue/Catalogue.h"
+#include "settings/RememberedState.h"
 #include "settings/Settings.h"
 #include "tests/support/TestApplication.h"
 
@@ -104,6 +105,8 @@ TEST_F(OpenFromOutsideTest, ACatalogueNamedAtStartShowsInTheBrowser)
     EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("Kobrant")) << "nothing before the loop runs";
     pumpEventsUntil([&seen] { return seen; });
     EXPECT_EQ(catalogueFileName, catalogue.string()) << "what the job gives the archiver with -D";
+    EXPECT_EQ(rememberedState.catalogueFolder, folder.string()) << "where the file dialog opens next";
+    rememberedState = RememberedState{};
 }
 
 TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)

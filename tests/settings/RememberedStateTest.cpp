@@ -95,6 +95,9 @@ TEST_P(RememberedStateDamageTest, WhatCannotBeTakenFallsBackToTheDefault)
     EXPECT_EQ(readRememberedState(file().string()), GetParam().expected);
 }
 
+// Bytes of no text at all, zero bytes and a serialized value that claims more than there is included.
+constexpr char garbage[] = "\x00\xff[\x01\n=\x80@Variant(\x00\x00\x00\x7f\xff\xff\xff)\n[[\x00";
+
 const std::string goodArchive = "[Archive]\npath=@ByteArray(/srv/home.tar)\n";
 
 RememberedState withGoodArchive()
@@ -116,8 +119,7 @@ RememberedState handWritten()
 INSTANTIATE_TEST_SUITE_P(
     Cases, RememberedStateDamageTest,
     testing::Values(
-        DamageCase{
-            "GarbageBytes", std::string("\x00\xff[\x01\n=\x80@Variant(\x00\x00\x00\x7f\xff\xff\xff)\n[[\x00", 30), {}},
+        DamageCase{"GarbageBytes", std::string(garbage, sizeof garbage - 1), {}},
         DamageCase{"AHostileVariant",
                    "[Windows]\nmain=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xff\\xff)\nbrowser=@Rect(1 2\n" +
                        goodArchive,
