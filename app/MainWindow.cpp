@@ -337,8 +337,10 @@ void MainWindow::rememberState()
 {
     rememberedState.archive = archiveToName(archiveField.bytes(), std::getenv("TAPE"));
     rememberedState.mainWindow = placeOf(*this);
-    if (browserShown)
-        rememberedState.browserWindow = placeOf(browser);
+    // A browser never shown keeps what the last run left of it.
+    if (!browserShown)
+        return;
+    rememberedState.browserWindow = placeOf(browser);
     const QHeaderView *columns = browser.container.widget()->header();
     rememberedState.browserColumnWidths.clear();
     for (int column = 0; column < columns->count(); ++column)

@@ -55,8 +55,9 @@ public:
     void setArchive(const std::string &archive);
 
     // Puts what this window keeps for the next run into rememberedState (settings/RememberedState.h):
-    // the archive when it is not the one TAPE names, its place and the browser's, and the
-    // browser's column widths. The folder of the last catalogue is kept there as each load ends.
+    // the archive when it is not the one TAPE names, its place, and once the browser has been shown
+    // the browser's place and column widths. The folder of the last catalogue is kept there as each
+    // load ends.
     void rememberState();
 
     // The archiver's output and the program's progress and error lines.

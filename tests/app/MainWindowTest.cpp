@@ -25,6 +25,12 @@
 
 namespace {
 
+WindowPlace placeOf(const IFrameWindow &window)
+{
+    const QRect place = window.geometry();
+    return {place.x(), place.y(), place.width(), place.height()};
+}
+
 class MainWindowTest : public testing::Test
 {
 protected:
@@ -207,9 +213,23 @@ TEST_F(MainWindowTest, OpensWithWhatTheLastRunRemembered)
         EXPECT_EQ(rememberedState.archive, "") << "the archive TAPE names is not kept";
         EXPECT_EQ(rememberedState.mainWindow,
                   (WindowPlace{c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height()}));
+        EXPECT_EQ(rememberedState.browserColumnWidths, (std::vector<int>{10, 150, 170}))
+            << "a browser never shown keeps what was remembered";
+        EXPECT_EQ(rememberedState.browserWindow, std::nullopt);
+
+        // Shown and closed with a click, the browser keeps its place and widths.
+        whenEventLoopRuns([&window] {
+            if (!window.browser.widget()->isVisible())
+                return false;
+            window.browser.widget()->resize(600, 400);
+            window.browser.closeButton.widget()->click();
+            return true;
+        });
+        QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
+        window.rememberState();
+        EXPECT_EQ(rememberedState.browserWindow, placeOf(window.browser));
         EXPECT_EQ(rememberedState.browserColumnWidths,
                   (std::vector<int>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2)}));
-        EXPECT_EQ(rememberedState.browserWindow, std::nullopt) << "a browser never shown keeps no place";
     }
     rememberedState = RememberedState{};
 }
