@@ -1,11 +1,13 @@
 #include "app/MainWindow.h"
 
 #include "app/Help.h"
+#include "app/RememberedState.h"
 #include "app/StartSummary.h"
 #include "app/Startup.h"
 #include "browser/CatalogueFileDialog.h"
 #include "browser/DifferenceTable.h"
 #include "browser/MarkCounts.h"
+#include "jobs/ArchiveChoice.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
 #include "jobs/ListFile.h"
@@ -19,16 +21,22 @@
 #include "settings/Settings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -44,12 +52,15 @@ constexpr int browseButtonId = 105;
 constexpr int markedTextId = 106;
 constexpr int progressBarId = 107;
 constexpr int progressTextId = 108;
+constexpr int archiveFieldId = 109;
+constexpr int archiveBrowseButtonId = 110;
 
 constexpr int startCommand = startButtonId;
 constexpr int stopCommand = stopButtonId;
 constexpr int catalogueCommand = catalogueButtonId;
 constexpr int optionsCommand = optionsButtonId;
 constexpr int browseCommand = browseButtonId;
+constexpr int archiveBrowseCommand = archiveBrowseButtonId;
 
 const QString programTitle = QStringLiteral("Kobrant");
 // What the empty output list says: the first step of every restore.
@@ -62,6 +73,8 @@ constexpr int replaceString = 456;
 constexpr int keepExistingString = 457;
 constexpr int keepNewerString = 458;
 constexpr int unusedMarksString = 684;
+constexpr int titleOfArchiveString = 601;
+constexpr int archiveDialogCaptionString = 602;
 
 // What the controls show in each phase of a job.
 struct ControlStates
@@ -86,6 +99,61 @@ QString showFolderDialog(QWidget *owner, const QString &start)
     return QFileDialog::getExistingDirectory(owner, IResourceLibrary::loadString(folderDialogTitleString), start);
 }
 
+// Qt's open-file dialog for the archive, started on the file the field names or in its folder.
+std::optional<std::string> showArchiveDialog(QWidget *owner, const std::string &start)
+{
+    QFileDialog dialog(owner, IResourceLibrary::loadString(archiveDialogCaptionString));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QFileInfo field(QFile::decodeName(QByteArray::fromStdString(start)));
+    dialog.setDirectory(field.absolutePath());
+    if (field.isFile())
+        dialog.selectFile(field.absoluteFilePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+}
+
+// How the title names an archive: a device by its whole path, which says more than "nst0"; a
+// file by its name.
+std::string archiveTitleName(const std::string &archive)
+{
+    if (archive.starts_with("/dev/"))
+        return archive;
+    return std::filesystem::path(archive).filename().string();
+}
+
+// Gives `window` the size and place kept for it, on the screen that shows its centre (the primary
+// screen when none does) and made smaller where that screen is smaller.
+void placeAsRemembered(IFrameWindow &window, const WindowPlace &place)
+{
+    window.widget()->resize(place.width, place.height);
+    window.moveTo({place.x, place.y});
+}
+
+WindowPlace placeOf(const IFrameWindow &window)
+{
+    const QRect place = window.geometry();
+    return {place.x(), place.y(), place.width(), place.height()};
+}
+
+// The catalogue file dialog, started from the folder of the last catalogue where the options'
+// mask names no folder of its own.
+std::optional<std::string> showRememberingCatalogueDialog(QWidget *owner, const std::string &mask)
+{
+    return showCatalogueFileDialog(owner, catalogueDialogStart(mask, rememberedState.catalogueFolder));
+}
+
+// The size of the archive `path` when it is a regular file, for the share of it read; else 0.
+std::uint64_t archiveFileSize(const std::string &path)
+{
+    struct stat status
+    {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
 } // namespace
 
 QString startButtonCaption()
@@ -93,12 +161,15 @@ QString startButtonCaption()
     return IResourceLibrary::loadString(settings.compare != 0 ? compareCaptionString : extractCaptionString);
 }
 
-QString mainWindowTitle(const std::string &catalogueFile)
+QString mainWindowTitle(const std::string &catalogueFile, const std::string &archive)
 {
     if (catalogueFile.empty())
         return programTitle;
-    const std::string name = std::filesystem::path(catalogueFile).filename().string();
-    return QString::fromLocal8Bit(name) + QStringLiteral(" - ") + programTitle;
+    QString shown = QString::fromLocal8Bit(std::filesystem::path(catalogueFile).filename().string());
+    if (!archive.empty())
+        shown = IResourceLibrary::loadString(titleOfArchiveString)
+                    .arg(shown, QString::fromLocal8Bit(archiveTitleName(archive)));
+    return shown + QStringLiteral(" - ") + programTitle;
 }
 
 MainWindow::MainWindow(int templateId)
@@ -106,8 +177,9 @@ MainWindow::MainWindow(int templateId)
       outputLines(control<QListView>(outputListId)), startButton(*this, startButtonId),
       catalogueButton(*this, catalogueButtonId), stopButton(*this, stopButtonId), optionsButton(*this, optionsButtonId),
       helpButton(*this, helpButtonId), directoryField(*this, directoryFieldId), browseButton(*this, browseButtonId),
-      markedText(*this, markedTextId), folderChooser(showFolderDialog), freeSpaceProbe(fileSystemRoomAt),
-      writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
+      archiveField(*this, archiveFieldId), archiveBrowseButton(*this, archiveBrowseButtonId),
+      markedText(*this, markedTextId), folderChooser(showFolderDialog), archiveChooser(showArchiveDialog),
+      freeSpaceProbe(fileSystemRoomAt), writeProbe(::folderWriteError), jobProgress(catalogueMemberBytes),
       progressView(jobProgress, *control<QProgressBar>(progressBarId), *control<QLabel>(progressTextId)), browser(*this)
 {
     widget()->setWindowIcon(QApplication::windowIcon());
@@ -116,17 +188,34 @@ MainWindow::MainWindow(int templateId)
     summaryToolTip = summaryLabel->toolTip();
     summaryLabel->installEventFilter(this);
     connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
+    browser.fileChooser = showRememberingCatalogueDialog;
     connect(&browser, &CatalogueBrowser::loadFinished, this, [this] {
         showCatalogueInTitle();
+        if (const std::string shown = browser.shownCatalogue(); !shown.empty())
+            rememberedState.catalogueFolder = std::filesystem::path(shown).parent_path().string();
         // A load that ran on after the browser closed decides which marks Start takes now.
         if (!browser.widget()->isVisible())
             takeMarksFromBrowser(summarizeMarks(browser.container));
     });
     connect(directoryField.widget(), &QLineEdit::textChanged, this, &MainWindow::showMarkedSummary);
-    centreOnDesktop(*this);
+    connect(archiveField.widget(), &QLineEdit::textChanged, this, &MainWindow::showCatalogueInTitle);
+    connect(archiveField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
+    if (rememberedState.mainWindow)
+        placeAsRemembered(*this, *rememberedState.mainWindow);
+    else
+        centreOnDesktop(*this);
+    QHeaderView *columns = browser.container.widget()->header();
+    const auto &widths = rememberedState.browserColumnWidths;
+    for (int column = 0; column < columns->count() && column < static_cast<int>(widths.size()); ++column) {
+        // The name column fills what the others leave.
+        if (columns->sectionResizeMode(column) == QHeaderView::Interactive)
+            columns->resizeSection(column, widths[static_cast<std::size_t>(column)]);
+    }
     startButton.setText(startButtonCaption());
     showJobPhase();
     directoryField.setBytes(settings.workingDirectory);
+    archiveField.setBytes(!rememberedState.archive.empty() ? rememberedState.archive
+                                                           : tapeVariableArchive(std::getenv("TAPE")));
     outputLines.setLineMarker(outputLineMarker());
     helpWindow = setUpHelp(*this);
     if (helpAvailable == 0)
@@ -168,6 +257,9 @@ bool MainWindow::handleCommand(int commandId)
     case browseCommand:
         chooseDirectory();
         return true;
+    case archiveBrowseCommand:
+        chooseArchive();
+        return true;
     default:
         return false;
     }
@@ -177,6 +269,7 @@ JobInputs MainWindow::jobInputs()
 {
     return {.options = settings,
             .directory = directoryField.bytes(),
+            .archive = archiveField.bytes(),
             .catalogueFile = catalogueFileName,
             .programFolder = programDirectory,
             .differences = &compareDifferences(),
@@ -185,7 +278,11 @@ JobInputs MainWindow::jobInputs()
 
 void MainWindow::showCatalogueBrowser()
 {
-    centreOver(browser, geometry());
+    if (!browserShown && rememberedState.browserWindow)
+        placeAsRemembered(browser, *rememberedState.browserWindow);
+    else
+        centreOver(browser, geometry());
+    browserShown = true;
     browser.setFocus();
     browser.showModally();
     // While a load runs on in the closed browser its tree is no one's to start a job with.
@@ -226,6 +323,32 @@ void MainWindow::chooseDirectory()
         directoryField.setText(chosen);
 }
 
+void MainWindow::chooseArchive()
+{
+    if (const std::optional<std::string> chosen = archiveChooser(widget(), archiveField.bytes()))
+        setArchive(*chosen);
+}
+
+void MainWindow::setArchive(const std::string &archive)
+{
+    archiveField.setBytes(archive);
+    showCatalogueInTitle();
+}
+
+void MainWindow::rememberState()
+{
+    rememberedState.archive = archiveToName(archiveField.bytes(), std::getenv("TAPE"));
+    rememberedState.mainWindow = placeOf(*this);
+    // A browser never shown keeps what the last run left of it.
+    if (!browserShown)
+        return;
+    rememberedState.browserWindow = placeOf(browser);
+    const QHeaderView *columns = browser.container.widget()->header();
+    rememberedState.browserColumnWidths.clear();
+    for (int column = 0; column < columns->count(); ++column)
+        rememberedState.browserColumnWidths.push_back(columns->sectionSize(column));
+}
+
 void MainWindow::startFromDirectoryField()
 {
     // Enter in the field presses the default button, which Start is while it may be used.
@@ -258,7 +381,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 void MainWindow::showCatalogueInTitle()
 {
-    widget()->setWindowTitle(mainWindowTitle(browser.shownCatalogue()));
+    widget()->setWindowTitle(mainWindowTitle(browser.shownCatalogue(), archiveField.bytes()));
 }
 
 bool MainWindow::closed()
@@ -369,6 +492,8 @@ void MainWindow::showJobPhase()
         optionsButton.enable(states.options);
         directoryField.enable(states.directoryField);
         browseButton.enable(states.browse);
+        archiveField.enable(states.directoryField);
+        archiveBrowseButton.enable(states.browse);
         progressView.showPhase(jobPhase);
     });
 }
@@ -393,7 +518,7 @@ SystemResult<void> MainWindow::startJobThread()
 
 SystemResult<void> MainWindow::startReaderThread(const JobInputs &job)
 {
-    job.progress->start(markedWork, job.options.verbose != 0, JobProgress::Clock::now());
+    job.progress->start(markedWork, job.options.verbose != 0, JobProgress::Clock::now(), archiveFileSize(job.archive));
     return readerThread.restart(
         [this, &job](const IThread::StopSignal &stop) { ::captureOutput(*this, pipeReadHandle, stop, job); });
 }

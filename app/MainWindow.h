@@ -24,7 +24,7 @@
 
 // The window the program opens at start: the archiver's output, the directory in which the
 // archiver runs, and the buttons that start and stop a job, open the catalogue browser and
-// the options dialog, and give help. Its title names the catalogue the browser shows.
+// the options dialog, and give help. Its title names the catalogue the browser shows and its archive.
 class MainWindow : public IFrameWindow, public JobWindow
 {
     Q_OBJECT
@@ -39,6 +39,9 @@ public:
     // What tells whether this user may write into a folder: jobs/TargetFolder.h unless a test
     // answers, as the tests run as root, who may write anywhere.
     using WriteProbe = std::function<SystemResult<void>(const std::string &directory)>;
+    // What picks the archive file, given the owner window and the archive field's bytes: the full
+    // path chosen, or nothing on Cancel. Qt's file dialog unless a test answers it.
+    using ArchiveChooser = std::function<std::optional<std::string>(QWidget *owner, const std::string &start)>;
 
     explicit MainWindow(int templateId);
     ~MainWindow() override;
@@ -46,6 +49,16 @@ public:
     // Once the message loop runs: loads `fileName` into the browser and shows the browser, as
     // the catalogue button does. For a catalogue named on the command line.
     void openCatalogueAtStart(const std::string &fileName);
+
+    // Puts `archive` (bytes, a file's path or a tape device) into the archive field, as a user
+    // choosing it would: the next job reads it, and the title names it.
+    void setArchive(const std::string &archive);
+
+    // Puts what this window keeps for the next run into rememberedState (settings/RememberedState.h):
+    // the archive when it is not the one TAPE names, its place, and once the browser has been shown
+    // the browser's place and column widths. The folder of the last catalogue is kept there as each
+    // load ends.
+    void rememberState();
 
     // The archiver's output and the program's progress and error lines.
     IListBox &outputList() override { return outputLines; }
@@ -89,8 +102,11 @@ public:
     IPushButton helpButton;
     IEntryField directoryField;
     IPushButton browseButton;
+    IEntryField archiveField;
+    IPushButton archiveBrowseButton;
     IStaticText markedText;
     FolderChooser folderChooser;
+    ArchiveChooser archiveChooser;
     FreeSpaceProbe freeSpaceProbe;
     WriteProbe writeProbe;
     // What the marks ask of the job, worked out with the list file; counted by the reader.
@@ -123,6 +139,7 @@ private:
     void takeMarksFromBrowser(const MarkedSummary &summary);
     void showOptionsDialog();
     void chooseDirectory();
+    void chooseArchive();
     void startFromDirectoryField();
     void showCatalogueInTitle();
     void showMarkedSummary();
@@ -138,11 +155,16 @@ private:
     MarkedSummary marksOfLastJob;
     // The summary's tool tip while nothing is marked, from the template.
     QString summaryToolTip;
+    // Whether the browser has been shown: it goes to its remembered place the first time, over
+    // this window after that, and only a shown browser's place is kept.
+    bool browserShown = false;
 };
 
 // The caption of the Start button for the current settings: compare or extract.
 QString startButtonCaption();
 
-// The main window's title for the catalogue file shown: its name and the program's
-// ("home.dir - Kobrant"), or the program's alone while none is.
-QString mainWindowTitle(const std::string &catalogueFile);
+// The main window's title for the catalogue file shown and the archive it is read from: their
+// names and the program's ("home.dir of home.tar - Kobrant"; a device whole, as in "home.dir of
+// /dev/nst0 - Kobrant"), the catalogue's alone while the archive field is empty, or the program's
+// alone while no catalogue is shown.
+QString mainWindowTitle(const std::string &catalogueFile, const std::string &archive = {});

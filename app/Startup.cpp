@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "app/RememberedState.h"
 #include "jobs/ListFile.h"
 #include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
@@ -47,7 +48,10 @@ int runMainWindow(const std::string &catalogue)
         MainWindow mainWindow(mainWindowTemplate);
         if (!catalogue.empty())
             mainWindow.openCatalogueAtStart(catalogue);
-        return QApplication::exec();
+        const int status = QApplication::exec();
+        mainWindow.rememberState();
+        saveRememberedState();
+        return status;
     } catch (const IResourceError &) {
         reportUnusableLibrary();
         return 1;
@@ -120,6 +124,7 @@ int runKobrant(const std::string &catalogue)
     listFolderDescriptor = listFileFolder->descriptor();
     if (loadSettings() != SettingsLoad::loaded)
         applyDefaultSettings();
+    loadRememberedState();
     const int status = runMainWindow(catalogue);
     listFolderDescriptor = -1;
     listFileFolder.reset();

@@ -15,7 +15,8 @@ bool programIsEnding();
 
 // The rest of start-up, once the application object exists: loads Kobrant.dll from the current
 // directory, makes the private folder of the list file, loads Kobrant.ini (or the defaults),
-// opens the main window, loads `catalogue` into the browser and shows it when one is named, and
-// runs the message loop until the main window is closed. Returns the process's exit status: 0
+// reads what the last run remembered (kobrant.conf), opens the main window, loads `catalogue`
+// into the browser and shows it when one is named, runs the message loop until the main window is
+// closed, and writes what this run remembers. Returns the process's exit status: 0
 // after the main window was closed, 1 when start-up could not open it.
 int runKobrant(const std::string &catalogue = {});

@@ -25,6 +25,16 @@ void startCatalogueDialogFrom(QFileDialog &dialog, const std::string &mask)
     }
 }
 
+std::string catalogueDialogStart(const std::string &mask, const std::string &lastFolder)
+{
+    const std::string::size_type slash = mask.rfind('/');
+    const bool ownFolder = slash != std::string::npos && slash != 0;
+    if (ownFolder || lastFolder.empty())
+        return mask;
+    const std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
+    return lastFolder + (lastFolder.ends_with('/') ? "" : "/") + pattern;
+}
+
 std::optional<std::string> showFileDialog(QWidget *owner, const std::string &start, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(owner);

@@ -42,4 +42,11 @@ inline constexpr std::string_view newerKeptEnd = "' is newer or same age";
 inline constexpr std::string_view leadingSlashRemoved = "Removing leading `/' from member names";
 inline constexpr std::string_view leadingSlashRemovedFromLinks = "Removing leading `/' from hard link targets";
 
+// While the environment variable readReportVariable is "1", the archiver tells every second how far
+// it has read the archive, on standard error, in a line of its own: the prefix, this, and the bytes
+// of the archive read so far in decimal (of a compressed archive, the compressed bytes), as in
+// "TAR.EXE: Archive read: 1048576". Nothing else about the run changes.
+inline constexpr std::string_view archiveRead = "Archive read: ";
+inline constexpr char readReportVariable[] = "TAR_EXE_READ_REPORT";
+
 } // namespace archiverWords

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 std::vector<std::string> buildArchiverArguments(const Settings &settings, const std::string &catalogueFileName,
-                                                const std::string &listFileName, ExistingFiles existingFiles)
+                                                const std::string &listFileName, ExistingFiles existingFiles,
+                                                const std::string &archiveToName)
 {
     std::vector<std::string> arguments;
     if (settings.optionP != 0)
@@ -19,6 +20,10 @@ std::vector<std::string> buildArchiverArguments(const Settings &settings, const 
         // Only a hand-made settings file holds a negative factor; it is passed on as unsigned.
         arguments.emplace_back("-b");
         arguments.push_back(std::to_string(static_cast<std::uint32_t>(settings.blockingFactor)));
+    }
+    if (!archiveToName.empty()) {
+        arguments.emplace_back("-f");
+        arguments.push_back(archiveToName);
     }
     if (settings.useCatalogue != 0)
         arguments.push_back("-D" + catalogueFileName);

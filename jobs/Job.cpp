@@ -1,6 +1,9 @@
 #include "jobs/Job.h"
 
 #include "browser/DifferenceTable.h"
+#include "catalogue/ArchiverWords.h"
+#include "jobs/ArchiveAccess.h"
+#include "jobs/ArchiveChoice.h"
 #include "jobs/ArchiverArguments.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/JobProgress.h"
@@ -49,6 +52,7 @@ constexpr int cannotEnterString = 418;
 constexpr int noDirectoryString = 419;
 constexpr int cannotCreateString = 452;
 constexpr int notWritableString = 453;
+constexpr int archiveUnreadableString = 600;
 
 // The inputs of the job under way, or of the last one: set by startJob while no job runs, and read
 // by the job's threads, which start after it.
@@ -58,6 +62,16 @@ JobInputs job;
 std::atomic<ExistingFiles> existingFilesChoice{ExistingFiles::replace};
 
 constexpr int callFailureString = 569;
+
+// The archive of this job, taken from the job's inputs before it starts and read by the job
+// thread only after that: what the archiver and the tape utility are told of it (empty when they
+// find it by themselves), and whether it is a regular file, which no rewind touches.
+struct JobArchive
+{
+    std::string named;
+    bool regularFile = false;
+};
+JobArchive jobArchive;
 
 // The text of a failed system call: its name and the errno value.
 QString callFailure(const char *call, int error)
@@ -124,6 +138,22 @@ std::string fullFolderPath(const std::string &directory)
     if (directory.empty() || directory.front() == '/')
         return directory;
     return relativeFolderBase() + directory;
+}
+
+// Whether the archive field names an archive that can be read: false, with the path and the
+// reason shown and the job ended, when it does not. A relative name lies in `directory`, where the
+// archiver and the tape utility run.
+bool archiveAtHand(JobWindow &window, const std::string &archive, const std::string &directory)
+{
+    const std::string path =
+        archive.empty() || archive.front() == '/' || directory.empty() ? archive : directory + "/" + archive;
+    const ArchiveAccess access = probeArchive(path);
+    if (access.error != 0) {
+        failEarly(window, IResourceLibrary::loadFailureString(archiveUnreadableString, path, access.error));
+        return false;
+    }
+    jobArchive = {.named = archiveToName(archive, std::getenv("TAPE")), .regularFile = access.regularFile};
+    return true;
 }
 
 // Whether the folder `directory` is there to be entered: at once when it exists (or cannot be
@@ -229,13 +259,16 @@ SystemResult<ChildSessionIds> startArchiver(int outputDescriptor)
     const SystemResult<std::string> program = findProgram(archiverName, job.programFolder, std::getenv("PATH"));
     if (!program.succeeded())
         return SystemResult<ChildSessionIds>::failure(program.error);
-    return startChildSession({.programPath = program.value,
-                              .arguments = buildArchiverArguments(job.options, job.catalogueFile,
-                                                                  archiverListFilePath(), existingFilesChoice),
-                              .outputDescriptor = outputDescriptor,
-                              .title = sessionTitle,
-                              .terminationQueue = queueName,
-                              .inheritedDescriptor = listFileDescriptor()});
+    return startChildSession(
+        {.programPath = program.value,
+         .arguments = buildArchiverArguments(job.options, job.catalogueFile, archiverListFilePath(),
+                                             existingFilesChoice, jobArchive.named),
+         .outputDescriptor = outputDescriptor,
+         .title = sessionTitle,
+         .terminationQueue = queueName,
+         .inheritedDescriptor = listFileDescriptor(),
+         // The archiver says how far it has read, for the progress of a job whose members lie far apart.
+         .environment = {std::string(archiverWords::readReportVariable) + "=1"}});
 }
 
 // One run of the archiver, from the termination queue to the end phase.
@@ -344,7 +377,7 @@ private:
         // stopped, below the failure's report.
         if (stopRequested != 0) {
             window.outputList().addAsLast(progressLine(stoppedString));
-            if (job.options.rewindTape != 0 && !rewound) {
+            if (rewindsTape() && !rewound) {
                 rewindTapeIfSet();
                 window.outputList().addAsLast(progressLine(finishedString));
             }
@@ -355,10 +388,12 @@ private:
         endJob(window);
     }
 
+    static bool rewindsTape() { return job.options.rewindTape != 0 && !jobArchive.regularFile; }
+
     void rewindTapeIfSet()
     {
-        if (job.options.rewindTape != 0)
-            runTapeRewind(window, rewound, job.programFolder);
+        if (rewindsTape())
+            runTapeRewind(window, rewound, job.programFolder, jobArchive.named);
     }
 
     // The figures of the job whose session has ended.
@@ -387,6 +422,8 @@ void prepareJob(JobWindow &window)
     const std::string directory = fullFolderPath(job.directory);
     window.showDirectory(directory);
     existingFilesChoice = ExistingFiles::replace;
+    if (!archiveAtHand(window, job.archive, directory))
+        return;
     if (!enterWorkingDirectory(window, directory))
         return;
     if (job.options.compare == 0 && !extractionMayStart(window, directory))

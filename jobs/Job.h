@@ -28,8 +28,11 @@ extern std::atomic<int> pipeReadHandle;
 // The Start command, on the user-interface thread: keeps `inputs` as the job's own, enters the
 // preparing phase and hands the rest to the starter thread.
 void startJob(JobWindow &window, JobInputs inputs);
-// On the starter thread: takes the inputs' directory as the working directory (a relative name
-// below the program's folder, the same for every job; the window then shows the full path),
+// On the starter thread: checks that the inputs' archive can be read, a relative name inside the
+// inputs' directory, where the archiver runs (a missing or unreadable one is reported with its path
+// and the reason, and ends the job before anything is made). Then it takes that directory as the
+// working directory (a relative name below the program's folder, the same for every job; the
+// window then shows the full path),
 // offers to create it for an extraction when it does not exist (No ends the job) and makes it
 // current. Before an extraction it says so and ends the job when the user may not write there,
 // and asks before one into the running system, before one whose marked files need more room than
@@ -38,8 +41,8 @@ void startJob(JobWindow &window, JobInputs inputs);
 // and starts the job thread.
 void prepareJob(JobWindow &window);
 // On the job thread: runs TAR.EXE in a child session with its output in the window, waits for
-// its end, reports the result, rewinds the tape when asked to, and returns the window to idle,
-// or closes it when a close waits.
+// its end, reports the result, rewinds the tape when asked to (never a regular-file archive), and returns the window to
+// idle, or closes it when a close waits.
 void runJob(JobWindow &window);
 
 // The Stop command, on the user-interface thread: stops every child session.

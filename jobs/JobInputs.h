@@ -15,6 +15,9 @@ struct JobInputs
     Settings options;
     // The bytes of the directory field: the folder the archiver runs in, full or relative.
     std::string directory;
+    // The bytes of the archive field: the tape device or the archive file the archiver reads, a
+    // relative name inside the directory.
+    std::string archive;
     // The catalogue the archiver seeks with (-D) when the options use it.
     std::string catalogueFile;
     // Where TAR.EXE and TAPE.EXE are looked for first, ending in "/", and below which a relative

@@ -37,7 +37,7 @@ void JobProgress::publishTo(Publisher publisher)
     this->publisher = std::move(publisher);
 }
 
-void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now)
+void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_point now, std::uint64_t size)
 {
     memberPending = false;
     lastFailed.clear();
@@ -45,6 +45,7 @@ void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_po
     figures = {};
     figures.expected = expected;
     figures.countsMembers = namesMembers;
+    figures.archiveSize = size;
     figures.started = now;
     figures.running = true;
     publish();
@@ -83,6 +84,9 @@ void JobProgress::lineArrived(std::string_view line)
     case OutputLineKind::error:
         if (line.starts_with(archiverPrefix))
             messageArrived(line.substr(archiverPrefix.size()));
+        return;
+    case OutputLineKind::aside:
+        figures.archiveRead = archiveReadReport(line).value_or(0);
         return;
     }
 }
@@ -179,6 +183,8 @@ ProgressSnapshot ProgressFigures::at(Clock::time_point now) const
     progress.namesNotFound = namesNotFound;
     progress.keptMembers = keptMembers;
     progress.countsMembers = countsMembers;
+    progress.archiveRead = archiveRead;
+    progress.archiveSize = archiveSize;
     progress.ended = !running;
     const Clock::time_point end = running ? now : ended;
     progress.elapsed =
@@ -199,13 +205,21 @@ std::optional<std::chrono::seconds> remainingTime(const ProgressSnapshot &progre
     return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(seconds + 0.5));
 }
 
+namespace {
+
+int permille(std::uint64_t done, std::uint64_t whole)
+{
+    if (whole == 0)
+        return 0;
+    return static_cast<int>(static_cast<double>(std::min(done, whole)) / static_cast<double>(whole) * 1000);
+}
+
+} // namespace
+
 int progressPermille(const ProgressSnapshot &progress)
 {
     const bool byBytes = progress.expected.bytes != 0;
-    const std::uint64_t expected = byBytes ? progress.expected.bytes : progress.expected.members;
-    const std::uint64_t done = byBytes ? progress.doneBytes : progress.doneMembers;
-    if (expected == 0)
-        return 0;
-    const double share = static_cast<double>(std::min(done, expected)) / static_cast<double>(expected);
-    return static_cast<int>(share * 1000);
+    const int members = byBytes ? permille(progress.doneBytes, progress.expected.bytes)
+                                : permille(progress.doneMembers, progress.expected.members);
+    return std::max(members, permille(progress.archiveRead, progress.archiveSize));
 }

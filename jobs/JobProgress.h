@@ -31,6 +31,11 @@ struct ProgressSnapshot
     bool countsMembers = true;
     // True once the job's session has ended: the figures are final.
     bool ended = false;
+    // How far the archiver has read the archive, as it reports it, and the archive's size when it
+    // is a file (0 when that is not known): the bar follows the reading where it is ahead of the
+    // members, as when they lie far apart in a compressed archive.
+    std::uint64_t archiveRead = 0;
+    std::uint64_t archiveSize = 0;
 };
 
 // What the reader has counted of a job, and when the job began and ended: the snapshot of any
@@ -48,6 +53,9 @@ struct ProgressFigures
     std::uint64_t namesNotFound = 0;
     std::uint64_t keptMembers = 0;
     bool countsMembers = true;
+    // How far the archiver has read the archive, as it reports it, and the archive file's size.
+    std::uint64_t archiveRead = 0;
+    std::uint64_t archiveSize = 0;
     bool running = false;
     Clock::time_point started{};
     Clock::time_point ended{};
@@ -74,8 +82,9 @@ public:
     // Set before a job starts; without one, publish() does nothing.
     void publishTo(Publisher publisher);
 
-    // A new job: what it is expected to do, whether the archiver names each member, and when it began.
-    void start(ExpectedWork expected, bool countsMembers, Clock::time_point now);
+    // A new job: what it is expected to do, whether the archiver names each member, when it began,
+    // and the size of its archive file (0 for a tape or a pipe).
+    void start(ExpectedWork expected, bool countsMembers, Clock::time_point now, std::uint64_t archiveSize = 0);
     // The job's session has ended and the reader has handed over its last line: the last member
     // named counts when `lastMemberDone` (when the archiver ran to its end, not when a stop or a
     // fatal failure ended it while it worked on that member), and elapsed time stands still from
@@ -91,7 +100,8 @@ public:
     // that names an entry of the catalogue counts that entry failed when the archiver names no
     // members. "Not found in archive" counts a name not found; a compare's difference lines count
     // the member different, and its warning that the file cannot be found counts it missing. The
-    // archiver's word that it kept a file already there counts the member kept, not done.
+    // archiver's word that it kept a file already there counts the member kept, not done. Its report
+    // of how far it has read the archive is taken as the archive read.
     void lineArrived(std::string_view line);
     // Hands the figures as they stand to the publisher.
     void publish() const;
@@ -126,5 +136,6 @@ private:
 std::optional<std::chrono::seconds> remainingTime(const ProgressSnapshot &progress);
 
 // The fraction done in thousandths, for the bar: by bytes when the expected bytes are known, else
-// by members; never beyond 1000, as the archiver may name members that the catalogue lacks.
+// by members; never beyond 1000, as the archiver may name members that the catalogue lacks. The
+// share of an archive file read, where it is known and further on, stands instead.
 int progressPermille(const ProgressSnapshot &progress);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace {
@@ -44,12 +45,27 @@ std::optional<std::string_view> keptFileName(std::string_view message)
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> archiveReadReport(std::string_view line)
+{
+    const std::string start = std::string(archiverPrefix) + std::string(archiverWords::archiveRead);
+    if (!line.starts_with(start))
+        return std::nullopt;
+    const std::string_view digits = line.substr(start.size());
+    std::uint64_t bytes = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), bytes);
+    if (digits.empty() || digits.front() == '+' || error != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return bytes;
+}
+
 OutputLineClassifier::OutputLineClassifier(std::vector<std::string> failureLines)
     : failureLines(std::move(failureLines))
 {}
 
 OutputLineKind OutputLineClassifier::kind(std::string_view line) const
 {
+    if (archiveReadReport(line))
+        return OutputLineKind::aside;
     if (line.starts_with(archiverPrefix))
         return isWarning(line.substr(archiverPrefix.size())) ? OutputLineKind::warning : OutputLineKind::error;
     if (std::ranges::any_of(failureLines, [line](const std::string &failure) { return line.starts_with(failure); }))

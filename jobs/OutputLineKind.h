@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,12 @@ enum class OutputLineKind {
     warning,    // the archiver's warning: "TAR.EXE: name: Warning: ...", "TAR.EXE: Removing leading ...",
                 // and its word that it kept a file already there (keptFileMessage)
     error,      // any other message of the archiver, or the program's line of a failed step
+    aside,      // the archiver's report of how far it has read the archive (archiveReadReport)
 };
+
+// The bytes of the archive read that `line` reports, when it is the archiver's read report
+// ("TAR.EXE: Archive read: 1048576"): its decimal digits and nothing else, no more than 64 bits hold.
+std::optional<std::uint64_t> archiveReadReport(std::string_view line);
 
 // Whether the archiver's `message` (its line after "TAR.EXE: ") tells that it kept a file already
 // there, as --skip-old-files ("name: skipping existing file") or --keep-newer-files ("Current

@@ -12,6 +12,7 @@ namespace {
 constexpr int errorString = 543;
 constexpr int warningString = 544;
 constexpr int differenceString = 545;
+constexpr int progressString = 604;
 
 constexpr int archiverFailedString = 404;
 constexpr int rewindFailedString = 415;
@@ -30,6 +31,8 @@ LineMark markOf(OutputLineKind kind)
         return {LineMark::Level::warning, IResourceLibrary::loadString(warningString)};
     case OutputLineKind::difference:
         return {LineMark::Level::warning, IResourceLibrary::loadString(differenceString)};
+    case OutputLineKind::aside:
+        return {LineMark::Level::aside, IResourceLibrary::loadString(progressString)};
     case OutputLineKind::ordinary:
         break;
     }

@@ -15,6 +15,7 @@ constexpr int bytesDoneString = 549;
 constexpr int failedString = 550;
 constexpr int elapsedString = 551;
 constexpr int timeLeftString = 552;
+constexpr int archiveReadString = 603;
 
 constexpr int extractSummaryString = 440;
 constexpr int compareSummaryString = 441;
@@ -63,9 +64,16 @@ QString progressText(const ProgressSnapshot &progress)
 {
     const QString elapsed = elapsedText(progress);
     const QString failed = countText(progress.failedMembers);
-    if (!progress.countsMembers)
-        return progress.failedMembers != 0 ? IResourceLibrary::loadString(workingFailedString).arg(failed, elapsed)
-                                           : IResourceLibrary::loadString(workingString).arg(elapsed);
+    // How far the archiver has read the archive, while it reports it.
+    const QString read = progress.archiveRead != 0 && !progress.ended
+                             ? IResourceLibrary::loadString(archiveReadString).arg(readableSize(progress.archiveRead))
+                             : QString();
+    if (!progress.countsMembers) {
+        const QString working = progress.failedMembers != 0
+                                    ? IResourceLibrary::loadString(workingFailedString).arg(failed, elapsed)
+                                    : IResourceLibrary::loadString(workingString).arg(elapsed);
+        return read.isEmpty() ? working : working + QStringLiteral(", ") + read;
+    }
     QStringList parts{IResourceLibrary::loadString(membersDoneString)
                           .arg(countText(progress.doneMembers), countText(progress.expected.members))};
     if (progress.failedMembers != 0)
@@ -73,6 +81,8 @@ QString progressText(const ProgressSnapshot &progress)
     if (progress.expected.bytes != 0)
         parts.append(IResourceLibrary::loadString(bytesDoneString)
                          .arg(readableSize(progress.doneBytes), readableSize(progress.expected.bytes)));
+    if (!read.isEmpty())
+        parts.append(read);
     parts.append(IResourceLibrary::loadString(elapsedString).arg(elapsed));
     if (const std::optional<std::chrono::seconds> left = remainingTime(progress))
         parts.append(IResourceLibrary::loadString(timeLeftString).arg(clockText(*left)));

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The text beside the progress bar: "1,204 of 3,000 members, 7 failed, 1.2 GB of 2.0 GB, 0:42
-// elapsed, about 1:05 left", without the failed ones when there are none, without the bytes when no
+// elapsed, about 1:05 left", with "1.5 GB of the archive read" before the time while the archiver
+// reports how far it has read, without the failed ones when there are none, without the bytes when no
 // size is known and without the time left until it can be told or once the job has ended;
 // "Working, 0:42 elapsed" when the archiver names no members.
 QString progressText(const ProgressSnapshot &progress);

@@ -1,5 +1,8 @@
 #include "platform/IListBoxModel.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <QFont>
 
 #include <algorithm>
@@ -124,6 +127,8 @@ QVariant IListBoxModel::markData(int row, int role) const
         return {};
     switch (role) {
     case Qt::ForegroundRole:
+        if (mark.level == LineMark::Level::aside)
+            return QGuiApplication::palette().color(QPalette::PlaceholderText);
         return mark.level == LineMark::Level::error ? errorColour : warningColour;
     case Qt::FontRole: {
         if (mark.level != LineMark::Level::error)

@@ -35,7 +35,8 @@ public:
     // no such line.
     std::string_view lineBytes(int row) const;
 
-    // Lines that the marker marks are drawn in `warningColour` or, bold, in `errorColour`.
+    // Lines that the marker marks are drawn in `warningColour` or, bold, in `errorColour`; asides
+    // in the palette's greyed text colour.
     void setLineMarker(LineMarker marker, QColor warningColour, QColor errorColour);
 
     // The view asks for the index of every row each time it lays itself out: this one answers

@@ -136,18 +136,12 @@ SettingsWrite writeSettings(const std::string &path, const Settings &record)
     return SettingsWrite::writeFailed;
 }
 
-namespace {
-
-// Makes each folder of `path` up to its last "/" that is missing, open to the user only. A folder
-// that cannot be made shows when the file is opened.
 void makeMissingFolders(const std::string &path)
 {
     for (std::string::size_type slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0700);
 }
-
-} // namespace
 
 SettingsLoad loadSettings(const SettingsLocation &location, Settings &record)
 {

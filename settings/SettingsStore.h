@@ -35,6 +35,10 @@ SettingsLoad loadSettings(const std::string &path, Settings &record);
 // writeFailed, with nothing written, when a string is too long to be read back.
 SettingsWrite writeSettings(const std::string &path, const Settings &record);
 
+// Makes each folder of `path` up to its last "/" that is missing, open to the user only. A folder
+// that cannot be made shows when the file is opened.
+void makeMissingFolders(const std::string &path);
+
 // Reads the first file of `location.readPaths` that reads whole into `record`: loaded then;
 // otherwise shortRead when one of them could be opened, notOpened when none, and `record` untouched.
 SettingsLoad loadSettings(const SettingsLocation &location, Settings &record);

@@ -350,6 +350,8 @@ int flood(long lines, int rounds, const std::filesystem::path &work)
     useSettings((work / "restore").string());
     MainWindow window(100);
     window.directoryField.setBytes(settings.workingDirectory);
+    // The stand-in reads no archive; any readable one lets the job start.
+    window.setArchive("/dev/null");
     MessageBoxCloser closer;
     if (markThroughTheBrowser(window, catalogue.string(), {"one.txt"}) < 0)
         return 1;

@@ -1,9 +1,11 @@
 #include "platform/system/ChildProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 
 extern char **environ;
@@ -62,6 +64,25 @@ std::string fileNameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The inherited environment with `overrides` ("NAME=value") in place of the variables they name.
+std::vector<char *> environmentWith(const std::vector<std::string> &overrides)
+{
+    std::vector<char *> variables;
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view inherited(*variable);
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(), [inherited](const std::string &own) {
+            const std::string_view name = std::string_view(own).substr(0, own.find('=') + 1);
+            return inherited.starts_with(name);
+        });
+        if (!replaced)
+            variables.push_back(*variable);
+    }
+    for (const std::string &own : overrides)
+        variables.push_back(const_cast<char *>(own.c_str()));
+    variables.push_back(nullptr);
+    return variables;
+}
+
 // The result code of a wait status: the exit status, or 128 + N when signal N ended the child.
 int resultCodeOfWaitStatus(int status)
 {
@@ -86,8 +107,9 @@ SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std:
     SpawnSetup setup(options);
     pid_t processId = 0;
     // posix_spawn reports a failed exec itself and has already reaped the child then.
-    const int error =
-        posix_spawn(&processId, programPath.c_str(), &setup.actions, &setup.attributes, argumentVector.data(), environ);
+    std::vector<char *> environment = environmentWith(options.environment);
+    const int error = posix_spawn(&processId, programPath.c_str(), &setup.actions, &setup.attributes,
+                                  argumentVector.data(), environment.data());
     if (error != 0)
         return SystemResult<pid_t>::failure(error);
     return SystemResult<pid_t>::success(processId);
@@ -103,9 +125,11 @@ SystemResult<int> waitForChildProcess(pid_t processId)
     return SystemResult<int>::success(resultCodeOfWaitStatus(status));
 }
 
-SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments)
+SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments,
+                             const std::vector<std::string> &environment)
 {
-    const SystemResult<pid_t> started = spawnChildProcess(programPath, arguments, ChildProcessOptions{});
+    const SystemResult<pid_t> started =
+        spawnChildProcess(programPath, arguments, ChildProcessOptions{.environment = environment});
     if (!started.succeeded())
         return SystemResult<int>::failure(started.error);
     return waitForChildProcess(started.value);

@@ -14,6 +14,8 @@ struct ChildProcessOptions
     int outputDescriptor = -1;
     // When not -1, passed to the child as its descriptor inheritedDescriptorNumber.
     int inheritedDescriptor = -1;
+    // Variables set in the child's environment over the inherited ones, each "NAME=value".
+    std::vector<std::string> environment{};
 };
 
 // The number under which the child gets ChildProcessOptions::inheritedDescriptor.
@@ -30,5 +32,7 @@ SystemResult<pid_t> spawnChildProcess(const std::string &programPath, const std:
 SystemResult<int> waitForChildProcess(pid_t processId);
 
 // Runs the program as a child process of this one and waits for it to end: its result code,
-// or the errno value when it could not be started. Its output is this process's own.
-SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments);
+// or the errno value when it could not be started. Its output is this process's own; its
+// environment is this process's with `environment` ("NAME=value" each) set over it.
+SystemResult<int> runProgram(const std::string &programPath, const std::vector<std::string> &arguments,
+                             const std::vector<std::string> &environment = {});

@@ -31,7 +31,8 @@ SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start)
         spawnChildProcess(start.programPath, start.arguments,
                           ChildProcessOptions{.ownSession = true,
                                               .outputDescriptor = start.outputDescriptor,
-                                              .inheritedDescriptor = start.inheritedDescriptor});
+                                              .inheritedDescriptor = start.inheritedDescriptor,
+                                              .environment = start.environment});
     if (!started.succeeded())
         return SystemResult<ChildSessionIds>::failure(started.error);
     const pid_t processId = started.value;

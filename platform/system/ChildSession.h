@@ -21,6 +21,8 @@ struct ChildSessionStart
     std::string terminationQueue;
     // When not -1, the session's descriptor inheritedDescriptorNumber (platform/ChildProcess.h).
     int inheritedDescriptor = -1;
+    // Variables set in the session's environment over this process's, each "NAME=value".
+    std::vector<std::string> environment{};
 };
 
 struct ChildSessionIds
@@ -31,11 +33,11 @@ struct ChildSessionIds
 
 // Starts the program as a child session: in a session and process group of its own, without a
 // terminal, standard input from /dev/null, standard output and standard error on the output
-// descriptor, the inherited descriptor when there is one, the environment and current directory
-// of this process. The session gets a window-list entry. A watcher reaps it when it ends, removes
-// the entry and posts the session id and the result code (the exit status, or 128 + N after
-// signal N) into its termination queue.
-// Fails with the errno value when the program cannot be started; nothing is left running then.
+// descriptor, the inherited descriptor when there is one, the environment of this process with the
+// start's variables set over it, and the current directory of this process. The session gets a window-list entry. A
+// watcher reaps it when it ends, removes the entry and posts the session id and the result code (the exit status, or
+// 128 + N after signal N) into its termination queue. Fails with the errno value when the program cannot be started;
+// nothing is left running then.
 SystemResult<ChildSessionIds> startChildSession(const ChildSessionStart &start);
 
 // Sends SIGTERM to the process group of every child session that still runs and SIGKILL to

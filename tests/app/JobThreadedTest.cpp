@@ -135,6 +135,8 @@ protected:
         listFolderDescriptor = listFolder.get();
         std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
 
+        // A device that can be read stands for the tape the archive field starts with.
+        setenv("TAPE", "/dev/null", 1);
         window.emplace();
         window->directoryField.setText(QString::fromStdString(workFolder().string()));
         markTheFile();
@@ -146,6 +148,7 @@ protected:
         // Stand-ins a test left waiting.
         stopAllChildSessions();
         window.reset();
+        unsetenv("TAPE");
         fs::current_path(previousDirectory);
         deleteListFile();
         listFolderDescriptor = -1;
@@ -421,7 +424,8 @@ TEST_F(JobThreadedTest, AFolderWhoseNameIsNoUtf8IsTheFolderTheJobRunsIn)
 }
 
 // The whole road with the real archiver and tape utility of the build: the marked file comes
-// back into the directory field's folder.
+// back from the archive file chosen into the directory field's folder, and a file has no tape
+// to rewind.
 TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
 {
     fs::create_directory(root / "source");
@@ -434,14 +438,13 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
               0);
     markTheFile();
     programDirectory = KOBRANT_PROGRAM_DIR "/";
-    setenv("TAPE", archive.c_str(), 1);
+    window->setArchive(archive);
     settings.rewindTape = 1;
 
     runJob();
-    unsetenv("TAPE");
 
     EXPECT_EQ(readFile(workFolder() / "notes.txt"), "restored text\n");
-    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(414), kobrantLine(402)}));
+    EXPECT_EQ(endedJobLines(), (QStringList{"notes.txt", kobrantLine(402)}));
     EXPECT_TRUE(lines().back().startsWith(
         summaryPrefix + QStringLiteral("1 restored, 0 failed, 0 not found in the archive, 14 B, 0:0")))
         << lines().back().toStdString();
@@ -523,12 +526,11 @@ TEST_F(JobThreadedTest, AFullDiskCountsTheMemberThatDidNotFitAsFailed)
               0);
     markTheFile();
     programDirectory = KOBRANT_PROGRAM_DIR "/";
-    setenv("TAPE", archive.c_str(), 1);
+    window->setArchive(archive);
     window->directoryField.setText(QString::fromStdString(small.string()));
     window->freeSpaceProbe = [](const std::string &) { return std::optional<FileSystemRoom>(); };
 
     runJob();
-    unsetenv("TAPE");
     fs::current_path(previousDirectory);
     ::umount2(small.c_str(), MNT_DETACH);
 
@@ -550,6 +552,83 @@ TEST_F(JobThreadedTest, AMillionLinesArriveWhileTheWindowServesItsEvents)
     EXPECT_EQ(window->outputList().itemText(1000000), kobrantLine(402));
     EXPECT_TRUE(window->outputList().itemText(1000001).startsWith(summaryPrefix));
     EXPECT_EQ(controls(), idleControls);
+}
+
+// An archive field that names nothing readable ends the job before anything is made or run:
+// the box gives the path and the reason.
+TEST_F(JobThreadedTest, AnArchiveThatCannotBeReadStartsNothing)
+{
+    standIns.placeArchiver(standIns.markRun(""));
+    const fs::path missingFolder = workFolder() / "new";
+    window->directoryField.setText(QString::fromStdString(missingFolder.string()));
+    struct Case
+    {
+        std::string field;
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {
+        {(root / "gone.tar").string(), (root / "gone.tar").string(), ENOENT},
+        {root.string(), root.string(), EISDIR},
+        {"home.tar", (missingFolder / "home.tar").string(), ENOENT},
+        {"", "", ENOENT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        answerer.boxes.clear();
+        window->setArchive(c.field);
+        runJob();
+        expectOneBox(QMessageBox::Critical, IResourceLibrary::loadFailureString(600, c.path, c.error));
+        EXPECT_FALSE(standIns.archiverRan());
+        EXPECT_FALSE(fs::exists(missingFolder)) << "no question about the folder, nothing made";
+        EXPECT_EQ(controls(), idleControls);
+        expectFinishedAndTidy();
+    }
+}
+
+// The archive field decides what the archiver reads and what the tape utility rewinds; left as
+// TAPE names it, neither hears of it and the arguments are those of a job without the field.
+TEST_F(JobThreadedTest, TheArchiveFieldGoesToTheArchiverAndTheTapeUtility)
+{
+    standIns.placeArchiver("for argument; do printf '%s\\n' \"$argument\"; done > '" + (root / "args").string() + "'");
+    standIns.placeTapeUtility("printf '%s\\n' \"$TAPE\" >> '" + (root / "tapes").string() + "'");
+    settings.rewindTape = 1;
+    const std::string catalogue = (root / "archive.dir").string();
+    // A relative name is looked for in the folder restored into, where the archiver runs.
+    std::ofstream(workFolder() / "home.tar") << "archive";
+    struct Case
+    {
+        std::string archive;
+        std::string named; // what -f and TAPE get; empty for none
+        std::string rewound;
+    };
+    const Case cases[] = {
+        {"/dev/zero", "/dev/zero", "/dev/zero\n"}, {"/dev/null", "", "/dev/null\n"}, {"home.tar", "home.tar", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.archive);
+        fs::remove(root / "tapes");
+        window->setArchive(c.archive);
+        runJob();
+        std::string expected;
+        for (const std::string &argument :
+             buildArchiverArguments(settings, catalogue, archiverListFilePath(), ExistingFiles::replace, c.named))
+            expected += argument + "\n";
+        EXPECT_EQ(readFile(root / "args"), expected);
+        EXPECT_EQ(readFile(root / "tapes"), c.rewound) << "the device in the field is rewound, a file never";
+    }
+}
+
+// The archiver is asked to say how far it has read; what it says stands in the output as an aside
+// and neither counts a member nor fails one.
+TEST_F(JobThreadedTest, TheArchiversReportOfTheArchiveReadIsNoFailure)
+{
+    standIns.placeArchiver("[ \"$TAR_EXE_READ_REPORT\" = 1 ] && printf 'TAR.EXE: Archive read: 10240\\r\\n'\n"
+                           "printf 'notes.txt\\r\\n'");
+    runJob();
+    EXPECT_EQ(endedJobLines(), (QStringList{"TAR.EXE: Archive read: 10240", "notes.txt", kobrantLine(402)}));
+    EXPECT_TRUE(lines().back().startsWith(summaryPrefix + QStringLiteral("1 restored, 0 failed")))
+        << lines().back().toStdString();
+    expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
 }
 
 TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
@@ -671,7 +750,7 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
               0);
     markTheFile();
     programDirectory = KOBRANT_PROGRAM_DIR "/";
-    setenv("TAPE", archive.c_str(), 1);
+    window->setArchive(archive);
     struct Case
     {
         const char *answer;
@@ -702,7 +781,6 @@ TEST_F(JobThreadedTest, TheRealArchiverKeepsOrReplacesTheFileAlreadyThere)
         EXPECT_TRUE(output.back().startsWith(summaryPrefix + c.summary)) << output.back().toStdString();
         EXPECT_EQ(answerer.boxes.size(), 2u) << "the question and the end of the job";
     }
-    unsetenv("TAPE");
 }
 
 // The marks take in a folder whole and, in a second catalogue, a single file; what is already in

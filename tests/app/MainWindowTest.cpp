@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/RememberedState.h"
 #include "jobs/Job.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
@@ -7,15 +8,29 @@
 #include "tests/support/TestApplication.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace {
+
+WindowPlace placeOf(const IFrameWindow &window)
+{
+    const QRect place = window.geometry();
+    return {place.x(), place.y(), place.width(), place.height()};
+}
 
 class MainWindowTest : public testing::Test
 {
@@ -96,7 +111,131 @@ TEST_F(MainWindowTest, BrowseIsDisabledDuringAJobAsTheFieldIs)
         window.showJobPhase();
         EXPECT_EQ(window.browseButton.isEnabled(), phase == JobPhase::idle);
         EXPECT_EQ(window.browseButton.isEnabled(), window.directoryField.isEnabled());
+        EXPECT_EQ(window.archiveField.isEnabled(), phase == JobPhase::idle);
+        EXPECT_EQ(window.archiveBrowseButton.isEnabled(), phase == JobPhase::idle);
     }
+}
+
+// The archive field starts with what the archiver would read without it.
+TEST_F(MainWindowTest, TheArchiveFieldStartsWithTheTapeVariable)
+{
+    struct Case
+    {
+        const char *tape; // null: unset
+        std::string shown;
+    };
+    const Case cases[] = {
+        {nullptr, "/dev/nst0"}, {"", "/dev/nst0"}, {"/srv/caf\xe9 home.tar", "/srv/caf\xe9 home.tar"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        if (c.tape != nullptr)
+            ::setenv("TAPE", c.tape, 1);
+        MainWindow window(100);
+        ::unsetenv("TAPE");
+        EXPECT_EQ(window.archiveField.bytes(), c.shown);
+        EXPECT_EQ(window.archiveField.bytes(), c.shown);
+    }
+}
+
+TEST_F(MainWindowTest, TheArchiveIsChosenWithBrowseOrTyped)
+{
+    MainWindow window(100);
+    std::string startedFrom;
+    std::optional<std::string> answer = "/srv/backup/home.tar";
+    window.archiveChooser = [&](QWidget *owner, const std::string &start) {
+        EXPECT_EQ(owner, window.widget());
+        startedFrom = start;
+        return answer;
+    };
+    QTest::mouseClick(window.archiveBrowseButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(startedFrom, "/dev/nst0") << "from what the field shows";
+    EXPECT_EQ(window.archiveField.bytes(), "/srv/backup/home.tar");
+
+    answer.reset();
+    QTest::mouseClick(window.archiveBrowseButton.widget(), Qt::LeftButton);
+    EXPECT_EQ(startedFrom, "/srv/backup/home.tar");
+    EXPECT_EQ(window.archiveField.bytes(), "/srv/backup/home.tar") << "Cancel keeps the field";
+
+    QLineEdit *field = window.archiveField.widget();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("/dev/st1"));
+    EXPECT_EQ(window.archiveField.bytes(), "/dev/st1");
+}
+
+// The window opens where the last run left it, on the screen: a place off every screen comes back
+// onto it; the browser's columns other than the name have their widths back, and what the window
+// keeps of itself is what it shows.
+TEST_F(MainWindowTest, OpensWithWhatTheLastRunRemembered)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        WindowPlace place;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {{screen.x() + 10, screen.y() + 20, 500, 320}, QRect(screen.x() + 10, screen.y() + 20, 500, 320)},
+        {{screen.x() + screen.width() + 5000, screen.y(), 500, 320},
+         QRect(screen.x() + screen.width() - 500, screen.y(), 500, 320)},
+    };
+    for (const Case &c : cases) {
+        rememberedState = RememberedState{};
+        rememberedState.archive = "/srv/backup/home.tar";
+        rememberedState.mainWindow = c.place;
+        rememberedState.browserColumnWidths = {10, 150, 170};
+        MainWindow window(100);
+        EXPECT_EQ(window.geometry(), c.expected);
+        EXPECT_EQ(window.archiveField.bytes(), "/srv/backup/home.tar") << "the remembered archive goes before TAPE";
+        const QHeaderView *header = window.browser.container.widget()->header();
+        ASSERT_EQ(header->count(), 3);
+        EXPECT_EQ(header->sectionSize(1), 150);
+        EXPECT_EQ(header->sectionSize(2), 170);
+
+        window.setArchive("/dev/nst0");
+        window.rememberState();
+        EXPECT_EQ(rememberedState.archive, "") << "the archive TAPE names is not kept";
+        EXPECT_EQ(rememberedState.mainWindow,
+                  (WindowPlace{c.expected.x(), c.expected.y(), c.expected.width(), c.expected.height()}));
+        EXPECT_EQ(rememberedState.browserColumnWidths, (std::vector<int>{10, 150, 170}))
+            << "a browser never shown keeps what was remembered";
+        EXPECT_EQ(rememberedState.browserWindow, std::nullopt);
+
+        // Shown and closed with a click, the browser keeps its place and widths.
+        whenEventLoopRuns([&window] {
+            if (!window.browser.widget()->isVisible())
+                return false;
+            window.browser.widget()->resize(600, 400);
+            window.browser.closeButton.widget()->click();
+            return true;
+        });
+        QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
+        window.rememberState();
+        EXPECT_EQ(rememberedState.browserWindow, placeOf(window.browser));
+        EXPECT_EQ(rememberedState.browserColumnWidths,
+                  (std::vector<int>{header->sectionSize(0), header->sectionSize(1), header->sectionSize(2)}));
+    }
+    rememberedState = RememberedState{};
+}
+
+TEST(MainWindowTitle, NamesTheCatalogueAndItsArchive)
+{
+    ensureTestApplication();
+    ASSERT_TRUE(loadBuiltResourceLibrary());
+    struct Case
+    {
+        std::string catalogue;
+        std::string archive;
+        QString title;
+    };
+    const Case cases[] = {
+        {"", "/dev/nst0", QStringLiteral("Kobrant")},
+        {"/backup/home.dir", "", QStringLiteral("home.dir - Kobrant")},
+        {"/backup/home.dir", "/srv/backup/home.tar", QStringLiteral("home.dir of home.tar - Kobrant")},
+        {"/backup/home.dir", "/dev/nst0", QStringLiteral("home.dir of /dev/nst0 - Kobrant")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(mainWindowTitle(c.catalogue, c.archive), c.title) << c.catalogue << " " << c.archive;
 }
 
 TEST_F(MainWindowTest, TheEmptyOutputListSaysWhatToDoFirst)

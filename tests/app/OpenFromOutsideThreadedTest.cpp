@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/RememberedState.h"
 #include "browser/CatalogueFileDialog.h"
 #include "catalogue/Catalogue.h"
 #include "settings/Settings.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -65,6 +67,8 @@ class OpenFromOutsideTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The title names the archive too: the default tape.
+        ::unsetenv("TAPE");
         fs::create_directories(folder);
         std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
                                     "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
@@ -87,7 +91,7 @@ TEST_F(OpenFromOutsideTest, ACatalogueNamedAtStartShowsInTheBrowser)
         seen = true;
         EXPECT_TRUE(window.browser.widget()->isModal());
         EXPECT_EQ(tree.model()->rowCount(), 2);
-        EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+        EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir of /dev/nst0 - Kobrant"));
         window.browser.close();
         return true;
     });
@@ -95,6 +99,8 @@ TEST_F(OpenFromOutsideTest, ACatalogueNamedAtStartShowsInTheBrowser)
     EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("Kobrant")) << "nothing before the loop runs";
     pumpEventsUntil([&seen] { return seen; });
     EXPECT_EQ(catalogueFileName, catalogue.string()) << "what the job gives the archiver with -D";
+    EXPECT_EQ(rememberedState.catalogueFolder, folder.string()) << "where the file dialog opens next";
+    rememberedState = RememberedState{};
 }
 
 TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
@@ -126,7 +132,7 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     pumpEventsUntil([&browser] { return !browser.isLoading(); });
     EXPECT_EQ(tree.model()->rowCount(), 2);
     EXPECT_EQ(catalogueFileName, catalogue.string());
-    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir of /dev/nst0 - Kobrant"));
     EXPECT_EQ(browser.widget()->windowTitle(), QString::fromStdString("Catalogue - " + catalogue.string()));
 
     // A file that cannot be opened is reported, and the catalogue shown stays the one named.
@@ -134,7 +140,7 @@ TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
     const std::unique_ptr<QMimeData> missing(filesData({QUrl::fromLocalFile(QStringLiteral("/nonexistent/x.dir"))}));
     EXPECT_TRUE(dropOnto(browser, *missing));
     pumpEventsUntil([&browser] { return !browser.isLoading(); });
-    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir - Kobrant"));
+    EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("home.dir of /dev/nst0 - Kobrant"));
     EXPECT_EQ(catalogueFileName, catalogue.string());
     EXPECT_EQ(tree.model()->rowCount(), 2);
 }

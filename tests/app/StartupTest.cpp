@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/MainWindow.h"
+#include "app/RememberedState.h"
 #include "jobs/ListFile.h"
 #include "platform/IMessageBox.h"
 #include "platform/IResourceLibrary.h"
@@ -8,6 +9,7 @@
 #include "platform/system/ProgramDirectory.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/JobStandIns.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -24,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,8 +78,21 @@ protected:
         IResourceLibrary::unload();
         ASSERT_TRUE(temporary.isValid());
         enterProgramDirectory(folder.string() + "/");
+        // What a run remembers goes into a configuration folder of this test's own.
+        const char *previous = std::getenv("XDG_CONFIG_HOME");
+        previousConfigHome = previous != nullptr ? std::optional<std::string>(previous) : std::nullopt;
+        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     }
-    void TearDown() override { fs::current_path(previousDirectory); }
+    void TearDown() override
+    {
+        if (previousConfigHome)
+            ::setenv("XDG_CONFIG_HOME", previousConfigHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        rememberedState = RememberedState{};
+        fs::current_path(previousDirectory);
+    }
+    std::optional<std::string> previousConfigHome;
     void installLibrary() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.dll", folder / "Kobrant.dll"); }
 };
 
@@ -163,6 +181,51 @@ TEST_F(StartupTest, ReadsKobrantIniFromTheProgramDirectory)
     EXPECT_EQ(runKobrant(), 0);
     EXPECT_EQ(seen.startCaption, IResourceLibrary::loadString(412));
     EXPECT_EQ(seen.directory, QStringLiteral("/var/restore"));
+}
+
+// A run keeps the archive typed into its field and the window's size for the next run, in
+// kobrant.conf, and leaves Kobrant.ini as it was.
+TEST_F(StartupTest, TheNextRunShowsWhatTheLastOneRemembers)
+{
+    installLibrary();
+    ASSERT_EQ(writeSettings((folder / "Kobrant.ini").string(), Settings{}), SettingsWrite::written);
+    const std::string iniBytes = readFile(folder / "Kobrant.ini");
+    ::unsetenv("TAPE");
+    const QString archive = QStringLiteral("/srv/backup/home.tar");
+    const QSize size(800, 560);
+
+    QString shownArchive;
+    QSize shownSize;
+    const auto runOnce = [&](const std::function<void(QWidget &, QLineEdit &)> &use) {
+        whenEventLoopRuns([&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (!window->isVisible() || window->windowTitle() != QStringLiteral("Kobrant"))
+                    continue;
+                auto *field = window->findChild<QLineEdit *>(QStringLiteral("archiveField"));
+                shownArchive = field->text();
+                shownSize = window->size();
+                use(*window, *field);
+                window->close();
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(runKobrant(), 0);
+    };
+    runOnce([&](QWidget &window, QLineEdit &field) {
+        QTest::mouseClick(&field, Qt::LeftButton);
+        QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(&field, archive);
+        window.resize(size);
+    });
+    EXPECT_EQ(shownArchive, QStringLiteral("/dev/nst0"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "config" / "kobrant" / "kobrant.conf"));
+
+    rememberedState = RememberedState{};
+    runOnce([](QWidget &, QLineEdit &) {});
+    EXPECT_EQ(shownArchive, archive);
+    EXPECT_EQ(shownSize, size);
+    EXPECT_EQ(readFile(folder / "Kobrant.ini"), iniBytes);
 }
 
 TEST_F(StartupTest, NoPrivateFolderShowsMessage416)

@@ -108,6 +108,17 @@ const LinesCase linesCases[] = {
      0,
      2},
     {{"docs/a.txt", "TAR.EXE: Current 'docs/a.txt' is newer or same age", "docs/b.txt"}, 1, 2000, 0, 0, 0, 0, 1},
+    // The archiver's report of how far it has read is no member and no failure, with or without members named.
+    {{"docs/a.txt", "TAR.EXE: Archive read: 1048576", "docs/b.txt", "TAR.EXE: Archive read: 2097152"}, 2, 2100},
+    {{"TAR.EXE: Archive read: 1048576", "TAR.EXE: docs/b.txt: Cannot open: Permission denied"},
+     0,
+     0,
+     1,
+     0,
+     0,
+     0,
+     0,
+     false},
 };
 
 TEST_P(JobProgressLinesTest, CountsWhatTheArchiverReportsOfEachMember)
@@ -149,6 +160,41 @@ TEST(JobProgressTest, AMemberCountsOnceTheArchiverHasMovedOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, JobProgressLinesTest, testing::ValuesIn(linesCases));
+
+// Members far apart: the bar follows the share of an archive file read where that is ahead of the
+// members, and the text says how much is read while the job runs, for a tape too.
+TEST(JobProgressTest, TheArchiveReadCarriesTheBarWhereItIsAhead)
+{
+    ensureTestApplication();
+    ASSERT_TRUE(loadBuiltResourceLibrary());
+    struct Step
+    {
+        const char *line;
+        int filePermille; // with an archive file of 10,000 bytes
+        int tapePermille; // with a tape, whose size is not known
+    };
+    const Step steps[] = {
+        {"docs/", 0, 0},         {"TAR.EXE: Archive read: 4000", 400, 0},    {"docs/a.txt", 400, 0},
+        {"docs/b.txt", 400, 47}, {"TAR.EXE: Archive read: 20000", 1000, 47},
+    };
+    for (const std::uint64_t size : {std::uint64_t{10000}, std::uint64_t{0}}) {
+        JobProgress progress(lookUp);
+        const Clock::time_point begin = Clock::now();
+        progress.start({3, 2100}, true, begin, size);
+        for (const Step &step : steps) {
+            SCOPED_TRACE(std::string(step.line) + (size != 0 ? " (file)" : " (tape)"));
+            progress.lineArrived(step.line);
+            const ProgressSnapshot now = progress.snapshot(begin + 1s);
+            EXPECT_EQ(progressPermille(now), size != 0 ? step.filePermille : step.tapePermille);
+            EXPECT_EQ(now.failedMembers, 0u);
+            EXPECT_EQ(progressText(now).contains(QStringLiteral(" of the archive read, ")), now.archiveRead != 0);
+        }
+        progress.finish(begin + 2s);
+        EXPECT_FALSE(progressText(progress.snapshot(begin + 3s)).contains(QStringLiteral("of the archive read")));
+        progress.start({3, 2100}, true, begin, size);
+        EXPECT_EQ(progress.snapshot(begin).archiveRead, 0u) << "a new job has read nothing yet";
+    }
+}
 
 TEST(JobProgressTest, ANewJobStartsFromNothingAndElapsedStopsWithTheJob)
 {

@@ -79,6 +79,10 @@ protected:
         recordAt(window.browser.container, "notes.txt")->opened(window.browser.container);
         inputs.options.rewindTape = 0;
         inputs.directory = workFolder().string();
+        // A device that can be read stands for the tape, named as TAPE names it: the archiver is
+        // told of no archive of its own.
+        setenv("TAPE", "/dev/null", 1);
+        inputs.archive = "/dev/null";
         inputs.catalogueFile = (root / "archive.dir").string();
         inputs.programFolder = (root / "program").string() + "/";
         inputs.differences = &differences;
@@ -94,6 +98,7 @@ protected:
         deleteListFile();
         listFolderDescriptor = -1;
         window.browser.container.deleteAllObjects();
+        unsetenv("TAPE");
     }
 
     fs::path workFolder() const { return root / "work"; }

@@ -43,6 +43,7 @@ constexpr LineCase lineCases[] = {
     {"TAR.EXE: Skipping to next header", OutputLineKind::error},
     {"Kobrant: The archiver ended with result code 2", OutputLineKind::error},
     {"Kobrant: Rewinding the tape failed with result code 1", OutputLineKind::error},
+    {"TAR.EXE: Archive read: 1048576", OutputLineKind::aside},
     {"", OutputLineKind::ordinary},
 };
 

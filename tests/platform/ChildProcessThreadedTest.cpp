@@ -64,4 +64,18 @@ TEST_F(RunProgramTest, AProgramThatCannotBeStartedGivesTheErrno)
     EXPECT_EQ(runProgram(writeScript("exit 0", std::filesystem::perms::owner_read), {}).error, EACCES);
 }
 
+// A variable given replaces the inherited one of that name, and only that one: TAPES is not TAPE.
+TEST_F(RunProgramTest, SetsTheGivenVariablesOverTheInheritedEnvironment)
+{
+    ::setenv("TAPE", "/dev/nst0", 1);
+    ::setenv("TAPES", "kept", 1);
+    const std::string script = "[ \"$TAPE\" = '/srv/a b.tar' ] && [ \"$TAPES\" = kept ] && "
+                               "[ \"$(env | grep -c '^TAPE=')\" = 1 ] && [ \"$NEW\" = '' ]";
+    const SystemResult<int> result = runProgram(writeScript(script), {}, {"TAPE=/srv/a b.tar", "NEW="});
+    ::unsetenv("TAPE");
+    ::unsetenv("TAPES");
+    EXPECT_EQ(result.error, 0);
+    EXPECT_EQ(result.value, 0);
+}
+
 } // namespace

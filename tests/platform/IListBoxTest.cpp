@@ -142,8 +142,11 @@ TEST_F(IListBoxTest, TheLastOfManyLinesCanBeScrolledToOnceTheLayoutHasRun)
 
 TEST_F(IListBoxTest, MarkedLinesStandOutAndSayWhy)
 {
-    list.addAsLast(QStringList{QStringLiteral("plain"), QStringLiteral("warn"), QStringLiteral("fail")});
+    list.addAsLast(
+        QStringList{QStringLiteral("plain"), QStringLiteral("warn"), QStringLiteral("fail"), QStringLiteral("aside")});
     list.setLineMarker([](std::string_view line) {
+        if (line == "aside")
+            return LineMark{LineMark::Level::aside, QStringLiteral("Progress")};
         if (line == "warn")
             return LineMark{LineMark::Level::warning, QStringLiteral("Warning")};
         if (line == "fail")
@@ -168,6 +171,10 @@ TEST_F(IListBoxTest, MarkedLinesStandOutAndSayWhy)
     EXPECT_NE(warning, error);
     EXPECT_NE(error, view.palette().color(QPalette::Text));
     EXPECT_EQ(data(2, Qt::DisplayRole).toString(), QStringLiteral("fail"));
+    // An aside is greyed, neither bold nor in a colour of its own.
+    EXPECT_EQ(data(3, Qt::ForegroundRole).value<QColor>(), view.palette().color(QPalette::PlaceholderText));
+    EXPECT_FALSE(data(3, Qt::FontRole).isValid());
+    EXPECT_EQ(data(3, Qt::ToolTipRole).toString(), QStringLiteral("Progress: aside"));
 }
 
 // Tab into the list: the cursor is on a selected row that shows, and Down goes to the row below it,

@@ -2,6 +2,7 @@
 
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
+#include "tools/tar/core/ReadReport.h"
 
 #include <sys/stat.h>
 
@@ -32,6 +33,8 @@ la_ssize_t RecordInput::read(archive *archive, const void **buffer)
     const ssize_t got = readSome(fd, data.get(), recordSize);
     if (got < 0)
         return readError(archive);
+    position += static_cast<std::uint64_t>(got);
+    noteArchiveRead(position);
     *buffer = data.get();
     return got;
 }
@@ -46,6 +49,7 @@ la_ssize_t OffsetInput::read(archive *archive, const void **buffer)
     if (got < 0)
         return readError(archive);
     offset += got;
+    noteArchiveRead(static_cast<std::uint64_t>(offset));
     readSize = std::min(readSize * 4, largestOffsetRead);
     *buffer = data.get();
     return got;
@@ -57,6 +61,7 @@ la_int64_t OffsetInput::skip(archive *, la_int64_t request)
     if (skipped <= 0)
         return 0;
     offset += skipped;
+    noteArchiveRead(static_cast<std::uint64_t>(offset));
     readSize = firstOffsetRead;
     return skipped;
 }

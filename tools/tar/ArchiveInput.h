@@ -33,6 +33,7 @@ private:
     int fd;
     std::size_t recordSize;
     std::unique_ptr<char[]> data;
+    std::uint64_t position = 0; // bytes read so far
 };
 
 // Reads a regular archive file from a given byte offset on. What follows a skip is usually just the

@@ -3,6 +3,7 @@
 #include "platform/system/FileIo.h"
 #include "tools/tar/ArchiveReader.h"
 #include "tools/tar/core/HeaderScanner.h"
+#include "tools/tar/core/ReadReport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ std::string_view ArchiveScan::bytesAt(std::int64_t offset, std::size_t length)
         const ssize_t got = readSomeAt(archiveFd, window.data(), window.size(), offset);
         windowStart = offset;
         windowLength = got > 0 ? std::size_t(got) : 0;
+        noteArchiveRead(static_cast<std::uint64_t>(offset) + windowLength);
     }
     const std::size_t from = std::size_t(offset - windowStart);
     return std::string_view(window.data() + from, std::min(length, windowLength - std::min(from, windowLength)));

@@ -1,5 +1,6 @@
 #include "tools/tar/ArchiverRun.h"
 
+#include "catalogue/ArchiverWords.h"
 #include "platform/system/ErrorText.h"
 #include "platform/system/UniqueFd.h"
 #include "tools/tar/ArchiveReader.h"
@@ -10,6 +11,7 @@
 #include "tools/tar/Lister.h"
 #include "tools/tar/MemberRun.h"
 #include "tools/tar/ReadAheadInput.h"
+#include "tools/tar/ReadReporter.h"
 #include "tools/tar/core/NameList.h"
 
 #include <fcntl.h>
@@ -17,9 +19,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -154,6 +158,26 @@ std::unique_ptr<MemberHandler> makeHandler(const TarOptions &options, Reporter &
     return extractor;
 }
 
+// Reads the selected members, with a report of how far the archive is read every second while the
+// environment asks for one.
+void readAndReport(const TarOptions &options, int fd, std::optional<NameList> &names, MemberHandler &handler,
+                   Reporter &reporter)
+{
+    const char *report = std::getenv(archiverWords::readReportVariable);
+    std::optional<ReadReporter> readReporter;
+    if (report != nullptr && std::string_view(report) == "1")
+        readReporter.emplace(reporter);
+    MemberRun run(options, names ? &*names : nullptr, handler, reporter);
+    std::optional<std::vector<MemberStretch>> stretches;
+    if (names)
+        stretches = plannedStretches(options, fd, *names, reporter);
+    if (stretches)
+        readStretches(*stretches, fd, run, reporter);
+    else
+        readSequentially(options, fd, run, reporter);
+    handler.finish();
+}
+
 } // namespace
 
 int runArchiver(const TarOptions &options, Reporter &reporter)
@@ -169,16 +193,7 @@ int runArchiver(const TarOptions &options, Reporter &reporter)
     const std::unique_ptr<MemberHandler> handler = makeHandler(options, reporter);
     if (!handler)
         return 2;
-
-    MemberRun run(options, names ? &*names : nullptr, *handler, reporter);
-    std::optional<std::vector<MemberStretch>> stretches;
-    if (names)
-        stretches = plannedStretches(options, archiveFd.get(), *names, reporter);
-    if (stretches)
-        readStretches(*stretches, archiveFd.get(), run, reporter);
-    else
-        readSequentially(options, archiveFd.get(), run, reporter);
-    handler->finish();
+    readAndReport(options, archiveFd.get(), names, *handler, reporter);
 
     if (names) {
         for (const std::string &name : names->unmatchedNames()) {

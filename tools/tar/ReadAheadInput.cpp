@@ -2,6 +2,7 @@
 
 #include "platform/system/ErrorText.h"
 #include "platform/system/FileIo.h"
+#include "tools/tar/core/ReadReport.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -61,6 +62,8 @@ bool ReadAheadInput::fill(Chunk &chunk)
         if (got == 0)
             return false;
         chunk.filled += static_cast<std::size_t>(got);
+        position += static_cast<std::uint64_t>(got);
+        noteArchiveRead(position);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "tools/tar/ArchiveInput.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -34,6 +35,7 @@ private:
     bool regularFile;
     std::size_t recordSize;
     std::vector<Chunk> chunks;
+    std::uint64_t position = 0; // bytes read so far, by the reader thread alone
 
     std::mutex lock;
     std::condition_variable changed;

@@ -46,6 +46,14 @@ void Reporter::message(std::string_view text)
     put(STDERR_FILENO, std::move(line));
 }
 
+void Reporter::asideLine(std::string_view line)
+{
+    std::string text(line);
+    text += "\r\n";
+    const std::lock_guard lock(mutex);
+    write({STDERR_FILENO, std::move(text)});
+}
+
 std::string Reporter::memberText(std::string_view memberName, std::string_view text)
 {
     std::string line = escapedName(memberName);

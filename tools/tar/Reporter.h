@@ -30,6 +30,11 @@ public:
     void message(std::string_view text);                                    // "TAR.EXE: text"
     void memberMessage(std::string_view memberName, std::string_view text); // "TAR.EXE: name: text"
 
+    // A line of standard error that stands on its own, such as the report of how far the archive is
+    // read: written at once, from any thread, whole between the other lines but not in order with
+    // them, and without a bearing on the result code.
+    void asideLine(std::string_view line);
+
     // Raises the result code to at least `code` (1: not done or different, 2: fatal).
     void fail(int code);
     int result();
