@@ -189,6 +189,10 @@ MainWindow::MainWindow(int templateId)
     summaryLabel->installEventFilter(this);
     connect(directoryField.widget(), &QLineEdit::returnPressed, this, &MainWindow::startFromDirectoryField);
     browser.fileChooser = showRememberingCatalogueDialog;
+    // The browser lists, reads from tape and checks against the archive of the archive field, and
+    // an archive it has listed becomes the field's.
+    browser.archiveSource = [this] { return archiveField.bytes(); };
+    browser.archiveChosen = [this](const std::string &archive) { setArchive(archive); };
     connect(&browser, &CatalogueBrowser::loadFinished, this, [this] {
         showCatalogueInTitle();
         if (const std::string shown = browser.shownCatalogue(); !shown.empty())

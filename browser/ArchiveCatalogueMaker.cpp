@@ -123,8 +123,8 @@ std::optional<std::string> ArchiveCatalogueMaker::readTape(const std::string &de
 bool ArchiveCatalogueMaker::rewind(const std::string &device)
 {
     const SystemResult<std::string> program = findProgram("TAPE.EXE", programDirectory, std::getenv("PATH"));
-    const SystemResult<int> result =
-        program.succeeded() ? runProgram(program.value, {"REWIND"}) : SystemResult<int>::failure(program.error);
+    const SystemResult<int> result = program.succeeded() ? runProgram(program.value, {"REWIND"}, {"TAPE=" + device})
+                                                         : SystemResult<int>::failure(program.error);
     if (result.succeeded() && result.value == 0)
         return true;
     IMessageBox(browser.widget())

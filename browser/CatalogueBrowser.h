@@ -81,7 +81,8 @@ public:
     MarkedSummary markedSummary();
 
     FileChooser fileChooser;
-    // The archive that jobs read: a file or a tape device. TAPE's value, else /dev/nst0.
+    // The archive that jobs read: a file or a tape device; the main window gives its archive
+    // field's, and a browser of its own takes TAPE's value, else /dev/nst0.
     std::function<std::string()> archiveSource;
     // Told, on the user-interface thread, the archive whose catalogue the browser made and shows.
     std::function<void(const std::string &archive)> archiveChosen;
