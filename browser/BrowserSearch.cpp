@@ -265,7 +265,6 @@ void BrowserSearch::markAllFound()
     // branches opened once, at the end. The results found so far are marked; any that come in
     // meanwhile are not.
     marking = std::make_unique<BranchOpener>(container);
-    markingShown = false;
     nextToMark = 0;
     markingEnd = found.size();
     markFoundButton.disable();
@@ -279,7 +278,6 @@ void BrowserSearch::markStep(bool toTheEnd)
         return;
     QElapsedTimer step;
     step.start();
-    const bool marksDone = nextToMark == markingEnd;
     while (nextToMark < markingEnd && (toTheEnd || step.elapsed() < markingStep.count())) {
         // A directory marked already holds nothing left to mark, and is not opened.
         BrowserItem *record = marking->recordOf(found[nextToMark++], true);
@@ -287,19 +285,12 @@ void BrowserSearch::markStep(bool toTheEnd)
         for (int toggles = 0; record != nullptr && toggles < 2 && record->markState() != BrowserItem::marked; ++toggles)
             container.open(record);
     }
-    // After the last mark, one step tells the view of the marks and the records made, and the
-    // next opens the branches: the view lays itself out once after each.
-    if (!toTheEnd && (!marksDone || !markingShown)) {
-        if (marksDone) {
-            container.enableRefresh();
-            markingShown = true;
-        }
-    } else {
-        container.enableRefresh();
-        marking->openInView();
-        marking.reset();
-        markFoundButton.enable(!found.empty());
+    if (nextToMark < markingEnd) {
+        QTimer::singleShot(0, this, [this] { markStep(false); });
         return;
     }
-    QTimer::singleShot(0, this, [this] { markStep(false); });
+    marking->openInView();
+    container.enableRefresh();
+    marking.reset();
+    markFoundButton.enable(!found.empty());
 }

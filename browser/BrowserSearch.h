@@ -78,17 +78,15 @@ private:
     Q_INVOKABLE void takeBatches();
     void receive(std::uint64_t generation, const std::vector<CatalogueEntry> &batch, bool last);
     void forgetResults();
-    // Marks results for a step's time, or all that are left when `toTheEnd`; the steps after the
-    // last mark show the marks and then open the branches.
+    // Marks results for a step's time, or all that are left when `toTheEnd`; the last step
+    // shows the tree.
     void markStep(bool toTheEnd);
     void showCount();
 
-    // The marking under way: its opener, the results it has still to mark, and whether the view
-    // has been told of the marks.
+    // The marking under way: its opener, and the results it has still to mark.
     std::unique_ptr<BranchOpener> marking;
     std::size_t nextToMark = 0;
     std::size_t markingEnd = 0;
-    bool markingShown = false;
 
     QListView *resultsView;
     ICnrCtl &container;

@@ -270,9 +270,6 @@ void ICnrCtl::enableRefresh()
     if (!refreshOn.exchange(true))
         runOnUiThread([this] {
             linkQueued();
-            // With its layout put off, the view takes in the insertions below many parents at
-            // once without looking for each parent among its rows.
-            LayoutPostponer::postpone(view);
             model->closeBatch();
         });
 }

@@ -86,8 +86,7 @@ public:
     // it that the view shows when it shows no record so deep.
     void setCursor(ICnrObj *record);
 
-    // While refresh is off the view hears of nothing; switching it on tells it everything at once,
-    // and the view lays itself out once, when the event loop next runs.
+    // While refresh is off the view hears of nothing; switching it on tells it everything at once.
     void disableRefresh();
     void enableRefresh();
     // Draws the view anew.
