@@ -19,7 +19,8 @@ constexpr int differencesBelowString = 533;
 
 BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
                          EntryDetails details)
-    : ICnrObj(container, name, icon), itemKind(kind), entryDetails(details)
+    : ICnrObj(container, name, icon, kind == Kind::file ? Branch::never : Branch::possible), itemKind(kind),
+      entryDetails(details)
 {}
 
 QString BrowserItem::displayText() const
@@ -174,7 +175,6 @@ void BrowserItem::updateDirectoriesAbove(ICnrCtl &container, MarkState oldState)
 
 void BrowserItem::markEverythingBelow(ICnrCtl &container, MarkState state)
 {
-    ICnrCtl::ObjectCursor below(container, ICnrCtl::ObjectCursor::Walk::descendants, this);
-    while (ICnrObj *record = below.next())
-        static_cast<BrowserItem *>(record)->setMarkState(state);
+    container.forEachDescendant(this,
+                                [state](ICnrObj *record) { static_cast<BrowserItem *>(record)->setMarkState(state); });
 }

@@ -112,6 +112,14 @@ void DirectoryItem::fillBranch(ICnrCtl &container)
         ++file; // the first file is the placeholder, there already
     if (file == directory->files.end() || findFileItem(file->name, this, container) != nullptr)
         return;
-    for (; file != directory->files.end(); ++file)
-        add(new FileItem(*file, container), this);
+    // A folder may hold a million files: they go into the tree together.
+    std::vector<ICnrObj *> files;
+    files.reserve(directory->files.size());
+    for (; file != directory->files.end(); ++file) {
+        auto *record = new FileItem(*file, container);
+        if (markState() == marked)
+            record->setMarkState(marked);
+        files.push_back(record);
+    }
+    container.addObjects(files, this);
 }

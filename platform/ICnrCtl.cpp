@@ -41,18 +41,50 @@ public:
     }
 };
 
-void collectDescendants(const ICnrModel &model, const ICnrObj *of, std::vector<ICnrObj *> &records)
+template <typename Visit>
+void walkDescendants(const ICnrModel &model, const ICnrObj *of, const Visit &visit)
 {
-    // Depth first in screen order, with a stack of our own: a tree may be as deep as a path is long.
-    std::vector<ICnrObj *> pending(model.childrenOf(of).rbegin(), model.childrenOf(of).rend());
-    while (!pending.empty()) {
-        ICnrObj *record = pending.back();
-        pending.pop_back();
-        records.push_back(record);
+    // Depth first in screen order, with a stack of our own: a tree may be as deep as a path is
+    // long. The stack holds where each level goes on, not a copy of its records.
+    using Level = std::pair<std::vector<ICnrObj *>::const_iterator, std::vector<ICnrObj *>::const_iterator>;
+    std::vector<Level> levels{{model.childrenOf(of).begin(), model.childrenOf(of).end()}};
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.first == level.second) {
+            levels.pop_back();
+            continue;
+        }
+        ICnrObj *record = *level.first++;
+        visit(record);
         const std::vector<ICnrObj *> &children = model.childrenOf(record);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+        if (!children.empty())
+            levels.emplace_back(children.begin(), children.end());
     }
 }
+
+// A batch that changes many rows at once is announced to the view with its layout put off: the
+// view then takes in the change as it lays out, instead of measuring every changed row.
+class ChangeBatch
+{
+public:
+    ChangeBatch(ICnrModel &model, QAbstractItemView *view) : model(model), view(view) { model.openBatch(); }
+    ~ChangeBatch()
+    {
+        if (model.inOutermostBatch() && model.changedRowCount() >= manyRows)
+            LayoutPostponer::postpone(view);
+        model.closeBatch();
+    }
+    ChangeBatch(const ChangeBatch &) = delete;
+    ChangeBatch &operator=(const ChangeBatch &) = delete;
+
+private:
+    // From here on the view's look at each changed row costs more than a layout of the whole
+    // tree, unless the tree has several times as many rows open as changed.
+    static constexpr std::size_t manyRows = 100000;
+
+    ICnrModel &model;
+    QAbstractItemView *view;
+};
 
 } // namespace
 
@@ -66,7 +98,7 @@ ICnrCtl::ObjectCursor::ObjectCursor(const ICnrCtl &container, Walk walk, const I
             records = model.childrenOf(of);
             break;
         case Walk::descendants:
-            collectDescendants(model, of, records);
+            walkDescendants(model, of, [this](ICnrObj *record) { records.push_back(record); });
             break;
         case Walk::cursored:
             if (ICnrObj *record = model.recordAt(container.view->currentIndex()))
@@ -114,7 +146,7 @@ void ICnrCtl::call(const QModelIndex &index, void (ICnrObj::*callback)(ICnrCtl &
     ICnrObj *record = model->recordAt(index);
     if (record == nullptr)
         return;
-    const Batch batch(*model);
+    const ChangeBatch batch(*model, view);
     (record->*callback)(*this);
 }
 
@@ -131,6 +163,19 @@ void ICnrCtl::addObject(ICnrObj *record, ICnrObj *parent)
     }
     if (refreshOn.load())
         runOnUiThread([this] { linkQueued(); });
+}
+
+void ICnrCtl::addObjects(const std::vector<ICnrObj *> &records, ICnrObj *parent)
+{
+    if (!isUiThread()) {
+        for (ICnrObj *record : records)
+            addObject(record, parent);
+        return;
+    }
+    linkQueued();
+    const Batch batch(*model);
+    for (ICnrObj *record : records)
+        model->link(record, parent);
 }
 
 void ICnrCtl::linkQueued()
@@ -293,5 +338,18 @@ void ICnrCtl::showTreeLines(bool shown)
 
 void ICnrCtl::iconChanged(ICnrObj *record)
 {
+    // Marking a folder changes the icons of all its records, one call each.
+    if (isUiThread()) {
+        model->iconChanged(record);
+        return;
+    }
     runOnUiThread([this, record] { model->iconChanged(record); });
+}
+
+void ICnrCtl::forEachDescendant(const ICnrObj *of, const std::function<void(ICnrObj *)> &visit) const
+{
+    runOnUiThread([this, of, &visit] {
+        const_cast<ICnrCtl *>(this)->linkQueued();
+        walkDescendants(*model, of, visit);
+    });
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -58,7 +59,12 @@ public:
     // Takes `record` over and appends it as the last child of `parent`, or as the last
     // top-level record when `parent` is nullptr.
     void addObject(ICnrObj *record, ICnrObj *parent = nullptr);
+    // Takes `records` over and appends them, in this order, as addObject() does each.
+    void addObjects(const std::vector<ICnrObj *> &records, ICnrObj *parent);
     ICnrObj *parentObject(const ICnrObj *record) const;
+    // Calls `visit` for every record below `of` (nullptr: every record) in the order of a cursor
+    // of Walk::descendants, without a snapshot: `visit` must add or delete no record.
+    void forEachDescendant(const ICnrObj *of, const std::function<void(ICnrObj *)> &visit) const;
     // Deletes every record. The view lets go of them at once, the memory goes on this thread.
     void deleteAllObjects();
 

@@ -8,6 +8,12 @@ namespace {
 
 const std::vector<ICnrObj *> noRecords;
 
+// An index holds the record's address with its lowest bit, which the record's alignment leaves
+// free, set for a record that takes no children: the view asks for the flags of every row it
+// lays out, and they are there without a look at the record, which may be far in memory.
+constexpr quintptr leafBit = 1;
+static_assert(alignof(ICnrObj) > leafBit);
+
 QFont emphasizedFont()
 {
     QFont font;
@@ -48,6 +54,7 @@ void ICnrModel::link(ICnrObj *record, ICnrObj *parent)
     if (list.announced == list.records.size())
         parentsWithNews.push_back(parent);
     list.records.push_back(record);
+    list.leaves.push_back(!record->takesChildren());
     if (!inBatch())
         announce();
 }
@@ -101,15 +108,27 @@ void ICnrModel::iconChanged(ICnrObj *record)
         emit dataChanged(index, index);
         return;
     }
-    const auto found = changedRowsOf.constFind(record->parent);
-    if (found == changedRowsOf.cend()) {
-        changedRowsOf.insert(record->parent, changedRows.size());
-        changedRows.push_back({record->parent, record->row, record->row});
-        return;
+    if (changedRows.empty() || changedRows[lastChangedRows].parent != record->parent) {
+        const auto found = changedRowsOf.constFind(record->parent);
+        if (found == changedRowsOf.cend()) {
+            lastChangedRows = changedRows.size();
+            changedRowsOf.insert(record->parent, lastChangedRows);
+            changedRows.push_back({record->parent, record->row, record->row});
+            return;
+        }
+        lastChangedRows = *found;
     }
-    ChangedRows &rows = changedRows[*found];
+    ChangedRows &rows = changedRows[lastChangedRows];
     rows.first = std::min(rows.first, record->row);
     rows.last = std::max(rows.last, record->row);
+}
+
+std::size_t ICnrModel::changedRowCount() const
+{
+    std::size_t count = 0;
+    for (const ChangedRows &rows : changedRows)
+        count += rows.last - rows.first + 1;
+    return count;
 }
 
 void ICnrModel::announceChanges()
@@ -152,16 +171,21 @@ const std::vector<ICnrObj *> &ICnrModel::childrenOf(const ICnrObj *parent) const
     return list != nullptr ? list->records : noRecords;
 }
 
-ICnrObj *ICnrModel::recordAt(const QModelIndex &index) const
+ICnrObj *ICnrModel::recordAt(const QModelIndex &index)
 {
-    return index.isValid() ? static_cast<ICnrObj *>(index.internalPointer()) : nullptr;
+    return index.isValid() ? reinterpret_cast<ICnrObj *>(index.internalId() & ~leafBit) : nullptr;
+}
+
+QModelIndex ICnrModel::makeIndex(int row, int column, const ICnrObj *record, bool leaf) const
+{
+    return createIndex(row, column, reinterpret_cast<quintptr>(record) | (leaf ? leafBit : 0));
 }
 
 QModelIndex ICnrModel::indexOf(const ICnrObj *record) const
 {
     if (record == nullptr)
         return {};
-    return createIndex(static_cast<int>(record->row), 0, const_cast<ICnrObj *>(record));
+    return makeIndex(static_cast<int>(record->row), 0, record, !record->takesChildren());
 }
 
 QModelIndex ICnrModel::index(int row, int column, const QModelIndex &parent) const
@@ -171,7 +195,8 @@ QModelIndex ICnrModel::index(int row, int column, const QModelIndex &parent) con
     if (list == nullptr || !showsChildrenOf(parentRecord) || column < 0 || column >= columnCount() || row < 0 ||
         static_cast<std::uint32_t>(row) >= list->announced)
         return {};
-    return createIndex(row, column, list->records[static_cast<std::size_t>(row)]);
+    const auto at = static_cast<std::size_t>(row);
+    return makeIndex(row, column, list->records[at], list->leaves[at]);
 }
 
 QModelIndex ICnrModel::parent(const QModelIndex &child) const
@@ -264,7 +289,12 @@ QVariant ICnrModel::columnData(const ICnrObj &record, int column, int role) cons
 
 Qt::ItemFlags ICnrModel::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // The view asks a record that never has children nothing more about its branch when it lays
+    // out its row: whether it is open, whether it has rows below.
+    const Qt::ItemFlags leaf = (index.internalId() & leafBit) != 0 ? Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | leaf;
 }
 
 const QIcon &ICnrModel::iconFor(IPointerHandle id) const

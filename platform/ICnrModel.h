@@ -39,12 +39,14 @@ public:
     ~ICnrModel() override;
 
     // Appends `record` as the last child of `parent` (nullptr: the top level), which is in the
-    // tree already.
+    // tree already and takes children.
     void link(ICnrObj *record, ICnrObj *parent);
     // While a batch is open, new records and icon changes wait for announce().
     void openBatch() { ++batchDepth; }
     void closeBatch();
     bool inBatch() const { return batchDepth > 0; }
+    // Whether closing the batch announces: no batch around it is open.
+    bool inOutermostBatch() const { return batchDepth == 1; }
     // Tells the view of every record and icon change it has not heard of.
     void announce();
     // Takes every record out of the tree, in one reset; the caller deletes them.
@@ -53,6 +55,8 @@ public:
     static void deleteTrees(std::vector<ICnrObj *> records);
 
     void iconChanged(ICnrObj *record);
+    // How many rows the icon changes waiting for announce() span.
+    std::size_t changedRowCount() const;
 
     // The columns of the details view, the first showing each record's icon and text; none, the
     // default, shows that column alone without a heading.
@@ -64,7 +68,9 @@ public:
     static bool isShown(const ICnrObj *record) { return record->level < shownLevels; }
     // Whether the view shows the records directly below `parent` (nullptr: the top level).
     static bool showsChildrenOf(const ICnrObj *parent) { return parent == nullptr || parent->level + 1 < shownLevels; }
-    ICnrObj *recordAt(const QModelIndex &index) const;
+    // The record of a row of this model's; nullptr for the top. A row's index holds more than
+    // the record's address, so its internal pointer is not the record: read it only here.
+    static ICnrObj *recordAt(const QModelIndex &index);
     QModelIndex indexOf(const ICnrObj *record) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -91,6 +97,8 @@ private:
     bool isKnownToView(const ICnrObj *record) const;
     void announceInsertions();
     void announceChanges();
+    // The index of `record` in row `row`, which tells whether the record takes children.
+    QModelIndex makeIndex(int row, int column, const ICnrObj *record, bool leaf) const;
     const QIcon &iconFor(IPointerHandle id) const;
     QVariant columnData(const ICnrObj &record, int column, int role) const;
 
@@ -98,6 +106,8 @@ private:
     std::vector<ICnrObj *> parentsWithNews;
     QHash<ICnrObj *, std::size_t> changedRowsOf;
     std::vector<ChangedRows> changedRows;
+    // The parent of the last change, whose range the next change most likely widens.
+    std::size_t lastChangedRows = 0;
     mutable QHash<int, QIcon> icons;
     std::vector<ICnrColumn> columnList;
     int batchDepth = 0;

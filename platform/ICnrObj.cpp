@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-ICnrObj::ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon)
+ICnrObj::ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon, Branch branch)
     : owner(&container), textBytes(std::make_unique_for_overwrite<char[]>(text.size())),
-      textLength(static_cast<std::uint32_t>(text.size())), row(notLinked), iconId(icon)
+      textLength(static_cast<std::uint32_t>(text.size())), row(notLinked), iconId(icon), branch(branch)
 {
     std::memcpy(textBytes.get(), text.data(), text.size());
 }

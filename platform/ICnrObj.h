@@ -21,7 +21,11 @@ using IPointerHandle = std::uint8_t;
 class ICnrObj
 {
 public:
-    ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon);
+    // Whether records may ever go below a record. The view asks a record that takes none
+    // nothing about its branch, which makes laying out many of them cheaper.
+    enum class Branch : std::uint8_t { possible, never };
+
+    ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon, Branch branch = Branch::possible);
     virtual ~ICnrObj();
 
     ICnrObj(const ICnrObj &) = delete;
@@ -32,6 +36,7 @@ public:
     // The text as the view shows it: the bytes read as UTF-8.
     virtual QString displayText() const;
     IPointerHandle icon() const { return iconId; }
+    bool takesChildren() const { return branch == Branch::possible; }
     // Shows another icon; the container's view learns of it (in a batch while one is open).
     void setIcon(IPointerHandle icon);
 
@@ -57,6 +62,9 @@ private:
     struct ChildList
     {
         std::vector<ICnrObj *> records;
+        // Whether each record takes no children, beside it, so that the view learns it for every
+        // row it lays out without reaching into the record.
+        std::vector<bool> leaves;
         std::uint32_t announced = 0;
     };
 
@@ -67,6 +75,7 @@ private:
     std::uint32_t textLength;
     std::uint32_t row; // notLinked until the container has put the record into its tree
     IPointerHandle iconId;
+    Branch branch;
     // How many records lie above it, up to the largest number the field holds.
     std::uint16_t level = 0;
 };

@@ -27,6 +27,7 @@
 #include "browser/TopLevelFill.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ListingParser.h"
+#include "platform/ICnrModel.h"
 #include "platform/IResourceLibrary.h"
 
 #include <QApplication>
@@ -242,7 +243,7 @@ public:
         settle();
         figures.add("open_folder",
                     act([this] { pressKey(&view, Qt::Key_Right); }, [this, bulk] { return view.isExpanded(bulk); }));
-        auto *bulkRecord = static_cast<BrowserItem *>(static_cast<ICnrObj *>(bulk.internalPointer()));
+        auto *bulkRecord = static_cast<BrowserItem *>(ICnrModel::recordAt(bulk));
         figures.add("mark_folder", act([this] { pressKey(&view, Qt::Key_Return); },
                                        [bulkRecord] { return bulkRecord->markState() == BrowserItem::marked; }));
         figures.add("unmark_folder", act([this] { pressKey(&view, Qt::Key_Return); },
@@ -292,12 +293,12 @@ private:
                    });
     }
 
-    // Mark all found, which marks on the user-interface thread before it returns; unfinished when
-    // fewer than `marked` files are marked after it.
+    // Mark all found, which marks and then opens the branches in steps; unfinished when fewer
+    // than `marked` files are marked after it.
     UserActionFigures markAllFound(std::size_t marked)
     {
-        UserActionFigures figures =
-            act([this] { browser.search.markFoundButton.widget()->click(); }, [] { return true; });
+        UserActionFigures figures = act([this] { browser.search.markFoundButton.widget()->click(); },
+                                        [this] { return !browser.search.isMarking(); });
         figures.finished = figures.finished && browser.markedSummary().files >= marked;
         return figures;
     }
@@ -428,7 +429,7 @@ int main(int argc, char **argv)
     QTreeView hiddenView;
     ICnrCtl container(&hiddenView);
     fillTopLevel(container);
-    auto *bulk = static_cast<DirectoryItem *>(static_cast<ICnrObj *>(bulkRow(hiddenView).internalPointer()));
+    auto *bulk = static_cast<DirectoryItem *>(ICnrModel::recordAt(bulkRow(hiddenView)));
     std::size_t nameBytes = 0;
     for (std::size_t i = 0; i < shape.folderFiles; ++i)
         nameBytes += ("file-" + std::to_string(i) + ".dat").size();

@@ -31,6 +31,7 @@
 #include "browser/MarkCounts.h"
 #include "jobs/ListFile.h"
 #include "platform/ICnrCtl.h"
+#include "platform/ICnrModel.h"
 #include "platform/IListBox.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/PrivateFolder.h"
@@ -112,7 +113,7 @@ QModelIndex rowNamed(const QTreeView &view, const QModelIndex &parent, const std
     const QAbstractItemModel &model = *view.model();
     for (int row = 0; row < model.rowCount(parent); ++row) {
         const QModelIndex index = model.index(row, 0, parent);
-        if (static_cast<const ICnrObj *>(index.internalPointer())->text() == name)
+        if (ICnrModel::recordAt(index)->text() == name)
             return index;
     }
     return {};
@@ -135,7 +136,7 @@ bool markPath(ICnrCtl &container, const std::string &path)
             view.setCurrentIndex(index);
             emit view.activated(index);
             view.collapse(parent);
-            return static_cast<const BrowserItem *>(index.internalPointer())->markState() == BrowserItem::marked;
+            return static_cast<const BrowserItem *>(ICnrModel::recordAt(index))->markState() == BrowserItem::marked;
         }
         view.expand(index);
         parent = index;
@@ -320,9 +321,9 @@ int listFile(const std::string &catalogue, const std::filesystem::path &work)
             top.push_back(record);
         const QModelIndex bulk = rowNamed(view, {}, "bulk");
         if (bulk.isValid()) {
-            browser.container.open(static_cast<ICnrObj *>(bulk.internalPointer()));
+            browser.container.open(ICnrModel::recordAt(bulk));
             measured = measureListFile(window, folder, "bulk_folder");
-            browser.container.open(static_cast<ICnrObj *>(bulk.internalPointer()));
+            browser.container.open(ICnrModel::recordAt(bulk));
         }
         for (ICnrObj *record : top)
             browser.container.open(record);

@@ -5,6 +5,7 @@
 #include "browser/MarkCounts.h"
 #include "catalogue/Catalogue.h"
 #include "platform/ICnrCtl.h"
+#include "platform/ICnrModel.h"
 
 #include <QAbstractItemModel>
 #include <QTreeView>
@@ -93,7 +94,7 @@ inline QModelIndex viewIndexOf(const QTreeView &view, const ICnrObj *record)
         pending.pop_back();
         for (int row = 0; row < model.rowCount(parent); ++row) {
             const QModelIndex index = model.index(row, 0, parent);
-            if (index.internalPointer() == record)
+            if (ICnrModel::recordAt(index) == record)
                 return index;
             pending.push_back(index);
         }

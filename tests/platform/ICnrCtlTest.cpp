@@ -86,6 +86,9 @@ TEST_F(ICnrCtlTest, KeepsTheOrderOfInsertion)
     EXPECT_EQ(textsOf(container, Walk::children, alpha), (Texts{"a1", "a2", "a3"}));
     EXPECT_EQ(textsOf(container, Walk::descendants), (Texts{"zeta", "z2", "alpha", "a1", "a2", "a2x", "a3"}));
     EXPECT_EQ(textsOf(container, Walk::descendants, alpha), (Texts{"a1", "a2", "a2x", "a3"}));
+    Texts visited;
+    container.forEachDescendant(nullptr, [&visited](ICnrObj *record) { visited.emplace_back(record->text()); });
+    EXPECT_EQ(visited, textsOf(container, Walk::descendants));
     EXPECT_EQ(container.parentObject(a2), alpha);
     EXPECT_EQ(container.parentObject(alpha), nullptr);
 
@@ -113,7 +116,7 @@ TEST_F(ICnrCtlTest, EnterAndADoubleClickOpenTheRecordWithTheCursor)
     QTest::keyClick(&view, Qt::Key_Enter);
     EXPECT_EQ(second->openings, 2);
 
-    TestRecord *first = static_cast<TestRecord *>(view.model()->index(0, 0).internalPointer());
+    TestRecord *first = static_cast<TestRecord *>(ICnrModel::recordAt(view.model()->index(0, 0)));
     doubleClick(indexOf(0));
     EXPECT_EQ(first->openings, 1);
     EXPECT_EQ(second->openings, 2);
@@ -204,24 +207,65 @@ TEST_F(ICnrCtlTest, IconChangesInACallbackReachTheViewAsOneRangePerParent)
             setIcon(4);
         }
     };
-    auto *parent = new Marking(container, "parent");
-    container.addObject(parent);
-    for (int i = 0; i < 100; ++i)
-        add("child", parent);
-    view.expand(indexOf(0));
-    QSignalSpy changes(view.model(), &QAbstractItemModel::dataChanged);
-    makeCurrent(indexOf(0));
-    QTest::keyClick(&view, Qt::Key_Return);
-    ASSERT_EQ(changes.count(), 2);
-    EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 0);
-    EXPECT_EQ(changes.at(0).at(1).value<QModelIndex>().row(), 99);
-    EXPECT_EQ(indexOf(99, indexOf(0)).data(Qt::DecorationRole).value<QIcon>().pixmap(25).toImage(),
-              IResourceLibrary::loadIcon(5).pixmap(25).toImage());
+    // A few rows, and so many that the view takes them in with its next layout.
+    for (const int children : {100, 100000}) {
+        SCOPED_TRACE(children);
+        container.deleteAllObjects();
+        auto *parent = new Marking(container, "parent");
+        container.addObject(parent);
+        for (int i = 0; i < children; ++i)
+            add("child", parent);
+        view.expand(indexOf(0));
+        QSignalSpy changes(view.model(), &QAbstractItemModel::dataChanged);
+        makeCurrent(indexOf(0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        ASSERT_EQ(changes.count(), 2);
+        EXPECT_EQ(changes.at(0).at(0).value<QModelIndex>().row(), 0);
+        EXPECT_EQ(changes.at(0).at(1).value<QModelIndex>().row(), children - 1);
+        const QModelIndex last = indexOf(children - 1, indexOf(0));
+        EXPECT_EQ(last.data(Qt::DecorationRole).value<QIcon>().pixmap(25).toImage(),
+                  IResourceLibrary::loadIcon(5).pixmap(25).toImage());
+        // The view still knows where each row is: scrolled to the last, it finds it there.
+        view.scrollTo(last);
+        EXPECT_EQ(view.indexAt(view.visualRect(last).center()), last);
+    }
 
     TestRecord *single = add("single");
     QSignalSpy direct(view.model(), &QAbstractItemModel::dataChanged);
     single->setIcon(3);
     EXPECT_EQ(direct.count(), 1) << "outside a callback a change reaches the view at once";
+}
+
+// A record that says it never takes children shows no branch, and its index, made from its row
+// or from the record, leads back to it.
+TEST_F(ICnrCtlTest, ARecordThatTakesNoChildrenShowsNoBranch)
+{
+    class Leaf : public ICnrObj
+    {
+    public:
+        Leaf(ICnrCtl &container, std::string_view text) : ICnrObj(container, text, 3, Branch::never) {}
+    };
+    TestRecord *folder = add("folder");
+    add("inside", folder);
+    auto *leaf = new Leaf(container, "leaf");
+    container.addObject(leaf);
+    struct Row
+    {
+        int row;
+        const ICnrObj *record;
+        bool neverHasChildren;
+    };
+    for (const Row &row : {Row{0, folder, false}, Row{1, leaf, true}}) {
+        const QModelIndex index = indexOf(row.row);
+        EXPECT_EQ(ICnrModel::recordAt(index), row.record);
+        EXPECT_EQ(index.flags().testFlag(Qt::ItemNeverHasChildren), row.neverHasChildren);
+        EXPECT_EQ(view.model()->parent(index), QModelIndex());
+        container.setCursor(const_cast<ICnrObj *>(row.record));
+        EXPECT_EQ(view.currentIndex(), index) << "the record's own index equals its row's";
+        container.expand(const_cast<ICnrObj *>(row.record));
+        EXPECT_EQ(view.isExpanded(index), !row.neverHasChildren);
+    }
+    EXPECT_EQ(ICnrModel::recordAt(view.model()->parent(indexOf(0, indexOf(0)))), folder);
 }
 
 TEST_F(ICnrCtlTest, RefreshOffHoldsBackEverythingUntilItIsOnAgain)
@@ -310,7 +354,7 @@ TEST_F(ICnrCtlTest, TheViewShowsTheFirstLevelsOfADeepTreeAndKeepsTheRest)
     int levelsShown = 0;
     int levelsOpen = 0;
     for (QModelIndex index = indexOf(0); index.isValid(); index = indexOf(0, index)) {
-        EXPECT_EQ(index.internalPointer(), chain[static_cast<std::size_t>(levelsShown)]);
+        EXPECT_EQ(ICnrModel::recordAt(index), chain[static_cast<std::size_t>(levelsShown)]);
         ++levelsShown;
         levelsOpen += view.isExpanded(index) ? 1 : 0;
     }
@@ -319,7 +363,7 @@ TEST_F(ICnrCtlTest, TheViewShowsTheFirstLevelsOfADeepTreeAndKeepsTheRest)
     EXPECT_TRUE(container.isShown(chain[ICnrModel::shownLevels - 1]));
     EXPECT_FALSE(container.isShown(chain[ICnrModel::shownLevels]));
     container.setCursor(chain.back());
-    EXPECT_EQ(view.currentIndex().internalPointer(), chain[ICnrModel::shownLevels - 1]);
+    EXPECT_EQ(ICnrModel::recordAt(view.currentIndex()), chain[ICnrModel::shownLevels - 1]);
     // A branch the view does not show is not opened.
     auto *hidden = static_cast<TestRecord *>(chain[ICnrModel::shownLevels + 1]);
     container.expand(hidden);
