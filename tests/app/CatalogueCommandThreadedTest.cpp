@@ -5,6 +5,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/IResourceLibrary.h"
 #include "settings/Settings.h"
+#include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
@@ -108,27 +109,21 @@ TEST_F(CatalogueCommandTest, ClosingWithMarksNoJobHasUsedAsksFirst)
         QTest::keyClick(&tree, Qt::Key_Return);
     });
     // The user answers the question with No, then with Yes.
-    QStringList questions;
-    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
-        whenEventLoopRuns([&questions, answer] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return false;
-            questions.append(box->text());
-            box->button(answer)->click();
-            return true;
-        });
+    MessageBoxAnswerer answerer;
+    for (const char *answer : {"No", "Yes"}) {
+        answerer.answerQuestionsWith(QString::fromLatin1(answer));
         window.close();
-        EXPECT_EQ(window.widget()->isVisible(), answer == QMessageBox::No);
+        EXPECT_EQ(window.widget()->isVisible(), answer == std::string_view("No"));
     }
-    ASSERT_EQ(questions.size(), 2);
-    EXPECT_EQ(questions[0], IResourceLibrary::loadString(684).arg(QStringLiteral("0 directories, 1 file, 5 B")));
+    ASSERT_EQ(answerer.boxes.size(), 2U);
+    EXPECT_EQ(answerer.boxes[0].text,
+              IResourceLibrary::loadString(684).arg(QStringLiteral("0 directories, 1 file, 5 B")));
 
     // The end of the session closes without a question.
     window.show();
     closeEveryWindow();
     EXPECT_FALSE(window.widget()->isVisible());
-    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(answerer.boxes.size(), 2U);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "platform/IResourceLibrary.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
 #include <QApplication>
@@ -36,15 +38,8 @@ constexpr char catalogueText[] = "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src
 class SavedMarksTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        loadBuiltResourceLibrary();
-    }
-
     void SetUp() override
     {
-        clearCatalogue();
         folder = fs::temp_directory_path() / ("kobrant-marks-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         catalogue = write("home.dir", catalogueText);
@@ -56,11 +51,7 @@ protected:
         };
         browser.show();
     }
-    void TearDown() override
-    {
-        fs::remove_all(folder);
-        clearCatalogue();
-    }
+    void TearDown() override { fs::remove_all(folder); }
 
     std::string write(const std::string &name, std::string_view text)
     {
@@ -100,19 +91,12 @@ protected:
         pumpEventsUntil([this] { return !browser.savedMarks.isLoading(); });
         QCoreApplication::processEvents();
     }
-    // Answers the next message box, keeping its text and icon.
-    void answerTheMessageBox()
+    // The one message box the last action showed.
+    const SeenMessageBox &theMessageBox()
     {
-        messageText.clear();
-        whenEventLoopRuns([this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return false;
-            messageText = box->text();
-            messageIcon = box->icon();
-            box->reject();
-            return true;
-        });
+        EXPECT_EQ(answerer.boxes.size(), 1U);
+        static const SeenMessageBox none;
+        return answerer.boxes.empty() ? none : answerer.boxes.back();
     }
 
     bool saveEnabled() const { return browser.savedMarks.saveButton.isEnabled(); }
@@ -124,14 +108,15 @@ protected:
         std::string start;
     };
 
+    // First: the browser is made from the library's template.
+    const ProgramStateGuard programState;
+    MessageBoxAnswerer answerer;
     fs::path folder;
     std::string catalogue;
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
     std::optional<std::string> answer;
     std::vector<Choice> chosen;
-    QString messageText;
-    QMessageBox::Icon messageIcon = QMessageBox::NoIcon;
 };
 
 TEST_F(SavedMarksTest, SavedMarksComeBackAsTheTogglesLeftThem)
@@ -192,16 +177,16 @@ TEST_F(SavedMarksTest, ALoadMarksWhatItFindsAndSaysHowManyLinesNamedNothing)
     // Lines of other writers: LF alone, a leading and a trailing "/", empty lines, escapes.
     const std::string list =
         write("names.lst", "README\n\n/src/lib/\r\nnothing/here\r\nsrc/lib\\\\a.c\ndocs/guide.txt");
-    answerTheMessageBox();
     clickLoad(list);
-    EXPECT_EQ(messageIcon, QMessageBox::Warning);
-    EXPECT_EQ(messageText, IResourceLibrary::loadString(683).arg("2", QString::fromStdString(list)));
+    EXPECT_EQ(theMessageBox().icon, QMessageBox::Warning);
+    EXPECT_EQ(theMessageBox().text, IResourceLibrary::loadString(683).arg("2", QString::fromStdString(list)));
     EXPECT_EQ(recordLines(browser.container), byHand) << "what was marked before stays marked";
     EXPECT_EQ(openBranches(*browser.container.widget()), openedByHand);
 
-    answerTheMessageBox();
+    answerer.boxes.clear();
     clickLoad(write("one.lst", "src/main.c\r\nsrc/MAIN.C\r\n"));
-    EXPECT_TRUE(messageText.startsWith(IResourceLibrary::loadString(682).left(10))) << messageText.toStdString();
+    EXPECT_TRUE(theMessageBox().text.startsWith(IResourceLibrary::loadString(682).left(10)))
+        << theMessageBox().text.toStdString();
     EXPECT_EQ(recordAt(browser.container, "src/main.c")->markState(), BrowserItem::marked);
 }
 
@@ -223,14 +208,15 @@ TEST_F(SavedMarksTest, AFileThatCannotBeReadOrWrittenIsReportedAndChangesNothing
         {(folder / "no-such-folder" / "x.marks").string(), true, 680},
     };
     for (const auto &failure : cases) {
-        answerTheMessageBox();
+        answerer.boxes.clear();
         if (failure.saving)
             clickSave(failure.path);
         else
             clickLoad(failure.path);
-        EXPECT_EQ(messageIcon, QMessageBox::Critical) << failure.path;
-        EXPECT_TRUE(messageText.startsWith(IResourceLibrary::loadString(failure.text))) << messageText.toStdString();
-        EXPECT_TRUE(messageText.contains(QString::fromStdString(failure.path))) << messageText.toStdString();
+        const SeenMessageBox &seen = theMessageBox();
+        EXPECT_EQ(seen.icon, QMessageBox::Critical) << failure.path;
+        EXPECT_TRUE(seen.text.startsWith(IResourceLibrary::loadString(failure.text))) << seen.text.toStdString();
+        EXPECT_TRUE(seen.text.contains(QString::fromStdString(failure.path))) << seen.text.toStdString();
         EXPECT_EQ(recordLines(browser.container), before);
     }
     EXPECT_TRUE(fs::is_directory(folder / "folder.lst"));
