@@ -14,6 +14,9 @@ made by GNU tar.
    the job was stopped, no message box comes, the summary counts the members before the large one
    alone, nothing of that member is left in the folder, the member before it is whole, and no
    archiver is left running.
+4. Start with TAPE unset, name a copy of the archive in the Archive field, and load the archive
+   itself in the browser: it asks to list it, writes home.dir beside it and shows its tree; the same
+   marks extracted from the archive file restore what GNU tar extracts, and nothing is rewound.
 
 Runs on a private Xvfb and private session and accessibility buses, in a temporary folder, and ends
 every process it made, also when a step fails; a failure names the step and shows the program's
@@ -162,11 +165,15 @@ class Session:
         import pyatspi
         self.work, self.program, self.report = work, program, report
         self.log = open(os.path.join(work, 'kobrant-%d.log' % len(report.sessions)), 'w+b')
-        environment = dict(os.environ, TAPE=tape, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
+        environment = dict(os.environ, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
                            XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'), XDG_RUNTIME_DIR=os.path.join(work, 'runtime'),
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QT_ACCESSIBILITY='1',
                            # in English whatever the machine's locale: the steps read the English texts
                            LC_ALL='C.UTF-8')
+        # Without a tape named, the archive is the one the Archive field names.
+        environment.pop('TAPE', None)
+        if tape is not None:
+            environment['TAPE'] = tape
         self.process = subprocess.Popen([os.path.join(program, 'Kobrant')], env=environment, stdout=self.log,
                                         stderr=subprocess.STDOUT, cwd='/')
         report.sessions.append(self)
@@ -225,6 +232,22 @@ class Session:
     def close_browser(self, browser):
         self.ui.press('push button', 'Close', browser)
         self.ui.wait_for(lambda: not self.ui.has_state(browser, 'showing'), 'the browser to close')
+
+    def answer_question(self, button, timeout=30):
+        """Waits for a question box and presses `button` in it; returns its texts."""
+        def find_question():
+            for index in range(self.ui.application.childCount):
+                window = self.ui.application.getChildAtIndex(index)
+                if window is None or window.getRoleName() not in ('alert', 'dialog'):
+                    continue
+                if self.ui.has_state(window, 'showing') and self.ui.find('push button', button, window):
+                    return window
+            return None
+        window = self.ui.wait_for(lambda: self.ui.read(find_question, 'the question boxes'), 'a question box', timeout)
+        texts = [label.name for label in self.labels(window)]
+        self.ui.press('push button', button, window)
+        self.ui.wait_for(lambda: not self.ui.has_state(window, 'showing'), 'the question box to close')
+        return texts
 
     def message_box(self):
         """The message box showing now, if any: the window and its texts."""
@@ -463,6 +486,48 @@ def scenario(work, program_source, report):
     session.quit()
     if os.listdir(os.path.join(work, 'tmp')):
         raise desktop.StepFailed('Kobrant left %s in its temporary folder' % os.listdir(os.path.join(work, 'tmp')))
+
+    report.begin('starting without TAPE and choosing the archive in the Archive field')
+    shelf = os.path.join(work, 'shelf')
+    os.makedirs(shelf)
+    home = os.path.join(shelf, 'home.tar')
+    shutil.copyfile(archive, home)
+    session = Session(work, program, None, report)
+    ui = session.ui
+    ui.set_text('Archive', home, session.main)
+    from_archive = os.path.join(work, 'restore from the archive')
+    os.makedirs(from_archive)
+    ui.set_text('Restore into', from_archive, session.main)
+
+    report.begin('loading the archive itself in the browser, which lists it into its catalogue')
+    ui.press('push button', 'Catalogue', session.main)
+    browser = ui.window('Catalogue*')
+    ui.press('push button', 'Load catalogue', browser)
+    dialog = ui.window('Open')
+    ui.set_text('File name:', home, dialog)
+    ui.press('push button', 'Open', dialog)
+    question = session.answer_question('Yes')
+    if not any('home.tar is an archive. List it now to make its catalogue?' in text for text in question):
+        raise desktop.StepFailed('the question was %s' % question)
+    tree_view = ui.control('tree', 'Catalogue tree', browser, timeout=60)
+    ui.wait_for(lambda: ui.rows(tree_view), 'the tree to show the catalogue made of the archive', 60)
+    if not os.path.isfile(os.path.join(shelf, 'home.dir')):
+        raise desktop.StepFailed('no catalogue home.dir was written beside the archive: %s' % os.listdir(shelf))
+
+    report.begin('marking from the catalogue made and extracting from the archive file')
+    for path in MARKED:
+        session.toggle(tree_view, path, 'marked')
+    session.close_browser(browser)
+    boxes = session.run_job('Extract', 'Kobrant: The job has finished.')
+    if len(boxes) != 1 or 'The job has finished.' not in boxes[0]:
+        raise desktop.StepFailed('the message boxes were %s, not one saying the job has finished' % boxes)
+    if any('Rewinding' in line for line in session.output_lines()):
+        raise desktop.StepFailed('an archive file was rewound: %s' % session.output_lines())
+    differences = tree_differences(from_archive, expected)
+    if differences:
+        raise desktop.StepFailed('the tree restored from the archive file differs from GNU tar\'s:\n' +
+                                 '\n'.join(differences))
+    session.quit()
 
 
 def inner(work, program_source):
