@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,59 @@ TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)
     waitForTheLoad();
     EXPECT_EQ(messageText, "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written.");
     EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
+}
+
+// The listing is read into the catalogue while the archiver writes it: an archiver that has
+// written a whole listing and then fails, or is cancelled, leaves the catalogue before, its tree
+// and its marks, and no catalogue file.
+TEST_F(ArchiveCatalogueTest, AListingThatFailsOrIsCancelledAfterItsLinesKeepsTheCatalogueBefore)
+{
+    const std::string first = copy("tarexe-tR.dir", "first.dir");
+    clickLoad(first);
+    waitForTheLoad();
+    QTreeView &view = *browser.container.widget();
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    const Lines marked = recordLines(browser.container);
+    const auto counts = markCounts();
+    ASSERT_NE(counts, std::make_pair(0, 0));
+    // More lines than the parser reads ahead, so that it has begun to file them.
+    const std::string listing =
+        "for i in $(seq 100); do cat '" + (catalogueData / "fit-tarexe-tR.dir").string() + "'; done";
+    struct Case
+    {
+        std::string archiver;
+        bool cancel;
+        QString message;
+    };
+    const Case cases[] = {
+        {listing + "; exit 2", false,
+         "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written."},
+        {listing + "; exec sleep 60", true, QString()},
+    };
+    const std::string path = copy("fit.tar", "home.tar");
+    for (const Case &c : cases) {
+        writeStandInProgram(folder / "program" / "TAR.EXE", c.archiver);
+        messageText.clear();
+        answerTheMessageBox(QMessageBox::Yes);
+        clickLoad(path);
+        pumpEventsUntil([this] { return messageText.contains("is an archive"); });
+        if (c.cancel) {
+            // The listing's lines are being filed once the tree has gone.
+            pumpEventsUntil([&] { return !view.isVisible(); });
+            QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+        } else {
+            answerTheMessageBox(QMessageBox::Cancel);
+        }
+        waitForTheLoad();
+        EXPECT_EQ(c.cancel ? QString() : messageText, c.message) << c.archiver;
+        EXPECT_TRUE(view.isVisible()) << c.archiver;
+        EXPECT_EQ(recordLines(browser.container), marked) << c.archiver;
+        EXPECT_EQ(markCounts(), counts) << c.archiver;
+        EXPECT_EQ(browser.shownCatalogue(), first) << c.archiver;
+        EXPECT_TRUE(chosenArchives.empty()) << c.archiver;
+        EXPECT_EQ(filesIn(folder), (Lines{"first.dir", "home.tar", "program"})) << c.archiver;
+    }
 }
 
 TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItAnew)
