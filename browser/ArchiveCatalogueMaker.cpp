@@ -16,6 +16,8 @@
 
 #include <QProgressBar>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -128,8 +130,20 @@ bool ArchiveCatalogueMaker::readTape(const std::string &device, const IThread::S
 {
     if (!rewind(device))
         return false;
-    const bool made = list(device, stop, read);
-    return rewind(device) && made;
+    // The tape is rewound again once its listing has ended, before its tree is shown: a failing
+    // rewind loads nothing.
+    std::optional<bool> rewound;
+    const bool shown = list(
+        device, stop, [&](const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed) {
+            return read(catalogue, listing, [&] {
+                const bool made = listed();
+                rewound = rewind(device);
+                return made && *rewound;
+            });
+        });
+    if (!rewound)
+        rewound = rewind(device);
+    return shown && *rewound;
 }
 
 bool ArchiveCatalogueMaker::rewind(const std::string &device)

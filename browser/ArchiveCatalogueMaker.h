@@ -38,7 +38,8 @@ public:
     bool offerListing(const std::string &path, const IThread::StopSignal &stop, const Reader &read);
     // Lists the archive `path` without asking.
     bool list(const std::string &path, const IThread::StopSignal &stop, const Reader &read);
-    // Rewinds the tape `device`, lists it and rewinds it again: false also when a rewind failed.
+    // Rewinds the tape `device`, lists it and rewinds it again before the reader's tree is shown:
+    // a failing rewind leaves the listing unread or unshown.
     bool readTape(const std::string &device, const IThread::StopSignal &stop, const Reader &read);
 
 private:

@@ -326,18 +326,33 @@ TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)
     EXPECT_EQ(chosenArchives, Lines{archive});
 }
 
-TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsListed)
+TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsLoaded)
 {
-    writeStandInProgram(folder / "program" / "TAPE.EXE", "exit 5");
     archive = copy("fit.tar", "nst0");
-    answerTheMessageBox(QMessageBox::Cancel);
-    QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
-    waitForTheLoad();
-    EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."));
-    EXPECT_EQ(browser.shownCatalogue(), "");
-    EXPECT_TRUE(chosenArchives.empty());
-    EXPECT_EQ(filesIn(folder), (Lines{"nst0", "program"}));
-    EXPECT_TRUE(browser.tapeButton.isEnabled());
+    const std::string once = (folder / "rewound").string();
+    struct Case
+    {
+        std::string tape;
+        Lines files;
+    };
+    // The rewind before the listing fails, or the one after it, which leaves the catalogue made.
+    const Case cases[] = {
+        {"exit 5", {"nst0", "program"}},
+        {"[ -e '" + once + "' ] && exit 5; touch '" + once + "'", {"nst0", "nst0.dir", "program", "rewound"}},
+    };
+    for (const Case &c : cases) {
+        writeStandInProgram(folder / "program" / "TAPE.EXE", c.tape);
+        answerTheMessageBox(QMessageBox::Cancel);
+        QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
+        waitForTheLoad();
+        EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."))
+            << c.tape;
+        EXPECT_EQ(browser.shownCatalogue(), "") << c.tape;
+        EXPECT_EQ(recordLines(browser.container), Lines{}) << c.tape;
+        EXPECT_TRUE(chosenArchives.empty()) << c.tape;
+        EXPECT_EQ(filesIn(folder), c.files) << c.tape;
+        EXPECT_TRUE(browser.tapeButton.isEnabled()) << c.tape;
+    }
 }
 
 } // namespace
