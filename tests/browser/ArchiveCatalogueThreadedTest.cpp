@@ -202,8 +202,8 @@ TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)
 
 // The listing is read into the catalogue while the archiver writes it: an archiver that has
 // written a whole listing and then fails, or is cancelled, leaves the catalogue before, its tree
-// and its marks, and no catalogue file.
-TEST_F(ArchiveCatalogueTest, AListingThatFailsOrIsCancelledAfterItsLinesKeepsTheCatalogueBefore)
+// and its marks, and no catalogue file; so does a listing that is none, which is kept as written.
+TEST_F(ArchiveCatalogueTest, AListingThatFailsIsCancelledOrDamagedKeepsTheCatalogueBefore)
 {
     const std::string first = copy("tarexe-tR.dir", "first.dir");
     clickLoad(first);
@@ -222,11 +222,19 @@ TEST_F(ArchiveCatalogueTest, AListingThatFailsOrIsCancelledAfterItsLinesKeepsThe
         std::string archiver;
         bool cancel;
         QString message;
+        Lines files;
     };
+    const Lines nothingMade{"first.dir", "home.tar", "program"};
     const Case cases[] = {
         {listing + "; exit 2", false,
-         "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written."},
-        {listing + "; exec sleep 60", true, QString()},
+         "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written.", nothingMade},
+        {listing + "; exec sleep 60", true, QString(), nothingMade},
+        // A zero byte before the first member line: no catalogue, whatever follows.
+        {"printf 'x\\000y\\n'; " + listing,
+         false,
+         QString::fromStdString((folder / "home.dir").string()) +
+             " is no catalogue.\nExpected a listing of an archive made by TAR.EXE -t, GNU tar -tv or bsdtar -tv.",
+         {"first.dir", "home.dir", "home.tar", "program"}},
     };
     const std::string path = copy("fit.tar", "home.tar");
     for (const Case &c : cases) {
@@ -249,7 +257,7 @@ TEST_F(ArchiveCatalogueTest, AListingThatFailsOrIsCancelledAfterItsLinesKeepsThe
         EXPECT_EQ(markCounts(), counts) << c.archiver;
         EXPECT_EQ(browser.shownCatalogue(), first) << c.archiver;
         EXPECT_TRUE(chosenArchives.empty()) << c.archiver;
-        EXPECT_EQ(filesIn(folder), (Lines{"first.dir", "home.tar", "program"})) << c.archiver;
+        EXPECT_EQ(filesIn(folder), c.files) << c.archiver;
     }
 }
 
