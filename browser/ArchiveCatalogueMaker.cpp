@@ -16,6 +16,8 @@
 
 #include <QProgressBar>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -57,67 +59,91 @@ bool ArchiveCatalogueMaker::isArchive(const std::string &path)
     return first.succeeded() && archiveSignatureOf(first.value) != ArchiveSignature::none;
 }
 
-std::optional<std::string> ArchiveCatalogueMaker::offerListing(const std::string &path, const IThread::StopSignal &stop)
+bool ArchiveCatalogueMaker::offerListing(const std::string &path, const IThread::StopSignal &stop, const Reader &read)
 {
     if (!IMessageBox(browser.widget()).ask(IResourceLibrary::loadString(askToListString).arg(shownName(path))))
-        return std::nullopt;
-    return list(path, stop);
+        return false;
+    return list(path, stop, read);
 }
 
-std::optional<std::string> ArchiveCatalogueMaker::list(const std::string &path, const IThread::StopSignal &stop)
+bool ArchiveCatalogueMaker::list(const std::string &path, const IThread::StopSignal &stop, const Reader &read)
 {
-    const IMessageBox box(browser.widget());
     const std::string destination = catalogueDestinationFor(path);
     if (destination.empty()) {
-        box.show(IResourceLibrary::loadString(noPlaceString).arg(QString::fromLocal8Bit(path)),
-                 IMessageBox::Style::error);
-        return std::nullopt;
+        IMessageBox(browser.widget())
+            .show(IResourceLibrary::loadString(noPlaceString).arg(QString::fromLocal8Bit(path)),
+                  IMessageBox::Style::error);
+        return false;
     }
     showProgress(true);
     const QString name = shownName(path);
-    const ArchiveListing::Result result =
-        ArchiveListing(path, destination).run(stop, [&](std::uint64_t read, std::optional<std::uint64_t> size) {
-            runOnUiThread([&] {
-                if (size) {
-                    bar.setRange(0, static_cast<int>(*size / barUnit));
-                    bar.setValue(static_cast<int>(std::min(read, *size) / barUnit));
-                    text.setText(
-                        IResourceLibrary::loadString(listingString).arg(name, readableSize(read), readableSize(*size)));
-                } else {
-                    bar.setRange(0, 0);
-                    text.setText(IResourceLibrary::loadString(readingTapeString).arg(name, readableSize(read)));
-                }
-            });
+    ArchiveListing listing(path, destination, stop, [&](std::uint64_t done, std::optional<std::uint64_t> size) {
+        runOnUiThread([&] {
+            if (size) {
+                bar.setRange(0, static_cast<int>(*size / barUnit));
+                bar.setValue(static_cast<int>(std::min(done, *size) / barUnit));
+                text.setText(
+                    IResourceLibrary::loadString(listingString).arg(name, readableSize(done), readableSize(*size)));
+            } else {
+                bar.setRange(0, 0);
+                text.setText(IResourceLibrary::loadString(readingTapeString).arg(name, readableSize(done)));
+            }
+        });
+    });
+    ArchiveListing::Result result = listing.start();
+    bool made = false;
+    if (result.outcome == ArchiveListing::Result::Outcome::made)
+        made = read(destination, listing, [&] {
+            result = listing.finish();
+            // The bar goes before the tree comes back.
+            showProgress(false);
+            return result.outcome == ArchiveListing::Result::Outcome::made;
         });
     showProgress(false);
+    report(path, result);
+    return made;
+}
+
+void ArchiveCatalogueMaker::report(const std::string &path, const ArchiveListing::Result &result)
+{
+    const IMessageBox box(browser.widget());
+    const QString name = shownName(path);
     using Outcome = ArchiveListing::Result::Outcome;
     switch (result.outcome) {
     case Outcome::made:
-        return destination;
     case Outcome::stopped:
-        return std::nullopt;
+        return;
     case Outcome::cannotStart:
         // The name goes in before the reason, which names the path: a "%1" in it stays as it is.
         box.show(IResourceLibrary::loadString(cannotListString).arg(name) + QStringLiteral("\n\n") +
                      QString::fromLocal8Bit(failureText(path, result.error)),
                  IMessageBox::Style::error);
-        return std::nullopt;
+        return;
     case Outcome::failed:
         box.show(IResourceLibrary::loadString(listingFailedString).arg(name, QString::number(result.resultCode)),
                  IMessageBox::Style::error);
-        return std::nullopt;
+        return;
     }
-    return std::nullopt;
 }
 
-std::optional<std::string> ArchiveCatalogueMaker::readTape(const std::string &device, const IThread::StopSignal &stop)
+bool ArchiveCatalogueMaker::readTape(const std::string &device, const IThread::StopSignal &stop, const Reader &read)
 {
     if (!rewind(device))
-        return std::nullopt;
-    std::optional<std::string> made = list(device, stop);
-    if (!rewind(device))
-        return std::nullopt;
-    return made;
+        return false;
+    // The tape is rewound again once its listing has ended, before its tree is shown: a failing
+    // rewind loads nothing.
+    std::optional<bool> rewound;
+    const bool shown = list(
+        device, stop, [&](const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed) {
+            return read(catalogue, listing, [&] {
+                const bool made = listed();
+                rewound = rewind(device);
+                return made && *rewound;
+            });
+        });
+    if (!rewound)
+        rewound = rewind(device);
+    return shown && *rewound;
 }
 
 bool ArchiveCatalogueMaker::rewind(const std::string &device)

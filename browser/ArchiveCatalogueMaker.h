@@ -3,7 +3,8 @@
 #include "browser/ArchiveListing.h"
 #include "platform/system/IThread.h"
 
-#include <optional>
+#include <functional>
+#include <streambuf>
 #include <string>
 
 class IFrameWindow;
@@ -14,7 +15,8 @@ class QProgressBar;
 // for a catalogue that is an archive (catalogue/ArchiveSignature.h), asks whether to list it,
 // lists it with ArchiveListing into the place catalogueDestinationFor gives, showing the bytes
 // read in the browser's progress bar and loading text, and reports what went wrong in a message
-// box. A tape is rewound before and after its listing with TAPE.EXE REWIND.
+// box. The listing is handed to a Reader as it arrives. A tape is rewound before and after its
+// listing with TAPE.EXE REWIND.
 class ArchiveCatalogueMaker
 {
 public:
@@ -24,16 +26,25 @@ public:
     // opened or read is none (the catalogue load reports it).
     static bool isArchive(const std::string &path);
 
-    // Asks whether to list the archive `path`: its catalogue's path once made, or nothing when
-    // the user declined, the listing was stopped or failed (and was reported).
-    std::optional<std::string> offerListing(const std::string &path, const IThread::StopSignal &stop);
+    // Reads the archiver's `listing` while it arrives, for the catalogue file `catalogue`; then
+    // calls `listed` once, which reads what is left of the listing, waits for the archiver and
+    // tells whether the catalogue file was made. Gives what the reader made of it.
+    using Reader =
+        std::function<bool(const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed)>;
+
+    // Asks whether to list the archive `path` and lists it into `read`: what `read` gave, or false
+    // when the user declined or the listing could not start (which was reported); a listing that
+    // failed is reported once `read` has returned.
+    bool offerListing(const std::string &path, const IThread::StopSignal &stop, const Reader &read);
     // Lists the archive `path` without asking.
-    std::optional<std::string> list(const std::string &path, const IThread::StopSignal &stop);
-    // Rewinds the tape `device`, lists it and rewinds it again.
-    std::optional<std::string> readTape(const std::string &device, const IThread::StopSignal &stop);
+    bool list(const std::string &path, const IThread::StopSignal &stop, const Reader &read);
+    // Rewinds the tape `device`, lists it and rewinds it again before the reader's tree is shown:
+    // a failing rewind leaves the listing unread or unshown.
+    bool readTape(const std::string &device, const IThread::StopSignal &stop, const Reader &read);
 
 private:
     void showProgress(bool shown);
+    void report(const std::string &path, const ArchiveListing::Result &result);
     bool rewind(const std::string &device);
 
     IFrameWindow &browser;

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr char archiverName[] = "TAR.EXE";
 constexpr std::chrono::milliseconds progressInterval{200};
 // How much of the listing's end is read to find its last line: more than one line holds.
 constexpr off_t tailLength = 64 * 1024;
+constexpr std::size_t pipeSize = 1024 * 1024;
+constexpr std::size_t readLength = 256 * 1024;
 
 // The descriptor that becomes readable once the child has ended.
 UniqueFd processDescriptor(pid_t processId)
@@ -108,16 +111,28 @@ std::optional<std::uint64_t> readOffsetOf(pid_t processId, dev_t device, ino_t i
     return offset;
 }
 
-ArchiveListing::Result ArchiveListing::run(const IThread::StopSignal &stop, const Progress &progress)
+ArchiveListing::ArchiveListing(std::string archivePath, std::string destination, const IThread::StopSignal &stop,
+                               Progress progress)
+    : archivePath(std::move(archivePath)), destination(std::move(destination)), stop(stop),
+      progress(std::move(progress)), buffer(readLength)
+{}
+
+ArchiveListing::~ArchiveListing()
+{
+    abandon();
+}
+
+ArchiveListing::Result ArchiveListing::start()
 {
     using Outcome = Result::Outcome;
     struct stat archive
     {};
     if (::stat(archivePath.c_str(), &archive) != 0)
         return {Outcome::cannotStart, errno};
-    const std::optional<std::uint64_t> size =
-        S_ISREG(archive.st_mode) ? std::optional<std::uint64_t>(archive.st_size) : std::nullopt;
-    const bool plainTar = size && [this] {
+    archiveDevice = archive.st_dev;
+    archiveInode = archive.st_ino;
+    size = S_ISREG(archive.st_mode) ? std::optional<std::uint64_t>(archive.st_size) : std::nullopt;
+    plainTar = size && [this] {
         const SystemResult<std::string> first = readRegularFile(archivePath, archiveSignatureLength);
         return first.succeeded() && isSeekable(archiveSignatureOf(first.value));
     }();
@@ -125,45 +140,109 @@ ArchiveListing::Result ArchiveListing::run(const IThread::StopSignal &stop, cons
     if (!program.succeeded())
         return {Outcome::cannotStart, program.error};
 
-    std::string temporary = destination + ".XXXXXX";
-    UniqueFd output(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!output.valid())
+    std::string name = destination + ".XXXXXX";
+    UniqueFd made(::mkostemp(name.data(), O_CLOEXEC));
+    if (!made.valid())
         return {Outcome::cannotStart, errno};
-    const auto discard = [&temporary] { ::unlink(temporary.c_str()); };
+    file = std::move(made);
+    temporary = std::move(name);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return {Outcome::cannotStart, errno};
+    output = UniqueFd(ends[0]);
+    const UniqueFd input(ends[1]);
+    // A larger pipe lets the archiver write on while a batch of lines is filed; where the system
+    // refuses, the pipe keeps its size.
+    ::fcntl(input.get(), F_SETPIPE_SZ, static_cast<int>(pipeSize));
     const SystemResult<pid_t> started =
-        spawnChildProcess(program.value, {"-t", "-R", "-f", archivePath}, {.outputDescriptor = output.get()});
-    if (!started.succeeded()) {
-        discard();
+        spawnChildProcess(program.value, {"-t", "-R", "-f", archivePath}, {.outputDescriptor = input.get()});
+    if (!started.succeeded())
         return {Outcome::cannotStart, started.error};
+    child = started.value;
+    ended = processDescriptor(child);
+    if (!ended.valid())
+        return {Outcome::cannotStart, errno};
+    lastProgress = std::chrono::steady_clock::now();
+    return {Outcome::made};
+}
+
+ArchiveListing::int_type ArchiveListing::underflow()
+{
+    while (output.valid() && failure == 0) {
+        const IThread::StopSignal::Wake wake = stop.waitUntilReadable(output.get(), progressInterval);
+        if (wake == IThread::StopSignal::Wake::stopped)
+            break;
+        reportProgress();
+        if (wake == IThread::StopSignal::Wake::timedOut)
+            continue;
+        const ssize_t got = readSome(output.get(), buffer.data(), buffer.size());
+        if (got < 0)
+            failure = errno;
+        if (got <= 0)
+            break;
+        if (!writeAll(file.get(), buffer.data(), static_cast<std::size_t>(got))) {
+            failure = errno;
+            break;
+        }
+        setg(buffer.data(), buffer.data(), buffer.data() + got);
+        return traits_type::to_int_type(buffer[0]);
     }
-    const pid_t child = started.value;
-    const UniqueFd ended = processDescriptor(child);
-    const int endedError = ended.valid() ? 0 : errno;
+    return traits_type::eof();
+}
+
+void ArchiveListing::reportProgress()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastProgress < progressInterval)
+        return;
+    lastProgress = now;
+    const std::uint64_t read = readOffsetOf(child, archiveDevice, archiveInode).value_or(0);
+    progress(plainTar ? std::max(read, listedOffset(file.get()).value_or(0)) : read, size);
+}
+
+ArchiveListing::Result ArchiveListing::finish()
+{
+    using Outcome = Result::Outcome;
+    // What the reader has not taken is written on as it is.
+    while (sgetc() != traits_type::eof())
+        gbump(static_cast<int>(egptr() - gptr()));
+    if (failure != 0) {
+        const int error = failure;
+        abandon();
+        return {Outcome::cannotStart, error};
+    }
+    // The output has ended; the archiver may still take a moment to exit.
     while (true) {
-        const IThread::StopSignal::Wake wake =
-            ended.valid() ? stop.waitUntilReadable(ended.get(), progressInterval) : IThread::StopSignal::Wake::stopped;
+        const IThread::StopSignal::Wake wake = stop.waitUntilReadable(ended.get(), progressInterval);
         if (wake == IThread::StopSignal::Wake::stopped) {
-            ::kill(child, SIGKILL);
-            waitForChildProcess(child);
-            discard();
-            return endedError == 0 ? Result{Outcome::stopped} : Result{Outcome::cannotStart, endedError};
+            abandon();
+            return {Outcome::stopped};
         }
         if (wake == IThread::StopSignal::Wake::readable)
             break;
-        const std::uint64_t read = readOffsetOf(child, archive.st_dev, archive.st_ino).value_or(0);
-        progress(plainTar ? std::max(read, listedOffset(output.get()).value_or(0)) : read, size);
     }
-    const SystemResult<int> result = waitForChildProcess(child);
+    const SystemResult<int> result = waitForChildProcess(std::exchange(child, -1));
     if (!result.succeeded() || result.value != 0) {
-        discard();
+        abandon();
         return {Outcome::failed, result.error, result.value};
     }
     if (size)
         progress(*size, size);
-    if (::fsync(output.get()) != 0 || ::rename(temporary.c_str(), destination.c_str()) != 0) {
+    if (::fsync(file.get()) != 0 || ::rename(temporary.c_str(), destination.c_str()) != 0) {
         const int error = errno;
-        discard();
+        abandon();
         return {Outcome::cannotStart, error};
     }
+    temporary.clear();
     return {Outcome::made};
+}
+
+void ArchiveListing::abandon()
+{
+    if (child > 0) {
+        ::kill(child, SIGKILL);
+        waitForChildProcess(std::exchange(child, -1));
+    }
+    if (!temporary.empty())
+        ::unlink(std::exchange(temporary, std::string()).c_str());
 }

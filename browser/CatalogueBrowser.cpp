@@ -155,7 +155,9 @@ bool CatalogueBrowser::handleCommand(int commandId)
         return true;
     case tapeCommand:
         startLoader([this, device = archiveSource()](const IThread::StopSignal &stop) {
-            loadMadeCatalogue(device, catalogueMaker.readTape(device, stop), stop);
+            loadListing(device, stop, [&](const ArchiveCatalogueMaker::Reader &read) {
+                return catalogueMaker.readTape(device, stop, read);
+            });
         });
         return true;
     default:
@@ -203,7 +205,9 @@ void CatalogueBrowser::load(const std::string &fileName)
 void CatalogueBrowser::listArchive(const std::string &archivePath)
 {
     startLoader([this, archivePath](const IThread::StopSignal &stop) {
-        loadMadeCatalogue(archivePath, catalogueMaker.list(archivePath, stop), stop);
+        loadListing(archivePath, stop, [&](const ArchiveCatalogueMaker::Reader &read) {
+            return catalogueMaker.list(archivePath, stop, read);
+        });
     });
 }
 
@@ -227,20 +231,27 @@ void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
 void CatalogueBrowser::loadCatalogue(const std::string &fileName, const IThread::StopSignal &stop)
 {
     if (ArchiveCatalogueMaker::isArchive(fileName))
-        loadMadeCatalogue(fileName, catalogueMaker.offerListing(fileName, stop), stop);
+        loadListing(fileName, stop, [&](const ArchiveCatalogueMaker::Reader &read) {
+            return catalogueMaker.offerListing(fileName, stop, read);
+        });
     else
         loadCatalogueFile(fileName, stop);
 }
 
-void CatalogueBrowser::loadMadeCatalogue(const std::string &archive, const std::optional<std::string> &made,
-                                         const IThread::StopSignal &stop)
+void CatalogueBrowser::loadListing(const std::string &archive, const IThread::StopSignal &stop,
+                                   const std::function<bool(const ArchiveCatalogueMaker::Reader &)> &list)
 {
-    if (!made) {
-        announceLoad(nullptr);
-        return;
-    }
+    bool read = false;
     runOnUiThread([this] { shownIsListed = true; });
-    if (loadCatalogueFile(*made, stop))
+    const bool shown =
+        list([&](const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed) {
+            read = true;
+            return readCatalogue(catalogue, listing, stop, listed);
+        });
+    // A listing declined or never started ends the load here.
+    if (!read)
+        announceLoad(nullptr);
+    if (shown)
         runOnUiThread([this, archive] { archiveChosen(archive); });
     runOnUiThread([this] { shownIsListed = false; });
 }
@@ -260,6 +271,12 @@ bool CatalogueBrowser::loadCatalogueFile(const std::string &fileName, const IThr
         reportUnopenable(fileName, opened.error);
         return false;
     }
+    return readCatalogue(fileName, file, stop, [] { return true; });
+}
+
+bool CatalogueBrowser::readCatalogue(const std::string &fileName, std::streambuf &file, const IThread::StopSignal &stop,
+                                     const std::function<bool()> &complete)
+{
     // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the
     // records, which name its entries by path, stay until the new one is read whole: a file that
     // is none, a read that looks endless and a cancel put it back and leave them as they were.
@@ -283,14 +300,16 @@ bool CatalogueBrowser::loadCatalogueFile(const std::string &fileName, const IThr
             },
             readLimits);
     }
-    if (!reading.isCatalogue || stop.isRequested()) {
+    const bool whole = complete();
+    if (!reading.isCatalogue || !whole || stop.isRequested()) {
         if (filing) {
             restoreCatalogue(kept);
             leaveLoadingState();
         }
         announceLoad(nullptr);
-        // A load stopped was cancelled, replaced or ended by the user: nothing to say.
-        if (!stop.isRequested())
+        // A load stopped was cancelled, replaced or ended by the user: nothing to say; an input
+        // that did not end whole is reported by what made it.
+        if (whole && !stop.isRequested())
             reportNoCatalogue(fileName);
         return false;
     }

@@ -42,7 +42,10 @@ struct CatalogueDirectory;
 //
 // A file picked or dropped whose first bytes are an archive's is not read as a catalogue: the
 // browser offers to list it into its catalogue (ArchiveCatalogueMaker) on loaderThread, and
-// loads what that made; the load button says Cancel all the while. Read catalogue from tape does
+// reads the listing into the catalogue while the archiver writes it; the tree is shown once the
+// archiver has ended well and the catalogue file is in place, and a listing that fails or is
+// cancelled leaves the tree, its marks and the catalogue file as they were. The load button says
+// Cancel all the while. Read catalogue from tape does
 // the same for the tape archiveSource() names. After a load, the catalogue shown is checked
 // against the archive that archiveSource() names (CatalogueFitCheck), which offers to list it
 // anew when it does not fit.
@@ -128,9 +131,15 @@ private:
     void startLoader(const IThread::Function &run);
     // Reads the catalogue file: true when its tree is shown.
     bool loadCatalogueFile(const std::string &fileName, const IThread::StopSignal &stop);
-    // Loads the catalogue `made` from `archive`, or, when nothing was made, ends the load.
-    void loadMadeCatalogue(const std::string &archive, const std::optional<std::string> &made,
-                           const IThread::StopSignal &stop);
+    // Reads the catalogue `fileName` from `file` and shows its tree, once `complete` has said that
+    // the input ended whole (a listing: the archiver ended well and the file is in place); else
+    // puts the catalogue before back. True when the tree is shown.
+    bool readCatalogue(const std::string &fileName, std::streambuf &file, const IThread::StopSignal &stop,
+                       const std::function<bool()> &complete);
+    // Loads the catalogue that `list` makes from `archive` while the archiver lists it, or, when
+    // nothing was listed, ends the load.
+    void loadListing(const std::string &archive, const IThread::StopSignal &stop,
+                     const std::function<bool(const ArchiveCatalogueMaker::Reader &)> &list);
     void checkFit();
     void showLoadButtonAsCancel(bool cancel);
     void enterLoadingState(const std::string &fileName);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""From an archive to a browsable tree: the catalogue made the way the browser makes it, beside GNU
-tar listing the same archive, in one run.
+"""From an archive to a browsable tree: Kobrant started on the archive, which it offers to list into
+its catalogue, beside GNU tar listing the same archive, in one run.
 
 The archive is start_with_catalogue.py's (--members members, 5% of them directories, each file up
 to 300 bytes), written straight into --work. Timed, each the best of --repeat runs:
@@ -8,12 +8,11 @@ to 300 bytes), written straight into --work. Timed, each the best of --repeat ru
   tar -tvf            GNU tar listing the archive to /dev/null: what an archive manager must read
                       at least before a user can browse the archive
   TAR.EXE -t -R -f    the listing that Load catalogue… runs for an archive and Read catalogue from
-                      tape for a tape, into the catalogue file
-  Kobrant CATALOGUE   start_with_catalogue.py's start of the real program on that catalogue to a
-                      browsable, idle tree, through AT-SPI on a private Xvfb
-  archive to tree     the sum of the two: the browser fills the tree once the listing has ended,
-                      so its first row and its whole tree come at the same time; the question box
-                      and the click on Yes are not counted
+                      tape for a tape, alone, into a file
+  first rows          `Kobrant ARCHIVE`, from the press on Yes in its question whether to list the
+                      archive until the browser's tree shows rows, through AT-SPI on a private Xvfb
+  whole tree          the same, until the tree is browsable and the load has ended
+  --before DIR        the same two for the program folder of another build, in the same run
 
 Ark and engrampa are timed only when they are installed and can be driven headless; they need a
 desktop session of their own (KDE's or MATE's), and neither says through AT-SPI when its tree is
@@ -65,6 +64,7 @@ def main():
     parser.add_argument('--repeat', type=int, default=3)
     parser.add_argument('--limit', type=float, default=120, help='seconds one start may take at most')
     parser.add_argument('--work', help='folder for the archive, kept between runs (default: a temporary one)')
+    parser.add_argument('--before', help="another build's program folder, timed in the same run")
     options = parser.parse_args()
 
     missing = desktop.missing_tools()
@@ -73,33 +73,44 @@ def main():
         return startup.SKIP
     program_source = os.path.abspath(options.program_dir)
     tar_exe = os.path.join(program_source, 'TAR.EXE')
+    builds = [('this build', program_source)]
+    if options.before:
+        builds.insert(0, ('--before', os.path.abspath(options.before)))
     work = os.path.abspath(options.work or tempfile.mkdtemp(prefix='archive-bench-'))
+    listed = os.path.join(work, 'listed')
     try:
         archive, _ = startup.prepared_data(work, tar_exe, options.members)
-        catalogue = os.path.join(work, 'listed.dir')
+        # The catalogue is made next to the archive: a link of its own keeps the one made above.
+        os.makedirs(listed, exist_ok=True)
+        linked = os.path.join(listed, 'archive.tar')
+        if not os.path.exists(linked):
+            os.link(archive, linked)
+        catalogue = os.path.join(listed, 'listed.dir')
         tar_times = [startup.gnu_tar_listing(archive)[0] for _ in range(options.repeat)]
         listing_times = [archiver_listing(tar_exe, archive, catalogue) for _ in range(options.repeat)]
-        runs = startup.kobrant_starts(work, program_source, catalogue, options.repeat, options.limit)
+        runs = [(name, startup.kobrant_starts(work, program, linked, options.repeat, options.limit, True))
+                for name, program in builds]
     finally:
         if options.work:
-            for folder in ('program', 'tmp', 'home', 'runtime', 'screen'):
+            for folder in ('program', 'tmp', 'home', 'runtime', 'screen', 'listed'):
                 shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
         else:
             shutil.rmtree(work, ignore_errors=True)
 
     tar_time, listing_time = min(tar_times), min(listing_times)
-    load_time = min(t for t, _, _ in runs)
-    total = listing_time + load_time
     print('from the archive to a browsable tree, %d members, best of %d' % (options.members, options.repeat))
     print('%-36s %10s' % ('', 'seconds'))
     print('%-36s %10.3f' % ('GNU tar -tvf', tar_time))
-    print('%-36s %10.3f' % ('TAR.EXE -t -R -f (the listing)', listing_time))
-    print('%-36s %10.3f' % ('Kobrant CATALOGUE to an idle tree', load_time))
-    print('%-36s %10.3f' % ('archive to first rows and whole tree', total))
+    print('%-36s %10.3f' % ('TAR.EXE -t -R -f (the listing alone)', listing_time))
+    for name, starts in runs:
+        first_rows, whole = min(f for *_, f in starts), min(t for t, *_ in starts)
+        print('%-36s %10.3f' % ('%s: Yes to first rows' % name, first_rows))
+        print('%-36s %10.3f' % ('%s: Yes to whole tree' % name, whole))
+        print('  %s: first rows %.3f s (goal %.1f s); whole tree %.2f of tar -tvf (goal %.1f); runs %s' % (
+            name, first_rows, FIRST_ROWS_SECONDS, whole / tar_time, WHOLE_TREE_RATIO,
+            ', '.join('(%.3f, %.3f)' % (f, t) for t, _, _, f in starts)))
     for peer, reason in peers().items():
         print('%-36s %10s  (%s)' % (peer, 'not timed', reason))
-    print('first rows: %.3f s (goal %.1f s); whole tree: %.2f of tar -tvf (goal %.1f)' % (
-        total, FIRST_ROWS_SECONDS, total / tar_time, WHOLE_TREE_RATIO))
     return 0
 
 

@@ -174,6 +174,15 @@ class BrowserState:
                     pending.append(child)
         return None not in (self.tree, self.loading, self.load)
 
+    def rows_shown(self):
+        """Whether the browser shows rows of a catalogue in its tree, whether or not it still loads."""
+        if None in (self.tree, self.loading, self.load) and not self._find_controls():
+            return False
+        if not self.ui.has_state(self.tree, 'showing'):
+            return False
+        self.tree.clear_cache()
+        return self.tree.queryTable().nRows > 0
+
     def browsable(self):
         """Whether the browser shows the tree of the catalogue and has finished loading it."""
         if None in (self.tree, self.loading, self.load) and not self._find_controls():
@@ -233,7 +242,11 @@ def poll(probe, what, deadline, process):
         time.sleep(POLL_SECONDS)
 
 
-def one_start(pyatspi, work, program, catalogue, limit, screen_file):
+def one_start(pyatspi, work, program, catalogue, limit, screen_file, list_archive=False):
+    """Kobrant started on `catalogue` until its tree is browsable: the seconds to that, the peak
+    megabytes then, the seconds to the first frame drawn with the rows and to the first rows shown.
+    With `list_archive`, `catalogue` is an archive: the times run from the press on Yes in the
+    question whether to list it."""
     environment = dict(os.environ, TMPDIR=os.path.join(work, 'tmp'), HOME=os.path.join(work, 'home'),
                        XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'),
                        XDG_RUNTIME_DIR=os.path.join(work, 'runtime'), QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
@@ -246,7 +259,13 @@ def one_start(pyatspi, work, program, catalogue, limit, screen_file):
                                stderr=subprocess.STDOUT, cwd='/')
     try:
         ui = desktop.Driver(pyatspi, process)
-        poll(BrowserState(ui).browsable, 'browsable tree', deadline, process)
+        if list_archive:
+            ui.press('push button', 'Yes')
+            start = time.perf_counter()
+        state = BrowserState(ui)
+        poll(state.rows_shown, 'first rows', deadline, process)
+        first_rows = time.perf_counter()
+        poll(state.browsable, 'browsable tree', deadline, process)
         seen = time.perf_counter()
         memory = peak_megabytes(process.pid)
         time.sleep(1.0)
@@ -261,15 +280,22 @@ def one_start(pyatspi, work, program, catalogue, limit, screen_file):
         frames.stopping.set()
         desktop.end_processes([process.pid], grace=10)
         process.wait()
-    return seen - start, memory, None if frame is None else frame - start
+    return seen - start, memory, None if frame is None else frame - start, first_rows - start
 
 
-def inner(work, program, catalogue, repeat, limit, screen_file):
+def inner(work, program, catalogue, repeat, limit, screen_file, list_archive=False):
     import pyatspi
     bus = desktop.AccessibilityBus(work)
     try:
         bus.start()
-        runs = [one_start(pyatspi, work, program, catalogue, limit, screen_file) for _ in range(repeat)]
+        runs = []
+        for _ in range(repeat):
+            if list_archive:
+                # Each run makes the catalogue anew.
+                made = os.path.splitext(catalogue)[0] + '.dir'
+                if os.path.exists(made):
+                    os.unlink(made)
+            runs.append(one_start(pyatspi, work, program, catalogue, limit, screen_file, list_archive))
     except desktop.StepFailed as error:
         print('FAILED: %s' % error, file=sys.stderr)
         return 1
@@ -280,11 +306,13 @@ def inner(work, program, catalogue, repeat, limit, screen_file):
     return 0
 
 
-def kobrant_starts(work, program_source, catalogue, repeat, limit):
+def kobrant_starts(work, program_source, catalogue, repeat, limit, list_archive=False):
     program = os.path.join(work, 'program')
     desktop.copy_program(program_source, program)
     for folder in ('tmp', 'home'):
         os.makedirs(os.path.join(work, folder), exist_ok=True)
+    # The accessibility bus of a start before has ended; its folder is made anew.
+    shutil.rmtree(os.path.join(work, 'accessibility-runtime'), ignore_errors=True)
     os.makedirs(os.path.join(work, 'runtime'), mode=0o700, exist_ok=True)
     private = desktop.PrivateDesktop(uuid.uuid4().hex)
     screen_folder = os.path.join(work, 'screen')
@@ -294,7 +322,7 @@ def kobrant_starts(work, program_source, catalogue, repeat, limit):
         status = private.run_in_session_bus(
             [sys.executable, os.path.abspath(__file__), '--inner', work, '--program-dir', program,
              '--catalogue', catalogue, '--repeat', str(repeat), '--limit', str(limit),
-             '--screen-file', os.path.join(screen_folder, 'Xvfb_screen0')],
+             '--screen-file', os.path.join(screen_folder, 'Xvfb_screen0')] + (['--list-archive'] if list_archive else []),
             repeat * (limit + 15) + 30)
     finally:
         private.stop()
@@ -314,10 +342,11 @@ def main():
     parser.add_argument('--inner', help=argparse.SUPPRESS)
     parser.add_argument('--catalogue', help='a catalogue file to start on, in place of the archive made here')
     parser.add_argument('--screen-file', help=argparse.SUPPRESS)
+    parser.add_argument('--list-archive', action='store_true', help=argparse.SUPPRESS)
     options = parser.parse_args()
     if options.inner:
         return inner(options.inner, options.program_dir, options.catalogue, options.repeat, options.limit,
-                     options.screen_file)
+                     options.screen_file, options.list_archive)
 
     missing = desktop.missing_tools()
     if missing:
@@ -340,8 +369,8 @@ def main():
         else:
             shutil.rmtree(work, ignore_errors=True)
 
-    kobrant_time, kobrant_memory = min(t for t, _, _ in runs), max(m for _, m, _ in runs)
-    frames = [f for _, _, f in runs if f is not None]
+    kobrant_time, kobrant_memory = min(t for t, *_ in runs), max(m for _, m, *_ in runs)
+    frames = [f for _, _, f, _ in runs if f is not None]
     if listings is None:
         print('start to a browsable tree, catalogue %s (%d MB), best of %d' % (
             catalogue, os.path.getsize(catalogue) >> 20, options.repeat))
@@ -355,7 +384,7 @@ def main():
     print('%-40s %10.3f %10.1f' % ('Kobrant CATALOGUE, tree shown and idle', kobrant_time, kobrant_memory))
     print('%-40s %10s' % ('first frame drawn with the rows', '%.3f' % min(frames) if frames else 'none seen'))
     print('each run (browsable, peak MB, frame): %s' % ', '.join(
-        '(%.3f, %.1f, %s)' % (t, m, 'none' if f is None else '%.3f' % f) for t, m, f in runs))
+        '(%.3f, %.1f, %s)' % (t, m, 'none' if f is None else '%.3f' % f) for t, m, f, _ in runs))
     if listings is not None:
         print('ratio: %.3f of tar -tvf (targets: within %g s, at most %d MB)' % (
             kobrant_time / tar_time, TARGET_SECONDS, TARGET_MEGABYTES))

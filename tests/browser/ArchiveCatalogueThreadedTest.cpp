@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,67 @@ TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)
     EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
 }
 
+// The listing is read into the catalogue while the archiver writes it: an archiver that has
+// written a whole listing and then fails, or is cancelled, leaves the catalogue before, its tree
+// and its marks, and no catalogue file; so does a listing that is none, which is kept as written.
+TEST_F(ArchiveCatalogueTest, AListingThatFailsIsCancelledOrDamagedKeepsTheCatalogueBefore)
+{
+    const std::string first = copy("tarexe-tR.dir", "first.dir");
+    clickLoad(first);
+    waitForTheLoad();
+    QTreeView &view = *browser.container.widget();
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    const Lines marked = recordLines(browser.container);
+    const auto counts = markCounts();
+    ASSERT_NE(counts, std::make_pair(0, 0));
+    // More lines than the parser reads ahead, so that it has begun to file them.
+    const std::string listing =
+        "for i in $(seq 100); do cat '" + (catalogueData / "fit-tarexe-tR.dir").string() + "'; done";
+    struct Case
+    {
+        std::string archiver;
+        bool cancel;
+        QString message;
+        Lines files;
+    };
+    const Lines nothingMade{"first.dir", "home.tar", "program"};
+    const Case cases[] = {
+        {listing + "; exit 2", false,
+         "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written.", nothingMade},
+        {listing + "; exec sleep 60", true, QString(), nothingMade},
+        // A zero byte before the first member line: no catalogue, whatever follows.
+        {"printf 'x\\000y\\n'; " + listing,
+         false,
+         QString::fromStdString((folder / "home.dir").string()) +
+             " is no catalogue.\nExpected a listing of an archive made by TAR.EXE -t, GNU tar -tv or bsdtar -tv.",
+         {"first.dir", "home.dir", "home.tar", "program"}},
+    };
+    const std::string path = copy("fit.tar", "home.tar");
+    for (const Case &c : cases) {
+        writeStandInProgram(folder / "program" / "TAR.EXE", c.archiver);
+        messageText.clear();
+        answerTheMessageBox(QMessageBox::Yes);
+        clickLoad(path);
+        pumpEventsUntil([this] { return messageText.contains("is an archive"); });
+        if (c.cancel) {
+            // The listing's lines are being filed once the tree has gone.
+            pumpEventsUntil([&] { return !view.isVisible(); });
+            QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+        } else {
+            answerTheMessageBox(QMessageBox::Cancel);
+        }
+        waitForTheLoad();
+        EXPECT_EQ(c.cancel ? QString() : messageText, c.message) << c.archiver;
+        EXPECT_TRUE(view.isVisible()) << c.archiver;
+        EXPECT_EQ(recordLines(browser.container), marked) << c.archiver;
+        EXPECT_EQ(markCounts(), counts) << c.archiver;
+        EXPECT_EQ(browser.shownCatalogue(), first) << c.archiver;
+        EXPECT_TRUE(chosenArchives.empty()) << c.archiver;
+        EXPECT_EQ(filesIn(folder), c.files) << c.archiver;
+    }
+}
+
 TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItAnew)
 {
     archive = copy("fit.tar", "home.tar");
@@ -272,18 +334,33 @@ TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)
     EXPECT_EQ(chosenArchives, Lines{archive});
 }
 
-TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsListed)
+TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsLoaded)
 {
-    writeStandInProgram(folder / "program" / "TAPE.EXE", "exit 5");
     archive = copy("fit.tar", "nst0");
-    answerTheMessageBox(QMessageBox::Cancel);
-    QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
-    waitForTheLoad();
-    EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."));
-    EXPECT_EQ(browser.shownCatalogue(), "");
-    EXPECT_TRUE(chosenArchives.empty());
-    EXPECT_EQ(filesIn(folder), (Lines{"nst0", "program"}));
-    EXPECT_TRUE(browser.tapeButton.isEnabled());
+    const std::string once = (folder / "rewound").string();
+    struct Case
+    {
+        std::string tape;
+        Lines files;
+    };
+    // The rewind before the listing fails, or the one after it, which leaves the catalogue made.
+    const Case cases[] = {
+        {"exit 5", {"nst0", "program"}},
+        {"[ -e '" + once + "' ] && exit 5; touch '" + once + "'", {"nst0", "nst0.dir", "program", "rewound"}},
+    };
+    for (const Case &c : cases) {
+        writeStandInProgram(folder / "program" / "TAPE.EXE", c.tape);
+        answerTheMessageBox(QMessageBox::Cancel);
+        QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
+        waitForTheLoad();
+        EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."))
+            << c.tape;
+        EXPECT_EQ(browser.shownCatalogue(), "") << c.tape;
+        EXPECT_EQ(recordLines(browser.container), Lines{}) << c.tape;
+        EXPECT_TRUE(chosenArchives.empty()) << c.tape;
+        EXPECT_EQ(filesIn(folder), c.files) << c.tape;
+        EXPECT_TRUE(browser.tapeButton.isEnabled()) << c.tape;
+    }
 }
 
 } // namespace
