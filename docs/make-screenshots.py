@@ -86,8 +86,12 @@ def settings(program, catalogue, restore):
 
 
 def pictures(work, demo, out, report):
-    program, archive, catalogue = os.path.join(work, 'program'), os.path.join(demo, 'archive.tar'), \
-        os.path.join(demo, 'archive.dir')
+    # The archive and its catalogue beside the program's copy, so that the pictures show no path of
+    # the build.
+    program, archive, catalogue = os.path.join(work, 'program'), os.path.join(work, 'archive.tar'), \
+        os.path.join(work, 'archive.dir')
+    shutil.copyfile(os.path.join(demo, 'archive.tar'), archive)
+    shutil.copyfile(os.path.join(demo, 'archive.dir'), catalogue)
 
     report.begin('the main window, the options and the help')
     first = Session(work, program, archive, report, [])
@@ -183,7 +187,7 @@ def main():
         for folder in (restore, os.path.join(work, 'tmp'), os.path.join(work, 'home')):
             os.makedirs(folder)
         os.makedirs(os.path.join(work, 'runtime'), mode=0o700)
-        settings(program, os.path.join(demo, 'archive.dir'), restore)
+        settings(program, os.path.join(work, 'archive.dir'), restore)
         private.start_display()
         return private.run_in_session_bus([sys.executable, os.path.abspath(__file__), '--out', out,
                                            '--inner', work, demo], TIME_LIMIT)
