@@ -124,8 +124,7 @@ bool Extractor::keepsWhatIsThere(archive_entry *entry, const Member &member, con
     if (existingFiles == ExistingFilePolicy::replace)
         return false;
     // A member of the same name may still be on its way into place.
-    placer.drain();
-    placementsQueued = false;
+    drainPlacements();
     struct stat status = {};
     if (fstatat(target.directory, target.base.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
@@ -165,6 +164,13 @@ bool Extractor::makeTemporary(std::string &name, Make make)
     return false;
 }
 
+void Extractor::drainPlacements()
+{
+    spareWanted.store(0); // the next file goes elsewhere, or is not one
+    placer.drain();
+    placementsQueued = false;
+}
+
 void Extractor::waitForPlacements(const std::vector<std::string> &components, bool regularFile)
 {
     if (!placementsQueued)
@@ -174,8 +180,7 @@ void Extractor::waitForPlacements(const std::vector<std::string> &components, bo
                             std::equal(queuedParent.begin(), queuedParent.end(), components.begin());
     if (regularFile && unnamedFiles && sameParent)
         return;
-    placer.drain();
-    placementsQueued = false;
+    drainPlacements();
 }
 
 bool Extractor::placeTemporary(const Member &member, const Target &target, const std::string &temporary)
@@ -265,11 +270,12 @@ bool Extractor::openOutput(const Member &member, const Target &target, const Mem
 {
     output.made.mode = policy.creationMode(attributes);
     output.made.directoryShapesEntries = tree.parentShapesNewEntries();
+    if (takeSpare(output))
+        return true;
     output.file = openUnnamedFile(target.directory, output.made.mode);
     if (output.file.valid())
         return true;
-    placer.drain(); // the worker makes temporary names too
-    placementsQueued = false;
+    drainPlacements(); // the worker makes temporary names too
     int fd = -1;
     if (!makeTemporary(output.temporary, [&](const char *name) {
             fd = openat(target.directory, name, fileFlags | O_CREAT | O_EXCL | O_NOFOLLOW, output.made.mode);
@@ -329,21 +335,59 @@ bool Extractor::placeNamedOutput(const Member &member, const Target &target, Out
 }
 
 void Extractor::queueUnnamedOutput(const Member &member, const Target &target, Output &output,
-                                   const std::string &attributeProblem)
+                                   const MemberAttributes &attributes)
 {
     std::vector<std::string> components = pathComponents(member.path);
     components.pop_back();
     queuedParent = std::move(components);
     placementsQueued = true;
+    spareWanted.store(tree.parentSerial());
     reporter.holdOutput();
-    placer.post([this, fd = output.file.release(), target, name = member.shownName, attributeProblem] {
+    placer.post([this, fd = output.file.release(), target, name = member.shownName, attributes, made = output.made,
+                 directory = tree.parentSerial()] {
+        // The attributes are set while the file has no name yet, so that it never shows without them.
+        const std::string attributeProblem = policy.apply(fd, attributes, &made);
         std::string problem = placeUnnamedFile(fd, target);
         if (::close(fd) != 0 && problem.empty())
             problem = failureText("Cannot write", errno);
         else if (problem.empty())
             problem = attributeProblem;
         reporter.releaseOutput(name, problem);
+        makeSpare(target.directory, directory, made.mode);
     });
+}
+
+void Extractor::makeSpare(int directoryFd, std::uint64_t directory, mode_t mode)
+{
+    if (spareWanted.load() != directory)
+        return;
+    {
+        const std::lock_guard lock(spareMutex);
+        if (spare.file.valid() && spare.directory == directory)
+            return;
+    }
+    Spare made{UniqueFd(openat(directoryFd, ".", fileFlags | O_TMPFILE, mode)), mode, directory};
+    if (!made.file.valid())
+        return; // the main thread makes its own, and reports what fails
+    {
+        const std::lock_guard lock(spareMutex);
+        std::swap(spare, made);
+    }
+    // `made` now holds the one made for another directory, if any, which goes here, outside the lock.
+}
+
+bool Extractor::takeSpare(Output &output)
+{
+    Spare taken;
+    {
+        const std::lock_guard lock(spareMutex);
+        if (!spare.file.valid() || spare.directory != tree.parentSerial())
+            return false;
+        taken = std::move(spare);
+    }
+    output.file = std::move(taken.file);
+    output.made.mode = taken.mode;
+    return true;
 }
 
 MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *entry, const Member &member,
@@ -366,11 +410,11 @@ MemberHandler::Outcome Extractor::extractFile(archive *archive, archive_entry *e
         reportProblem(member, failureText("Cannot write", written));
         return Outcome::next;
     }
-    const std::string attributeProblem = policy.apply(output.file.get(), attributes, &output.made);
     if (output.temporary.empty()) {
-        queueUnnamedOutput(member, target, output, attributeProblem);
+        queueUnnamedOutput(member, target, output, attributes);
         return Outcome::next;
     }
+    const std::string attributeProblem = policy.apply(output.file.get(), attributes, &output.made);
     if (placeNamedOutput(member, target, output) && !attributeProblem.empty())
         reportProblem(member, attributeProblem);
     return Outcome::next;
@@ -484,8 +528,7 @@ void Extractor::extractSpecial(archive_entry *entry, const Member &member, const
 
 void Extractor::finish()
 {
-    placer.drain();
-    placementsQueued = false;
+    drainPlacements();
     // Deepest first: a directory's attributes are set after those of everything inside it, and a
     // parent that loses its write or search permission no longer stands in the way.
     for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory) {

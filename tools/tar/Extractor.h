@@ -6,7 +6,9 @@
 #include "tools/tar/Reporter.h"
 #include "tools/tar/TargetTree.h"
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,9 +20,11 @@
 // what is there. So a stopped or failed run never leaves a half-made file where a complete one was.
 // Directories get their permissions and times after everything inside them.
 //
-// A complete file without a name is linked into place and closed on a worker thread while the next
-// member is read and written; every other change to the target tree, and every change of the kept
-// directories, first waits until the worker is done, so that the changes come in archive order.
+// A complete file without a name gets its attributes, is linked into place and closed on a worker
+// thread while the next member is read and written; every other change to the target tree, and
+// every change of the kept directories, first waits until the worker is done (doing what it has not
+// started yet itself), so that the changes come in archive order. While files go into one
+// directory, the worker also makes the unnamed file for the next one there ahead of time.
 //
 // With FAT-safe names two members can come to the same name ("a?b" and "a*b" both as "a_b", and
 // "Budget.ods" and "budget.ods", which FAT takes as one): the first keeps it, and the later one is
@@ -74,7 +78,14 @@ private:
     bool placeNamedOutput(const Member &member, const Target &target, Output &output);
     // Has the worker link the complete unnamed file into place and close it.
     void queueUnnamedOutput(const Member &member, const Target &target, Output &output,
-                            const std::string &attributeProblem);
+                            const MemberAttributes &attributes);
+    // On the worker, after placing a file: makes an unnamed file ahead in its directory for the next
+    // file there, while files are still being queued there and none is made there yet.
+    void makeSpare(int directoryFd, std::uint64_t directory, mode_t mode);
+    // Takes the unnamed file made ahead when it lies in the member's directory.
+    bool takeSpare(Output &output);
+    // Waits until the worker has done everything queued.
+    void drainPlacements();
     // Waits for the worker unless the member is a file that it may place after those queued.
     void waitForPlacements(const std::vector<std::string> &components, bool regularFile);
 
@@ -121,5 +132,16 @@ private:
     bool linksByDescriptor = true;         // linkat(AT_EMPTY_PATH) is allowed (it takes CAP_DAC_READ_SEARCH)
     std::vector<std::string> queuedParent; // the directory of the files queued on the worker
     bool placementsQueued = false;
-    OrderedWorker placer; // last: it is stopped, with all its work done, before the rest goes
+    // An unnamed file that the worker made ahead for the next file in the directory that it places
+    // files in, the mode it was made with, and the tree's serial of that directory.
+    struct Spare
+    {
+        UniqueFd file;
+        mode_t mode = 0;
+        std::uint64_t directory = 0;
+    };
+    std::mutex spareMutex;
+    Spare spare;                               // guarded by spareMutex
+    std::atomic<std::uint64_t> spareWanted{0}; // the directory where files are being queued, or 0
+    OrderedWorker placer;                      // last: it is stopped, with all its work done, before the rest goes
 };

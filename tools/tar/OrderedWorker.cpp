@@ -24,24 +24,34 @@ void OrderedWorker::post(Task task)
 void OrderedWorker::drain()
 {
     std::unique_lock lock(mutex);
-    settled.wait(lock, [this] { return tasks.empty() && !running; });
+    // What the worker has not taken yet runs here, at once, rather than when the worker gets to it;
+    // the worker takes no more meanwhile.
+    draining = true;
+    settled.wait(lock, [this] { return !running; });
+    while (!tasks.empty())
+        runFirst(lock);
+    draining = false;
+}
+
+void OrderedWorker::runFirst(std::unique_lock<std::mutex> &lock)
+{
+    Task task = std::move(tasks.front());
+    tasks.pop_front();
+    running = true;
+    lock.unlock();
+    task();
+    lock.lock();
+    running = false;
 }
 
 void OrderedWorker::work()
 {
     std::unique_lock lock(mutex);
     for (;;) {
-        posted.wait(lock, [this] { return !tasks.empty() || stopping; });
+        posted.wait(lock, [this] { return (!tasks.empty() && !draining) || stopping; });
         if (tasks.empty())
             return;
-        Task task = std::move(tasks.front());
-        tasks.pop_front();
-        running = true;
-        lock.unlock();
-        task();
-        lock.lock();
-        running = false;
-        if (tasks.empty())
-            settled.notify_all();
+        runFirst(lock);
+        settled.notify_all();
     }
 }

@@ -92,21 +92,24 @@ int Reporter::flushLocked()
         put(STDOUT_FILENO, std::move(buffer));
         buffer.clear();
     }
-    return writeError;
+    return writeError.load();
 }
 
 void Reporter::put(int fd, std::string text)
 {
-    if (held.empty())
+    if (held.empty()) {
+        const std::lock_guard writing(writeMutex);
         write({fd, std::move(text)});
-    else
+    } else {
         held.back().push_back({fd, std::move(text)});
+    }
 }
 
 void Reporter::write(const Write &write)
 {
-    if (!writeAll(write.fd, write.text.data(), write.text.size()) && write.fd == STDOUT_FILENO && writeError == 0)
-        writeError = errno;
+    int noError = 0;
+    if (!writeAll(write.fd, write.text.data(), write.text.size()) && write.fd == STDOUT_FILENO)
+        writeError.compare_exchange_strong(noError, errno);
 }
 
 void Reporter::holdOutput()
@@ -118,13 +121,16 @@ void Reporter::holdOutput()
 
 void Reporter::releaseOutput(std::string_view memberName, std::string_view problem)
 {
-    const std::lock_guard lock(mutex);
-    if (!problem.empty()) {
-        write({STDERR_FILENO, std::string(archiverWords::prefix) + memberText(memberName, problem) + "\r\n"});
-        if (resultCode < 1)
-            resultCode = 1;
-    }
-    for (const Write &waiting : held.front())
-        write(waiting);
+    std::unique_lock lock(mutex);
+    Writes waiting = std::move(held.front());
     held.pop_front();
+    if (!problem.empty() && resultCode < 1)
+        resultCode = 1;
+    // Whatever is decided after this waits for these writes, but need not wait to be decided.
+    const std::lock_guard writing(writeMutex);
+    lock.unlock();
+    if (!problem.empty())
+        write({STDERR_FILENO, std::string(archiverWords::prefix) + memberText(memberName, problem) + "\r\n"});
+    for (const Write &text : waiting)
+        write(text);
 }

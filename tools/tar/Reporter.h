@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -60,13 +61,17 @@ private:
     static std::string memberText(std::string_view memberName, std::string_view text);
     // With the mutex held: writes the text now, or after the held members when there are any.
     void put(int fd, std::string text);
+    // With writeMutex held.
     void write(const Write &write);
     int flushLocked();
 
     bool prompt;
     std::string buffer;      // only the calling thread's, never the releasing one's
-    std::mutex mutex;        // guards everything below
+    std::mutex mutex;        // guards everything below but writeError
     std::deque<Writes> held; // held[i]: what was written after the i-th held member, waiting on it
     int resultCode = 0;
-    int writeError = 0;
+    // Taken before mutex is let go: the writes go out in the order in which they were decided,
+    // while the next ones are being decided.
+    std::mutex writeMutex;
+    std::atomic<int> writeError{0}; // the errno value of the first write that standard output refused
 };

@@ -33,6 +33,7 @@ TargetTree::TargetTree()
 {
     root.fd.reset(::open(".", directoryFlags));
     rootError = errno;
+    root.serial = ++serials;
 }
 
 UniqueFd TargetTree::enter(int parent, const std::vector<std::string> &components, std::size_t index, bool create,
@@ -89,7 +90,7 @@ int TargetTree::openParent(const std::vector<std::string> &components, bool crea
         UniqueFd next = enter(kept(keptPath.size()).fd.get(), components, keptPath.size(), create, verb, failure);
         if (!next.valid())
             return -1;
-        keptPath.push_back({components[keptPath.size()], Directory{std::move(next)}});
+        keptPath.push_back({components[keptPath.size()], Directory{std::move(next), -1, ++serials}});
     }
     if (parentDepth == keptDepth) {
         parent = &kept(keptDepth);
@@ -103,7 +104,7 @@ int TargetTree::openParent(const std::vector<std::string> &components, bool crea
             if (!current.valid())
                 return -1;
         }
-        deep.fd = std::move(current);
+        deep = Directory{std::move(current), -1, ++serials};
         deepPath.assign(components.begin(), components.begin() + static_cast<std::ptrdiff_t>(parentDepth));
     }
     parent = &deep;

@@ -2,6 +2,7 @@
 
 #include "platform/system/UniqueFd.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,11 +51,16 @@ public:
     // directory.
     bool parentShapesNewEntries();
 
+    // A number for the last directory that openParent returned, which no other directory that this
+    // tree opened has: while it stays the same, so does the directory. 0 when there is none.
+    std::uint64_t parentSerial() const { return parent == nullptr ? 0 : parent->serial; }
+
 private:
     struct Directory
     {
         UniqueFd fd;
         int shapesEntries = -1; // parentShapesNewEntries's answer; -1 until asked
+        std::uint64_t serial = 0;
     };
     struct Kept
     {
@@ -76,4 +82,5 @@ private:
     Directory deep;             // the last parent when it lies deeper than directories are kept
     std::vector<std::string> deepPath;
     Directory *parent = nullptr; // what the last openParent returned
+    std::uint64_t serials = 0;   // the last serial given
 };

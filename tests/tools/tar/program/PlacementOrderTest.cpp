@@ -62,3 +62,32 @@ TEST(PlacementOrder, LaterMembersSeeEarlierFilesAndFailuresAreToldInOrder)
 }
 
 } // namespace
+
+// Many files in one directory, of modes, owners and times that change from one to the next, the
+// directory set-group-ID or not: the worker makes each next file ahead with the last one's mode,
+// and each must still end up with its own, as GNU tar restores it.
+const char *const mixedModesArchive = R"PY(
+modes = [0o644, 0o755, 0o600, 0o640, 0o4755, 0o2750, 0o444, 0o700, 0o1644]
+owners = [(0, 0, 'root', 'root'), (1234, 4321, '', '')]
+with tarfile.open(sys.argv[1], 'w', format=tarfile.PAX_FORMAT) as t:
+    for folder, folder_mode in (('plain', 0o755), ('setgid', 0o2775)):
+        member(t, folder + '/', kind=tarfile.DIRTYPE, mode=folder_mode)
+        for i in range(120):
+            uid, gid, uname, gname = owners[i // 7 % 2]
+            member(t, '%s/f%03d' % (folder, i), b'%d' % i, mode=modes[i % len(modes)], mtime=1600000000 + i,
+                   uid=uid, gid=gid, uname=uname, gname=gname)
+)PY";
+
+TEST(PlacementOrder, FilesMadeAheadGetEachMembersOwnModeOwnerAndTime)
+{
+    ScratchDirectory scratch;
+    const fs::path archive = scratch / "a.tar";
+    python(mixedModesArchive, {archive.string()});
+    const fs::path ours = scratch.make("ours");
+    const fs::path gnu = scratch.make("gnu");
+    const RunResult ourRun = tarExe({"-p", "-pp", "-x", "-f", archive.string()}, inDirectory(ours));
+    const RunResult gnuRun = run({"tar", "-x", "-p", "-f", archive.string()}, inDirectory(gnu));
+    ASSERT_EQ(gnuRun.code, 0) << gnuRun.err;
+    EXPECT_EQ(ourRun.code, 0) << ourRun.err;
+    EXPECT_EQ(differences(snapshot(gnu), snapshot(ours)), "");
+}

@@ -6,8 +6,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -114,6 +117,31 @@ TEST(PlacementThreaded, TasksRunInOrderAndAllOfThemRun)
     }
     ASSERT_EQ(ran.size(), 1000u);
     for (int i = 0; i < 1000; ++i)
+        EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+}
+
+// A drain while the worker is still busy runs the tasks waiting behind it on the draining thread:
+// still one at a time and in order (the tasks share a vector without a lock of their own), and the
+// worker goes on with what is posted after the drain.
+TEST(PlacementThreaded, DrainRunsTheWaitingTasksInOrderBesideABusyWorker)
+{
+    std::vector<int> ran;
+    OrderedWorker worker;
+    int next = 0;
+    for (int round = 0; round < 200; ++round) {
+        std::atomic<bool> go{false};
+        worker.post([&ran, &go, value = next++] {
+            while (!go.load())
+                std::this_thread::yield();
+            ran.push_back(value);
+        });
+        for (int i = 0; i < round % 5; ++i)
+            worker.post([&ran, value = next++] { ran.push_back(value); });
+        go.store(true);
+        worker.drain();
+        ASSERT_EQ(ran.size(), static_cast<std::size_t>(next));
+    }
+    for (int i = 0; i < next; ++i)
         EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
 }
 
