@@ -93,7 +93,9 @@ public:
     // The archive that jobs read: a file or a tape device; the main window gives its archive
     // field's, and a browser of its own takes TAPE's value, else /dev/nst0.
     std::function<std::string()> archiveSource;
-    // Told, on the user-interface thread, the archive whose catalogue the browser made and shows.
+    // Told, on the user-interface thread, the archive whose catalogue the browser made and shows,
+    // or the one a Recent entry names for its catalogue: once the tree is shown, before
+    // loadFinished.
     std::function<void(const std::string &archive)> archiveChosen;
 
     // The Recent menu's entries, newest first; the button is disabled while there are none and
