@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"CatalogueBrowser",
                                false,
                                browser,
-                               {"searchField", "container", "loadButton", "tapeButton", "recentButton", "closeButton"},
+                               {"searchField", "container", "recentButton", "loadButton", "tapeButton", "closeButton"},
                                {}},
                     WindowCase{"OptionsDialog",
                                false,
