@@ -197,6 +197,7 @@ MainWindow::MainWindow(int templateId)
         showCatalogueInTitle();
         if (const std::string shown = browser.shownCatalogue(); !shown.empty())
             rememberedState.catalogueFolder = std::filesystem::path(shown).parent_path().string();
+        rememberLoad();
         // A load that ran on after the browser closed decides which marks Start takes now.
         if (!browser.widget()->isVisible())
             takeMarksFromBrowser(summarizeMarks(browser.container));
@@ -215,6 +216,7 @@ MainWindow::MainWindow(int templateId)
         if (columns->sectionResizeMode(column) == QHeaderView::Interactive)
             columns->resizeSection(column, widths[static_cast<std::size_t>(column)]);
     }
+    browser.setRecentCatalogues(rememberedState.recentCatalogues);
     startButton.setText(startButtonCaption());
     showJobPhase();
     directoryField.setBytes(settings.workingDirectory);
@@ -351,6 +353,19 @@ void MainWindow::rememberState()
     rememberedState.browserColumnWidths.clear();
     for (int column = 0; column < columns->count(); ++column)
         rememberedState.browserColumnWidths.push_back(columns->sectionSize(column));
+}
+
+void MainWindow::rememberLoad()
+{
+    std::vector<RecentCatalogue> recent = browser.recentCatalogues();
+    if (browser.lastLoadShowedTree()) {
+        // Kept as absolute paths, which name the same files from wherever Kobrant starts next.
+        const std::string archive = archiveField.bytes();
+        recent = withRecentCatalogue(recent, {std::filesystem::absolute(browser.shownCatalogue()).string(),
+                                              archive.empty() ? archive : std::filesystem::absolute(archive).string()});
+    }
+    rememberedState.recentCatalogues = recent;
+    browser.setRecentCatalogues(recent);
 }
 
 void MainWindow::startFromDirectoryField()

@@ -143,6 +143,10 @@ private:
     void startFromDirectoryField();
     void showCatalogueInTitle();
     void showMarkedSummary();
+    // The Recent list after a load: the catalogue shown first, with the Archive field's archive,
+    // when the load showed its tree; the browser's list, which drops a catalogue that cannot be
+    // opened, else.
+    void rememberLoad();
     // Whether the marks may go with the window: nothing is marked, a job has used the marks, or
     // the user says so.
     bool mayLoseMarks();

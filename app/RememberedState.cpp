@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -22,10 +23,15 @@ const QString catalogueFolderKey = QStringLiteral("Catalogue/folder");
 const QString mainWindowKey = QStringLiteral("Windows/main");
 const QString browserWindowKey = QStringLiteral("Windows/browser");
 const QString columnWidthsKey = QStringLiteral("Browser/columnWidths");
+const QString recentGroup = QStringLiteral("Recent");
+const QString recentCatalogueKey = QStringLiteral("catalogue");
+const QString recentArchiveKey = QStringLiteral("archive");
 
 constexpr int largestWidth = 10000;
 constexpr int largestCoordinate = 1000000;
 constexpr qsizetype mostColumns = 64;
+// How many entries of the Recent list are looked at, bad ones included, for the ones kept.
+constexpr int mostRecentEntriesRead = 100;
 
 // A path kept as bytes; one of the wrong kind, empty, with a zero byte or longer than a path can be
 // is none. A value written by hand as text is taken in UTF-8.
@@ -84,6 +90,27 @@ std::vector<int> storedWidths(const QVariant &value)
     return widths;
 }
 
+// The recent catalogues as the file names them: entries that cannot be taken, or name a catalogue
+// named before, are passed over.
+std::vector<RecentCatalogue> storedRecent(QSettings &file)
+{
+    std::vector<RecentCatalogue> recent;
+    const int size = std::min(file.beginReadArray(recentGroup), mostRecentEntriesRead);
+    for (int index = 0; index < size && recent.size() < mostRecentCatalogues; ++index) {
+        file.setArrayIndex(index);
+        const std::string catalogue = storedPath(file.value(recentCatalogueKey));
+        const QVariant archiveValue = file.value(recentArchiveKey);
+        const std::string archive = storedPath(archiveValue);
+        const bool noArchive = !archiveValue.isValid();
+        const bool known = std::ranges::any_of(
+            recent, [&catalogue](const RecentCatalogue &entry) { return entry.catalogue == catalogue; });
+        if (catalogue.starts_with('/') && (archive.starts_with('/') || (archive.empty() && noArchive)) && !known)
+            recent.push_back({catalogue, archive});
+    }
+    file.endArray();
+    return recent;
+}
+
 // Whether `path` is a regular file small enough to be Kobrant's.
 bool readableStateFile(const std::string &path)
 {
@@ -106,7 +133,7 @@ RememberedState readRememberedState(const std::string &path)
     RememberedState state;
     if (!readableStateFile(path))
         return state;
-    const QSettings file(QString::fromLocal8Bit(path), QSettings::IniFormat);
+    QSettings file(QString::fromLocal8Bit(path), QSettings::IniFormat);
     state.archive = storedPath(file.value(archiveKey));
     state.catalogueFolder = storedPath(file.value(catalogueFolderKey));
     if (!state.catalogueFolder.starts_with('/'))
@@ -114,6 +141,7 @@ RememberedState readRememberedState(const std::string &path)
     state.mainWindow = storedPlace(file.value(mainWindowKey));
     state.browserWindow = storedPlace(file.value(browserWindowKey));
     state.browserColumnWidths = storedWidths(file.value(columnWidthsKey));
+    state.recentCatalogues = storedRecent(file);
     // Known once the file has been read: what a file that is no INI file gave is not taken.
     if (file.status() != QSettings::NoError)
         return RememberedState{};
@@ -142,6 +170,17 @@ bool writeRememberedState(const std::string &path, const RememberedState &state)
         for (const int width : state.browserColumnWidths)
             widths.append(QString::number(width));
         file.setValue(columnWidthsKey, widths.join(QLatin1Char(',')));
+    }
+    if (!state.recentCatalogues.empty()) {
+        file.beginWriteArray(recentGroup, static_cast<int>(state.recentCatalogues.size()));
+        for (int index = 0; index < static_cast<int>(state.recentCatalogues.size()); ++index) {
+            const RecentCatalogue &entry = state.recentCatalogues[static_cast<std::size_t>(index)];
+            file.setArrayIndex(index);
+            file.setValue(recentCatalogueKey, pathBytes(entry.catalogue));
+            if (!entry.archive.empty())
+                file.setValue(recentArchiveKey, pathBytes(entry.archive));
+        }
+        file.endArray();
     }
     file.sync();
     return file.status() == QSettings::NoError;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/RecentCatalogues.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct RememberedState
     std::optional<WindowPlace> browserWindow;
     // The widths of the browser's columns, from the first.
     std::vector<int> browserColumnWidths;
+    // The catalogues loaded last, newest first, at most mostRecentCatalogues, each catalogue once.
+    std::vector<RecentCatalogue> recentCatalogues;
 
     bool operator==(const RememberedState &) const = default;
 };
@@ -44,7 +48,9 @@ std::string rememberedStatePath(const char *home, const char *xdgConfigHome);
 // default: the whole file when it is missing, no regular file, larger than
 // maxRememberedStateFileSize or no INI file; a value of the wrong kind, a path that is empty,
 // relative (the catalogue folder), holds a zero byte or is longer than a path can be, a window
-// place without room, and widths outside 1 to 10,000 pixels, one by one.
+// place without room, widths outside 1 to 10,000 pixels, and a recent catalogue whose catalogue
+// path is no absolute path, whose archive is neither empty nor one, or that is there already,
+// one by one.
 RememberedState readRememberedState(const std::string &path);
 // Writes `state` to `path`, replacing the file whole, after making the folders missing above it
 // open to the user only. False when it could not be written.

@@ -15,7 +15,9 @@
 #include "settings/Settings.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QDropEvent>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -38,6 +40,7 @@ constexpr int misfitTextId = 631;
 constexpr int relistButtonId = 632;
 constexpr int tapeButtonId = 633;
 constexpr int listingTextId = 634;
+constexpr int recentButtonId = 690;
 
 constexpr int closeCommand = 1;
 constexpr int loadCommand = 302;
@@ -54,6 +57,7 @@ constexpr int notACatalogueString = 420;
 constexpr int oneLineSkippedString = 421;
 constexpr int linesSkippedString = 422;
 constexpr int cancelLoadString = 470;
+constexpr int recentEntryString = 690;
 
 // Empties the catalogue and gives its old tree to the caller. The tree is handed over on the
 // user-interface thread, which reads it while the user opens branches; the caller frees it,
@@ -86,6 +90,7 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       search(*this, container), markedText(*this, markedTextId), skippedText(*this, skippedTextId),
       differencesView(*this, container), savedMarks(*this, container), tapeButton(*this, tapeButtonId),
       listingText(*this, listingTextId), misfitText(*this, misfitTextId), relistButton(*this, relistButtonId),
+      recentButton(*this, recentButtonId),
       catalogueMaker(*this, *control<QProgressBar>(listingProgressId), listingText), fitCheck(misfitText, relistButton)
 {
     archiveSource = tapeOfEnvironment;
@@ -100,6 +105,10 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
     QAbstractItemModel *model = container.widget()->model();
     connect(model, &QAbstractItemModel::dataChanged, &summaryTimer, qOverload<>(&QTimer::start));
     connect(model, &QAbstractItemModel::modelReset, &summaryTimer, qOverload<>(&QTimer::start));
+    auto *recentMenu = new QMenu(recentButton.widget());
+    recentMenu->setToolTipsVisible(true);
+    recentButton.widget()->setMenu(recentMenu);
+    recentButton.disable();
     loadingText.hide();
     skippedText.hide();
     markedFileCount = 0;
@@ -199,7 +208,36 @@ void CatalogueBrowser::chooseAndLoad()
 
 void CatalogueBrowser::load(const std::string &fileName)
 {
-    startLoader([this, fileName](const IThread::StopSignal &stop) { loadCatalogue(fileName, stop); });
+    loadOf(fileName, std::nullopt);
+}
+
+void CatalogueBrowser::loadOf(const std::string &fileName, const std::optional<std::string> &archive)
+{
+    startLoader([this, fileName, archive](const IThread::StopSignal &stop) {
+        runOnUiThread([this, &archive] { archiveOfLoad = archive; });
+        loadCatalogue(fileName, stop);
+    });
+}
+
+void CatalogueBrowser::setRecentCatalogues(const std::vector<RecentCatalogue> &entries)
+{
+    recent = entries;
+    fillRecentMenu();
+    recentButton.enable(!recent.empty() && !loadButtonCancels);
+}
+
+void CatalogueBrowser::fillRecentMenu()
+{
+    QMenu *menu = recentButton.widget()->menu();
+    menu->clear();
+    const QString entryText = IResourceLibrary::loadString(recentEntryString);
+    for (const RecentCatalogue &entry : recent) {
+        // A name's & would be taken for a mnemonic.
+        QAction *action = menu->addAction(recentCatalogueText(entry, entryText).replace(u'&', QStringLiteral("&&")));
+        action->setToolTip(recentCatalogueToolTip(entry, entryText));
+        action->setStatusTip(action->toolTip());
+        connect(action, &QAction::triggered, this, [this, entry] { loadOf(entry.catalogue, entry.archive); });
+    }
 }
 
 void CatalogueBrowser::listArchive(const std::string &archivePath)
@@ -225,6 +263,7 @@ void CatalogueBrowser::startLoader(const IThread::Function &run)
 void CatalogueBrowser::showLoadButtonAsCancel(bool cancel)
 {
     loadButtonCancels = cancel;
+    recentButton.enable(!cancel && !recent.empty());
     loadButton.setText(cancel ? IResourceLibrary::loadString(cancelLoadString) : loadButtonText);
 }
 
@@ -242,17 +281,17 @@ void CatalogueBrowser::loadListing(const std::string &archive, const IThread::St
                                    const std::function<bool(const ArchiveCatalogueMaker::Reader &)> &list)
 {
     bool read = false;
-    runOnUiThread([this] { shownIsListed = true; });
-    const bool shown =
-        list([&](const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed) {
-            read = true;
-            return readCatalogue(catalogue, listing, stop, listed);
-        });
+    runOnUiThread([this, &archive] {
+        shownIsListed = true;
+        archiveOfLoad = archive;
+    });
+    list([&](const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed) {
+        read = true;
+        return readCatalogue(catalogue, listing, stop, listed);
+    });
     // A listing declined or never started ends the load here.
     if (!read)
         announceLoad(nullptr);
-    if (shown)
-        runOnUiThread([this, archive] { archiveChosen(archive); });
     runOnUiThread([this] { shownIsListed = false; });
 }
 
@@ -267,6 +306,7 @@ bool CatalogueBrowser::loadCatalogueFile(const std::string &fileName, const IThr
 {
     CatalogueFileBuffer file(stop);
     if (const SystemResult<void> opened = file.open(fileName); !opened.succeeded()) {
+        runOnUiThread([this, &fileName] { setRecentCatalogues(withoutRecentCatalogue(recent, fileName)); });
         announceLoad(nullptr);
         reportUnopenable(fileName, opened.error);
         return false;
@@ -359,7 +399,12 @@ void CatalogueBrowser::announceLoad(const std::string *shown)
         if (shown != nullptr) {
             shownFile = *shown;
             catalogueFileName = *shown;
+            // The archive goes to its field before the catalogue is checked against it.
+            if (archiveOfLoad)
+                archiveChosen(*archiveOfLoad);
         }
+        lastLoadShown = shown != nullptr;
+        archiveOfLoad.reset();
         showLoadButtonAsCancel(false);
         savedMarks.enableFor(!shownFile.empty(), anythingMarked(), false);
         emit loadFinished();

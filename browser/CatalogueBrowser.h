@@ -6,6 +6,7 @@
 #include "browser/CatalogueFitCheck.h"
 #include "browser/DifferencesView.h"
 #include "browser/MarkedSummary.h"
+#include "browser/RecentCatalogues.h"
 #include "browser/SavedMarks.h"
 #include "catalogue/CatalogueReadLimit.h"
 #include "platform/IFrameWindow.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct CatalogueDirectory;
 
@@ -49,6 +51,10 @@ struct CatalogueDirectory;
 // the same for the tape archiveSource() names. After a load, the catalogue shown is checked
 // against the archive that archiveSource() names (CatalogueFitCheck), which offers to list it
 // anew when it does not fit.
+//
+// The Recent button's menu holds the catalogues that setRecentCatalogues gave; choosing one loads
+// it as the load button does, and once its tree is shown tells archiveChosen the archive that
+// was named for it. A catalogue file that cannot be opened leaves the list.
 class CatalogueBrowser : public IFrameWindow
 {
     Q_OBJECT
@@ -87,8 +93,17 @@ public:
     // The archive that jobs read: a file or a tape device; the main window gives its archive
     // field's, and a browser of its own takes TAPE's value, else /dev/nst0.
     std::function<std::string()> archiveSource;
-    // Told, on the user-interface thread, the archive whose catalogue the browser made and shows.
+    // Told, on the user-interface thread, the archive whose catalogue the browser made and shows,
+    // or the one a Recent entry names for its catalogue: once the tree is shown, before
+    // loadFinished.
     std::function<void(const std::string &archive)> archiveChosen;
+
+    // The Recent menu's entries, newest first; the button is disabled while there are none and
+    // while a load runs.
+    void setRecentCatalogues(const std::vector<RecentCatalogue> &recent);
+    const std::vector<RecentCatalogue> &recentCatalogues() const { return recent; }
+    // Whether the load that ended last showed its tree. User-interface thread.
+    bool lastLoadShowedTree() const { return lastLoadShown; }
 
     // Lists the archive `archivePath` into its catalogue on loaderThread, without asking, and
     // loads that.
@@ -111,6 +126,7 @@ public:
     IStaticText listingText;
     IStaticText misfitText;
     IPushButton relistButton;
+    IPushButton recentButton;
     ArchiveCatalogueMaker catalogueMaker;
     CatalogueFitCheck fitCheck;
 
@@ -127,6 +143,9 @@ protected:
 
 private:
     void chooseAndLoad();
+    // Loads `fileName`; `archive`, when there is one, goes to archiveChosen once the tree is shown.
+    void loadOf(const std::string &fileName, const std::optional<std::string> &archive);
+    void fillRecentMenu();
     // Runs `run` on loaderThread, with the load button as Cancel.
     void startLoader(const IThread::Function &run);
     // Reads the catalogue file: true when its tree is shown.
@@ -162,6 +181,10 @@ private:
     bool loadButtonCancels = false;
     // The catalogue shown was just made from its archive, which it fits; user-interface thread.
     bool shownIsListed = false;
+    // The archive of the catalogue the load reads, for archiveChosen; user-interface thread.
+    std::optional<std::string> archiveOfLoad;
+    bool lastLoadShown = false;
+    std::vector<RecentCatalogue> recent;
     // Every change of a record's mark restarts it: the summary is worked out once the toggles of
     // one user action are done.
     QTimer summaryTimer;

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -43,11 +45,13 @@ protected:
 
 TEST_F(RememberedStateTest, WhatIsSavedIsLoadedByteForByte)
 {
-    const RememberedState kept{.archive = "/srv/caf\xe9 [old]/home.tar=1;#x",
-                               .catalogueFolder = "/backup/\xff\x01 catalogues",
-                               .mainWindow = WindowPlace{-1920, 40, 900, 600},
-                               .browserWindow = WindowPlace{10, 20, 640, 480},
-                               .browserColumnWidths = {320, 90, 140}};
+    const RememberedState kept{
+        .archive = "/srv/caf\xe9 [old]/home.tar=1;#x",
+        .catalogueFolder = "/backup/\xff\x01 catalogues",
+        .mainWindow = WindowPlace{-1920, 40, 900, 600},
+        .browserWindow = WindowPlace{10, 20, 640, 480},
+        .browserColumnWidths = {320, 90, 140},
+        .recentCatalogues = {{"/backup/\xff new=1.dir", "/srv/caf\xe9.tar"}, {"/backup/old.dir", ""}}};
     rememberedState = kept;
     ASSERT_TRUE(saveRememberedState());
 
@@ -116,6 +120,40 @@ RememberedState handWritten()
     return state;
 }
 
+// [Recent] with the entries `entries` ("catalogue=...", "archive=..." lines by number) and `size`.
+std::string recentGroup(const std::string &entries, const std::string &size)
+{
+    return "[Recent]\n" + entries + "size=" + size + "\n";
+}
+
+std::string recentEntry(int number, const std::string &catalogue)
+{
+    return std::to_string(number) + "\\catalogue=@ByteArray(" + catalogue + ")\n";
+}
+
+RememberedState withRecent(const std::vector<RecentCatalogue> &recent)
+{
+    RememberedState state;
+    state.recentCatalogues = recent;
+    return state;
+}
+
+std::string twelveRecent()
+{
+    std::string entries;
+    for (int number = 1; number <= 12; ++number)
+        entries += recentEntry(number, "/c" + std::to_string(number) + ".dir");
+    return recentGroup(entries, "12");
+}
+
+std::vector<RecentCatalogue> firstTenRecent()
+{
+    std::vector<RecentCatalogue> recent;
+    for (int number = 1; number <= 10; ++number)
+        recent.push_back({"/c" + std::to_string(number) + ".dir", ""});
+    return recent;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RememberedStateDamageTest,
     testing::Values(
@@ -140,6 +178,18 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"TextWrittenByHand",
                    "[Archive]\npath=/dev/st1\n[Catalogue]\nfolder=/backup\n[Browser]\ncolumnWidths=200,80\n",
                    handWritten()},
+        DamageCase{"RecentEntriesThatCannotBeTaken",
+                   recentGroup(recentEntry(1, "home.dir") + recentEntry(2, "/a.dir") + "2\\archive=/dev/nst0\n" +
+                                   recentEntry(3, "/b.dir") + "3\\archive=home.tar\n" + recentEntry(4, "/a.dir") +
+                                   recentEntry(5, "/c\\0d.dir") + "6\\catalogue=@Rect(1 2 3 4)\n" +
+                                   recentEntry(7, "/e.dir") + "7\\archive=@Rect(1 2 3 4)\n" +
+                                   recentEntry(8, "/" + std::string(5000, 'f')) + recentEntry(9, "/g.dir"),
+                               "9"),
+                   withRecent({{"/a.dir", "/dev/nst0"}, {"/g.dir", ""}})},
+        DamageCase{"MoreThanTenRecent", twelveRecent(), withRecent(firstTenRecent())},
+        DamageCase{"ARecentSizeBeyondAnyList", recentGroup(recentEntry(1, "/a.dir"), "2147483647"),
+                   withRecent({{"/a.dir", ""}})},
+        DamageCase{"ARecentSizeOfNoNumber", recentGroup(recentEntry(1, "/a.dir"), "-3"), {}},
         DamageCase{"TooLargeToBeKobrants", goodArchive + std::string(70 * 1024, '#'), {}}),
     [](const testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
 

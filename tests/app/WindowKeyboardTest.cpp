@@ -53,6 +53,8 @@ IFrameWindow &mainWindow(MainWindow &main, std::unique_ptr<IFrameWindow> &)
 
 IFrameWindow &browser(MainWindow &main, std::unique_ptr<IFrameWindow> &)
 {
+    // With a catalogue loaded before, the Recent button can be used.
+    main.browser.setRecentCatalogues({{"/backup/home.dir", "/dev/nst0"}});
     main.browser.show();
     return main.browser;
 }
@@ -212,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowCase{"CatalogueBrowser",
                                false,
                                browser,
-                               {"searchField", "container", "loadButton", "tapeButton", "closeButton"},
+                               {"searchField", "container", "recentButton", "loadButton", "tapeButton", "closeButton"},
                                {}},
                     WindowCase{"OptionsDialog",
                                false,

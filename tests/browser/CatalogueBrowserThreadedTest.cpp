@@ -471,12 +471,15 @@ TEST_F(CatalogueBrowserTest, CancelStopsALoadThatNeverEndsAndKeepsTheCatalogueBe
          [&] { runOffUiThread([&] { writeAll(feed, fed.data(), fed.size()); }); },
          [this] { return browser.loadingText.isVisible(); }},
     };
+    // While a load runs, Recent is disabled.
+    browser.setRecentCatalogues({{good, ""}});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         loadAndMarkSrc(good);
         answer = c.path;
         clickLoad();
         EXPECT_EQ(browser.loadButton.text(), IResourceLibrary::loadString(cancelLoad));
+        EXPECT_FALSE(browser.recentButton.isEnabled());
         c.feed();
         pumpEventsUntil(c.underWay);
         ASSERT_TRUE(browser.isLoading());
@@ -485,6 +488,7 @@ TEST_F(CatalogueBrowserTest, CancelStopsALoadThatNeverEndsAndKeepsTheCatalogueBe
         clickLoad();
         pumpEventsUntil([this] { return !browser.isLoading(); });
         EXPECT_EQ(dialogsShown, 2) << "Cancel shows no file dialog";
+        EXPECT_TRUE(browser.recentButton.isEnabled());
         expectTheMarkedCatalogueOf(good);
         dialogsShown = 0;
     }
