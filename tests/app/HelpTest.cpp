@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -76,15 +75,14 @@ TEST_F(HelpTest, WithTheLibraryTheHelpButtonOpensTheMainWindowsPage)
 
 TEST_F(HelpTest, WithoutASoundLibraryOnlyTheHelpButtonIsDisabled)
 {
-    std::ifstream built(KOBRANT_PROGRAM_DIR "/Kobrant.hlp", std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+    const std::string whole = readFile(KOBRANT_PROGRAM_DIR "/Kobrant.hlp");
     ASSERT_FALSE(whole.empty());
     const std::optional<std::string> libraries[] = {std::nullopt, "<html>not a help library</html>",
                                                     whole.substr(0, whole.size() / 2)};
     for (const std::optional<std::string> &library : libraries) {
         fs::remove(folder / "Kobrant.hlp");
         if (library)
-            std::ofstream(folder / "Kobrant.hlp", std::ios::binary) << *library;
+            writeFile(folder / "Kobrant.hlp", *library);
         helpAvailable = 1;
         MainWindow window(100);
         const std::string what = library ? std::to_string(library->size()) + " bytes" : "no library";

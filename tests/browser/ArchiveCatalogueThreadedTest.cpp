@@ -6,6 +6,7 @@
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +24,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -109,12 +109,6 @@ protected:
         return names;
     }
 
-    std::string textOf(const fs::path &path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
     fs::path folder;
     std::string savedProgramDirectory;
     IFrameWindow owner{100};
@@ -143,7 +137,7 @@ TEST_F(ArchiveCatalogueTest, AnArchivePickedAsCatalogueIsListedIntoOneWhenTheUse
         EXPECT_EQ(messageText, QString::fromLatin1(c.name) + " is an archive. List it now to make its catalogue?");
         const std::string made = (folder / c.catalogue).string();
         EXPECT_EQ(browser.shownCatalogue(), made);
-        EXPECT_EQ(textOf(made), textOf(catalogueData / "fit-tarexe-tR.dir")) << c.name;
+        EXPECT_EQ(readFile(made), readFile(catalogueData / "fit-tarexe-tR.dir")) << c.name;
         EXPECT_EQ(recordLines(browser.container), (Lines{"./ (0)", "  deep/ (0)"}));
         EXPECT_EQ(chosenArchives.back(), path);
         EXPECT_FALSE(browser.misfitText.isVisible());
@@ -294,7 +288,7 @@ TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItA
     waitForTheLoad();
     EXPECT_FALSE(browser.misfitText.isVisible());
     EXPECT_EQ(browser.shownCatalogue(), (folder / "home.dir").string());
-    EXPECT_EQ(textOf(folder / "home.dir"), textOf(catalogueData / "fit-tarexe-tR.dir"));
+    EXPECT_EQ(readFile(folder / "home.dir"), readFile(catalogueData / "fit-tarexe-tR.dir"));
     EXPECT_EQ(chosenArchives, Lines{archive});
 }
 
@@ -326,7 +320,7 @@ TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)
     archive = copy("fit.tar", "nst0");
     QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
     waitForTheLoad();
-    const std::string rewinds = textOf(folder / "rewinds");
+    const std::string rewinds = readFile(folder / "rewinds");
     EXPECT_EQ(std::count(rewinds.begin(), rewinds.end(), '\n'), 2) << rewinds;
     EXPECT_TRUE(rewinds.starts_with("REWIND ")) << rewinds;
     EXPECT_EQ(browser.shownCatalogue(), (folder / "nst0.dir").string());
