@@ -4,6 +4,7 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
@@ -17,6 +18,9 @@
 #include <functional>
 
 namespace {
+
+// The box after a Save that worked: "The settings are saved in Kobrant.ini."
+constexpr int savedMessage = 413;
 
 // The control with identifier `id` among the children of `window`.
 template <class Control>
@@ -57,20 +61,16 @@ protected:
         EXPECT_TRUE(used);
     }
 
-    // Presses Save in the options dialog, closes the box that follows, and Cancel.
+    // Presses Save in the options dialog, answers the box that says the options were saved, and
+    // presses Cancel.
     static void saveInTheOptionsDialog(MainWindow &window)
     {
+        MessageBoxAnswerer answerer;
         useTheOptionsDialog(window, [](QWidget *dialog) {
-            whenEventLoopRuns([] {
-                QWidget *box = QApplication::activeModalWidget();
-                if (box == nullptr || controlOf<QWidget>(box, 201) != nullptr)
-                    return false;
-                box->close();
-                return true;
-            });
             click(dialog, 201);
             click(dialog, 2);
         });
+        EXPECT_EQ(answerer.texts(), QStringList{IResourceLibrary::loadString(savedMessage)});
     }
 
     static void click(QWidget *dialog, int id)
