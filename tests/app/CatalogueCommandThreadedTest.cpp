@@ -7,7 +7,7 @@
 #include "platform/system/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/ModalBrowser.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestFiles.h"

@@ -5,6 +5,7 @@
 #include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
@@ -45,28 +46,12 @@ protected:
         programDirectory = folder.folderPath() + "/";
     }
 
-    // Presses Options... and runs `steps` on the dialog once it shows; returns when it has closed.
-    static void useTheOptionsDialog(MainWindow &window, const std::function<void(QWidget *dialog)> &steps)
-    {
-        bool used = false;
-        whenEventLoopRuns([&] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr || dialog == window.widget())
-                return false;
-            steps(dialog);
-            used = true;
-            return true;
-        });
-        QTest::mouseClick(window.optionsButton.widget(), Qt::LeftButton);
-        EXPECT_TRUE(used);
-    }
-
     // Presses Save in the options dialog, answers the box that says the options were saved, and
     // presses Cancel.
     static void saveInTheOptionsDialog(MainWindow &window)
     {
         MessageBoxAnswerer answerer;
-        useTheOptionsDialog(window, [](QWidget *dialog) {
+        useTheDialog(window.optionsButton, [](QWidget *dialog) {
             click(dialog, 201);
             click(dialog, 2);
         });
@@ -88,14 +73,14 @@ TEST_F(OptionsCommandTest, TheStartCaptionFollowsCompareAfterOkAndStaysAfterCanc
     const QString compare = IResourceLibrary::loadString(412);
     ASSERT_EQ(window.startButton.text(), extract);
 
-    useTheOptionsDialog(window, [](QWidget *dialog) {
+    useTheDialog(window.optionsButton, [](QWidget *dialog) {
         click(dialog, 203);
         click(dialog, 1);
     });
     EXPECT_EQ(settings.compare, 1);
     EXPECT_EQ(window.startButton.text(), compare);
 
-    useTheOptionsDialog(window, [](QWidget *dialog) {
+    useTheDialog(window.optionsButton, [](QWidget *dialog) {
         click(dialog, 203);
         click(dialog, 2);
     });

@@ -3,7 +3,7 @@
 #include "app/RememberedState.h"
 #include "platform/system/PrivateFolder.h"
 #include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/ModalBrowser.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestFiles.h"

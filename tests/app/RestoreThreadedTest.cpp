@@ -14,7 +14,7 @@
 #include "settings/Settings.h"
 #include "tests/support/JobStandIns.h"
 #include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/ModalBrowser.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestFiles.h"
@@ -176,15 +176,10 @@ protected:
     // Turns the options' compare check box over and confirms with OK.
     void toggleCompare()
     {
-        whenEventLoopRuns([] {
-            auto *dialog = qobject_cast<QWidget *>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->windowTitle() != QStringLiteral("Kobrant Options"))
-                return false;
+        useTheDialog(window->optionsButton, [](QWidget *dialog) {
             QTest::keyClick(dialog->findChild<QWidget *>(QStringLiteral("compare")), Qt::Key_Space);
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
-            return true;
         });
-        QTest::mouseClick(window->optionsButton.widget(), Qt::LeftButton);
     }
 
     QStringList lines()
