@@ -73,6 +73,8 @@ protected:
         writeFile(catalogue, "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
                              "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n");
     }
+    // Every load puts its catalogue into the Recent list, which the next test must not find.
+    void TearDown() override { rememberedState = RememberedState{}; }
 
     const ProgramStateGuard programState;
     const PrivateFolder temporary{"kobrant-outside"};
@@ -100,7 +102,6 @@ TEST_F(OpenFromOutsideTest, ACatalogueNamedAtStartShowsInTheBrowser)
     pumpEventsUntil([&seen] { return seen; });
     EXPECT_EQ(catalogueFileName, catalogue.string()) << "what the job gives the archiver with -D";
     EXPECT_EQ(rememberedState.catalogueFolder, folder.string()) << "where the file dialog opens next";
-    rememberedState = RememberedState{};
 }
 
 TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)
