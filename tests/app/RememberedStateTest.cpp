@@ -1,12 +1,12 @@
 #include "app/RememberedState.h"
 
 #include "platform/system/PrivateFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -33,11 +33,7 @@ protected:
 
     fs::path file() const { return root / "config" / "kobrant" / "kobrant.conf"; }
 
-    void writeFile(const std::string &bytes) const
-    {
-        fs::create_directories(file().parent_path());
-        std::ofstream(file(), std::ios::binary) << bytes;
-    }
+    void writeFile(const std::string &bytes) const { ::writeFile(file(), bytes); }
 
     const PrivateFolder temporary{"kobrant-remembered"};
     const fs::path root = temporary.folderPath();
