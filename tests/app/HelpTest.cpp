@@ -4,6 +4,7 @@
 #include "jobs/OptionsDialog.h"
 
 #include "platform/IResourceLibrary.h"
+#include "platform/system/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
@@ -23,7 +24,6 @@
 #include <utility>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,18 +40,13 @@ class HelpTest : public testing::Test
 protected:
     const ProgramStateGuard programState;
     const fs::path previousDirectory = fs::current_path();
-    const fs::path folder = fs::path(testing::TempDir()) / ("kobrant-help-" + std::to_string(::getpid()));
+    const PrivateFolder temporary{"kobrant-help"};
+    const fs::path folder = temporary.folderPath();
 
-    void SetUp() override
-    {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::current_path(folder);
-    }
+    void SetUp() override { fs::current_path(folder); }
     void TearDown() override
     {
         fs::current_path(previousDirectory);
-        fs::remove_all(folder);
         helpAvailable = 0;
     }
     void installHelp() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.hlp", folder / "Kobrant.hlp"); }
