@@ -1,5 +1,6 @@
 #pragma once
 
+// readFile, for the files the stand-ins leave, comes with them.
 #include "tests/support/TestFiles.h"
 
 #include <QString>
