@@ -166,9 +166,11 @@ TEST_F(SavedMarksTest, ALoadMarksWhatItFindsAndSaysHowManyLinesNamedNothing)
     EXPECT_EQ(openBranches(*browser.container.widget()), openedByHand);
 
     answerer.boxes.clear();
-    clickLoad(writeFile(folder / "one.lst", "src/main.c\r\nsrc/MAIN.C\r\n"));
-    EXPECT_TRUE(theMessageBox().text.startsWith(IResourceLibrary::loadString(682).left(10)))
-        << theMessageBox().text.toStdString();
+    const std::string one = writeFile(folder / "one.lst", "src/main.c\r\nsrc/MAIN.C\r\n");
+    clickLoad(one);
+    EXPECT_EQ(theMessageBox().icon, QMessageBox::Warning);
+    EXPECT_EQ(theMessageBox().text, IResourceLibrary::loadString(682).arg(QString::fromStdString(one)))
+        << "the one name of other bytes";
     EXPECT_EQ(recordAt(browser.container, "src/main.c")->markState(), BrowserItem::marked);
 }
 
