@@ -33,8 +33,6 @@ protected:
 
     fs::path file() const { return root / "config" / "kobrant" / "kobrant.conf"; }
 
-    void writeFile(const std::string &bytes) const { ::writeFile(file(), bytes); }
-
     const PrivateFolder temporary{"kobrant-remembered"};
     const fs::path root = temporary.folderPath();
 };
@@ -91,7 +89,7 @@ class RememberedStateDamageTest : public RememberedStateTest, public testing::Wi
 // A damaged or hostile file gives the defaults where it is damaged, and the rest as it stands.
 TEST_P(RememberedStateDamageTest, WhatCannotBeTakenFallsBackToTheDefault)
 {
-    writeFile(GetParam().bytes);
+    writeFile(file(), GetParam().bytes);
     EXPECT_EQ(readRememberedState(file().string()), GetParam().expected);
 }
 
