@@ -4,10 +4,13 @@
 #include "browser/MarkCounts.h"
 #include "catalogue/Catalogue.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/system/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -18,38 +21,22 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace {
-
-// Opens the browser with the catalogue button; `whileShown` runs in its modal loop, which the
-// close request then ends.
-void useTheBrowser(MainWindow &window, const std::function<void()> &whileShown)
-{
-    whenEventLoopRuns([&window, whileShown] {
-        if (!window.browser.widget()->isVisible())
-            return false;
-        whileShown();
-        window.browser.close();
-        return true;
-    });
-    QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
-}
 
 class CatalogueCommandTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
-                                    "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
+        writeFile(catalogue, "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
+                             "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n");
     }
-    void TearDown() override { std::filesystem::remove(catalogue); }
 
     const ProgramStateGuard programState;
-    const std::filesystem::path catalogue =
-        std::filesystem::temp_directory_path() / ("kobrant-catalogue-command-" + std::to_string(::getpid()) + ".dir");
+    const PrivateFolder temporary{"kobrant-catalogue-command"};
+    const std::filesystem::path catalogue = std::filesystem::path(temporary.folderPath()) / "home.dir";
 };
 
 TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
@@ -60,14 +47,14 @@ TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
         return std::optional<std::string>(catalogue.string());
     };
 
-    useTheBrowser(window, [&window] {
+    useTheBrowser(window.browser, window.catalogueButton, [&window] {
         EXPECT_TRUE(window.browser.widget()->isModal());
         EXPECT_EQ(window.browser.geometry().topLeft(),
                   centredPosition(window.browser.geometry().size(), window.geometry()));
     });
     EXPECT_FALSE(window.startButton.isEnabled()) << "nothing is marked";
 
-    useTheBrowser(window, [&window, &tree] {
+    useTheBrowser(window.browser, window.catalogueButton, [&window, &tree] {
         QTest::mouseClick(window.browser.loadButton.widget(), Qt::LeftButton);
         pumpEventsUntil([&window] { return !window.browser.isLoading(); });
         tree.setCurrentIndex(tree.model()->index(1, 0));
@@ -76,7 +63,7 @@ TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
     EXPECT_TRUE(window.startButton.isEnabled()) << "a file is marked";
     EXPECT_EQ(markedFileCount, 1);
 
-    useTheBrowser(window, [&tree] {
+    useTheBrowser(window.browser, window.catalogueButton, [&tree] {
         EXPECT_EQ(tree.model()->rowCount(), 2) << "the same tree as before";
         EXPECT_EQ(tree.currentIndex().row(), 1);
         QTest::keyClick(&tree, Qt::Key_Return);
@@ -87,7 +74,7 @@ TEST_F(CatalogueCommandTest, ShowsTheBrowserAndStartFollowsTheMarks)
     EXPECT_EQ(markedDirectoryCount, 1);
     EXPECT_EQ(markedFileCount, 1) << "its placeholder";
 
-    useTheBrowser(window, [&tree] { QTest::keyClick(&tree, Qt::Key_Return); });
+    useTheBrowser(window.browser, window.catalogueButton, [&tree] { QTest::keyClick(&tree, Qt::Key_Return); });
     EXPECT_FALSE(window.startButton.isEnabled()) << "every mark is cleared";
 }
 
@@ -102,7 +89,7 @@ TEST_F(CatalogueCommandTest, ClosingWithMarksNoJobHasUsedAsksFirst)
     ASSERT_FALSE(window.widget()->isVisible()) << "nothing marked: nothing to ask";
     window.show();
 
-    useTheBrowser(window, [&window, &tree] {
+    useTheBrowser(window.browser, window.catalogueButton, [&window, &tree] {
         QTest::mouseClick(window.browser.loadButton.widget(), Qt::LeftButton);
         pumpEventsUntil([&window] { return !window.browser.isLoading(); });
         tree.setCurrentIndex(tree.model()->index(1, 0));

@@ -93,12 +93,15 @@ TEST(ProgramCommandLine, TheProgramAnswersOnTheTerminalWithoutADisplay)
     const Answer help = runProgram("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output, usageText());
+    // The usage names the catalogue and every option that the command line takes.
+    EXPECT_TRUE(help.output.starts_with("Usage: Kobrant [CATALOGUE]\n")) << help.output;
+    for (const std::string item : {"CATALOGUE ", "-h, --help ", "--version "})
+        EXPECT_NE(help.output.find("\n  " + item), std::string::npos) << item << "\n" << help.output;
     EXPECT_EQ(help.errors, "");
 
     const Answer version = runProgram("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, versionText());
-    EXPECT_EQ(version.output.rfind("Kobrant ", 0), 0U) << version.output;
+    EXPECT_EQ(version.output, "Kobrant " KOBRANT_VERSION "\n") << "the project's version";
 
     const Answer unknown = runProgram("--bogus");
     EXPECT_EQ(unknown.status, 2);

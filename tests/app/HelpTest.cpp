@@ -4,9 +4,11 @@
 #include "jobs/OptionsDialog.h"
 
 #include "platform/IResourceLibrary.h"
+#include "platform/system/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,14 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <utility>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -41,18 +40,13 @@ class HelpTest : public testing::Test
 protected:
     const ProgramStateGuard programState;
     const fs::path previousDirectory = fs::current_path();
-    const fs::path folder = fs::path(testing::TempDir()) / ("kobrant-help-" + std::to_string(::getpid()));
+    const PrivateFolder temporary{"kobrant-help"};
+    const fs::path folder = temporary.folderPath();
 
-    void SetUp() override
-    {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        fs::current_path(folder);
-    }
+    void SetUp() override { fs::current_path(folder); }
     void TearDown() override
     {
         fs::current_path(previousDirectory);
-        fs::remove_all(folder);
         helpAvailable = 0;
     }
     void installHelp() const { fs::copy_file(KOBRANT_PROGRAM_DIR "/Kobrant.hlp", folder / "Kobrant.hlp"); }
@@ -76,15 +70,14 @@ TEST_F(HelpTest, WithTheLibraryTheHelpButtonOpensTheMainWindowsPage)
 
 TEST_F(HelpTest, WithoutASoundLibraryOnlyTheHelpButtonIsDisabled)
 {
-    std::ifstream built(KOBRANT_PROGRAM_DIR "/Kobrant.hlp", std::ios::binary);
-    const std::string whole((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+    const std::string whole = readFile(KOBRANT_PROGRAM_DIR "/Kobrant.hlp");
     ASSERT_FALSE(whole.empty());
     const std::optional<std::string> libraries[] = {std::nullopt, "<html>not a help library</html>",
                                                     whole.substr(0, whole.size() / 2)};
     for (const std::optional<std::string> &library : libraries) {
         fs::remove(folder / "Kobrant.hlp");
         if (library)
-            std::ofstream(folder / "Kobrant.hlp", std::ios::binary) << *library;
+            writeFile(folder / "Kobrant.hlp", *library);
         helpAvailable = 1;
         MainWindow window(100);
         const std::string what = library ? std::to_string(library->size()) + " bytes" : "no library";

@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, TheArchiveFieldStartsWithTheTapeVariable)
         MainWindow window(100);
         ::unsetenv("TAPE");
         EXPECT_EQ(window.archiveField.bytes(), c.shown);
-        EXPECT_EQ(window.archiveField.bytes(), c.shown);
+        EXPECT_EQ(window.browser.archiveSource(), c.shown) << "what the browser lists with its tape button";
     }
 }
 

@@ -3,10 +3,12 @@
 #include "app/RememberedState.h"
 #include "browser/CatalogueFileDialog.h"
 #include "catalogue/Catalogue.h"
+#include "platform/system/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -22,7 +24,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -69,14 +70,15 @@ protected:
     {
         // The title names the archive too: the default tape.
         ::unsetenv("TAPE");
-        fs::create_directories(folder);
-        std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
-                                    "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
+        writeFile(catalogue, "-rw-r--r-- 1 user group 5 2024-01-01 12:00 docs/a.txt\n"
+                             "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n");
     }
-    void TearDown() override { fs::remove_all(folder); }
+    // Every load puts its catalogue into the Recent list, which the next test must not find.
+    void TearDown() override { rememberedState = RememberedState{}; }
 
     const ProgramStateGuard programState;
-    const fs::path folder = fs::temp_directory_path() / ("kobrant-outside-" + std::to_string(::getpid()));
+    const PrivateFolder temporary{"kobrant-outside"};
+    const fs::path folder = temporary.folderPath();
     const fs::path catalogue = folder / "home.dir";
 };
 
@@ -100,7 +102,6 @@ TEST_F(OpenFromOutsideTest, ACatalogueNamedAtStartShowsInTheBrowser)
     pumpEventsUntil([&seen] { return seen; });
     EXPECT_EQ(catalogueFileName, catalogue.string()) << "what the job gives the archiver with -D";
     EXPECT_EQ(rememberedState.catalogueFolder, folder.string()) << "where the file dialog opens next";
-    rememberedState = RememberedState{};
 }
 
 TEST_F(OpenFromOutsideTest, ADroppedCatalogueFileLoads)

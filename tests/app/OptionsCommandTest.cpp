@@ -4,6 +4,8 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
@@ -17,6 +19,9 @@
 #include <functional>
 
 namespace {
+
+// The box after a Save that worked: "The settings are saved in Kobrant.ini."
+constexpr int savedMessage = 413;
 
 // The control with identifier `id` among the children of `window`.
 template <class Control>
@@ -41,36 +46,16 @@ protected:
         programDirectory = folder.folderPath() + "/";
     }
 
-    // Presses Options... and runs `steps` on the dialog once it shows; returns when it has closed.
-    static void useTheOptionsDialog(MainWindow &window, const std::function<void(QWidget *dialog)> &steps)
-    {
-        bool used = false;
-        whenEventLoopRuns([&] {
-            QWidget *dialog = QApplication::activeModalWidget();
-            if (dialog == nullptr || dialog == window.widget())
-                return false;
-            steps(dialog);
-            used = true;
-            return true;
-        });
-        QTest::mouseClick(window.optionsButton.widget(), Qt::LeftButton);
-        EXPECT_TRUE(used);
-    }
-
-    // Presses Save in the options dialog, closes the box that follows, and Cancel.
+    // Presses Save in the options dialog, answers the box that says the options were saved, and
+    // presses Cancel.
     static void saveInTheOptionsDialog(MainWindow &window)
     {
-        useTheOptionsDialog(window, [](QWidget *dialog) {
-            whenEventLoopRuns([] {
-                QWidget *box = QApplication::activeModalWidget();
-                if (box == nullptr || controlOf<QWidget>(box, 201) != nullptr)
-                    return false;
-                box->close();
-                return true;
-            });
+        MessageBoxAnswerer answerer;
+        useTheDialog(window.optionsButton, [](QWidget *dialog) {
             click(dialog, 201);
             click(dialog, 2);
         });
+        EXPECT_EQ(answerer.texts(), QStringList{IResourceLibrary::loadString(savedMessage)});
     }
 
     static void click(QWidget *dialog, int id)
@@ -88,14 +73,14 @@ TEST_F(OptionsCommandTest, TheStartCaptionFollowsCompareAfterOkAndStaysAfterCanc
     const QString compare = IResourceLibrary::loadString(412);
     ASSERT_EQ(window.startButton.text(), extract);
 
-    useTheOptionsDialog(window, [](QWidget *dialog) {
+    useTheDialog(window.optionsButton, [](QWidget *dialog) {
         click(dialog, 203);
         click(dialog, 1);
     });
     EXPECT_EQ(settings.compare, 1);
     EXPECT_EQ(window.startButton.text(), compare);
 
-    useTheOptionsDialog(window, [](QWidget *dialog) {
+    useTheDialog(window.optionsButton, [](QWidget *dialog) {
         click(dialog, 203);
         click(dialog, 2);
     });

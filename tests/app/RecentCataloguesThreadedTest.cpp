@@ -3,8 +3,10 @@
 #include "app/RememberedState.h"
 #include "platform/system/PrivateFolder.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +19,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,20 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Opens the browser with the catalogue button; `whileShown` runs in its modal loop, which the
-// close request then ends.
-void useTheBrowser(MainWindow &window, const std::function<void()> &whileShown)
-{
-    whenEventLoopRuns([&window, whileShown] {
-        if (!window.browser.widget()->isVisible())
-            return false;
-        whileShown();
-        window.browser.close();
-        return true;
-    });
-    QTest::mouseClick(window.catalogueButton.widget(), Qt::LeftButton);
-}
 
 QStringList menuTexts(const MainWindow &window)
 {
@@ -71,7 +58,7 @@ protected:
         ASSERT_TRUE(temporary.isValid());
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
         for (const fs::path &catalogue : {home, work})
-            std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
+            writeFile(catalogue, "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n");
     }
     void TearDown() override
     {
@@ -101,7 +88,7 @@ protected:
 TEST_F(RecentCataloguesTest, LoadsFillTheListAndAnEntryLoadsWithItsArchive)
 {
     MainWindow window(100);
-    useTheBrowser(window, [&] {
+    useTheBrowser(window.browser, window.catalogueButton, [&] {
         EXPECT_FALSE(window.browser.recentButton.isEnabled()) << "nothing loaded yet";
         loadWithButton(window, home, "/srv/home.tar");
         loadWithButton(window, work, "/dev/nst1");
@@ -122,7 +109,7 @@ TEST_F(RecentCataloguesTest, LoadsFillTheListAndAnEntryLoadsWithItsArchive)
     // A catalogue gone since is reported as any file that cannot be opened, and leaves the list.
     fs::remove(work);
     MessageBoxAnswerer answerer;
-    useTheBrowser(window, [&] { chooseRecent(window, 1); });
+    useTheBrowser(window.browser, window.catalogueButton, [&] { chooseRecent(window, 1); });
     ASSERT_EQ(answerer.boxes.size(), 1U);
     EXPECT_EQ(answerer.boxes[0].icon, QMessageBox::Critical);
     EXPECT_EQ(window.browser.shownCatalogue(), home.string()) << "the tree before stays";

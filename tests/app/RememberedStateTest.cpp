@@ -1,12 +1,12 @@
 #include "app/RememberedState.h"
 
 #include "platform/system/PrivateFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -32,12 +32,6 @@ protected:
     }
 
     fs::path file() const { return root / "config" / "kobrant" / "kobrant.conf"; }
-
-    void writeFile(const std::string &bytes) const
-    {
-        fs::create_directories(file().parent_path());
-        std::ofstream(file(), std::ios::binary) << bytes;
-    }
 
     const PrivateFolder temporary{"kobrant-remembered"};
     const fs::path root = temporary.folderPath();
@@ -95,7 +89,7 @@ class RememberedStateDamageTest : public RememberedStateTest, public testing::Wi
 // A damaged or hostile file gives the defaults where it is damaged, and the rest as it stands.
 TEST_P(RememberedStateDamageTest, WhatCannotBeTakenFallsBackToTheDefault)
 {
-    writeFile(GetParam().bytes);
+    writeFile(file(), GetParam().bytes);
     EXPECT_EQ(readRememberedState(file().string()), GetParam().expected);
 }
 

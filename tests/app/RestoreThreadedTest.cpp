@@ -14,8 +14,10 @@
 #include "settings/Settings.h"
 #include "tests/support/JobStandIns.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include "browser/EntryText.h"
 
@@ -35,7 +37,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -46,12 +47,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void writeFile(const fs::path &path, const std::string &text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string quoted(const fs::path &path)
 {
@@ -134,14 +129,7 @@ protected:
     void inBrowser(const std::function<void(CatalogueBrowser &, QTreeView &)> &inside)
     {
         CatalogueBrowser &browser = window->browser;
-        whenEventLoopRuns([&] {
-            if (!browser.widget()->isVisible())
-                return false;
-            inside(browser, *browser.container.widget());
-            QTest::mouseClick(browser.closeButton.widget(), Qt::LeftButton);
-            return true;
-        });
-        QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
+        useTheBrowser(browser, window->catalogueButton, [&] { inside(browser, *browser.container.widget()); });
     }
 
     static void loadCatalogue(CatalogueBrowser &browser, const fs::path &file)
@@ -188,15 +176,10 @@ protected:
     // Turns the options' compare check box over and confirms with OK.
     void toggleCompare()
     {
-        whenEventLoopRuns([] {
-            auto *dialog = qobject_cast<QWidget *>(QApplication::activeModalWidget());
-            if (dialog == nullptr || dialog->windowTitle() != QStringLiteral("Kobrant Options"))
-                return false;
+        useTheDialog(window->optionsButton, [](QWidget *dialog) {
             QTest::keyClick(dialog->findChild<QWidget *>(QStringLiteral("compare")), Qt::Key_Space);
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("okButton")), Qt::LeftButton);
-            return true;
         });
-        QTest::mouseClick(window->optionsButton.widget(), Qt::LeftButton);
     }
 
     QStringList lines()

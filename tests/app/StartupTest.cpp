@@ -13,6 +13,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,7 +26,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -101,7 +101,7 @@ TEST_F(StartupTest, MissingDamagedOrNoRegularLibraryShowsOnlyTheLoadError)
     const fs::path library = folder / "Kobrant.dll";
     const std::vector<std::pair<const char *, std::function<void()>>> libraries = {
         {"missing", [] {}},
-        {"damaged", [&] { std::ofstream(library, std::ios::binary) << "not a resource library"; }},
+        {"damaged", [&] { writeFile(library, "not a resource library"); }},
         {"a FIFO without a writer", [&] { ASSERT_EQ(mkfifo(library.c_str(), 0600), 0); }},
         {"a folder", [&] { fs::create_directory(library); }},
         {"a device", [&] { fs::create_symlink("/dev/zero", library); }},

@@ -154,8 +154,10 @@ TEST_P(WindowKeyboardTest, EveryButtonHasAMnemonicOfItsOwnThatReachesIt)
         QTest::keyClick(window->widget(), key[0].key(), key[0].keyboardModifiers());
         return QApplication::focusWidget();
     };
+    Names looked;
     for (QWidget *widget : controls()) {
         const std::string name = nameOf(widget);
+        looked.push_back(name);
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             const QKeySequence key = QKeySequence::mnemonic(button->text());
             if (contains(GetParam().withoutMnemonic, name)) {
@@ -179,15 +181,19 @@ TEST_P(WindowKeyboardTest, EveryButtonHasAMnemonicOfItsOwnThatReachesIt)
             EXPECT_EQ(press(key), label->buddy()) << name;
         }
     }
+    for (const std::string &name : GetParam().tabOrder)
+        EXPECT_TRUE(contains(looked, name)) << name << " was not looked at";
 }
 
 TEST_P(WindowKeyboardTest, EveryControlHasAnAccessibleNameOfItsOwn)
 {
     std::map<QString, std::string> named;
+    Names looked;
     for (QWidget *widget : controls()) {
         if (!isControl(*widget))
             continue;
         const std::string name = nameOf(widget);
+        looked.push_back(name);
         EXPECT_FALSE(widget->accessibleName().isEmpty()) << name;
         if (widget->accessibleName().isEmpty())
             continue;
@@ -195,6 +201,8 @@ TEST_P(WindowKeyboardTest, EveryControlHasAnAccessibleNameOfItsOwn)
         EXPECT_TRUE(added) << name << " and " << at->second << " are both called "
                            << widget->accessibleName().toStdString();
     }
+    for (const std::string &name : GetParam().tabOrder)
+        EXPECT_TRUE(contains(looked, name)) << name << " was not looked at";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,14 +2,17 @@
 
 #include "browser/CatalogueFileDialog.h"
 #include "catalogue/Catalogue.h"
+#include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -23,7 +26,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -38,23 +40,12 @@ const fs::path catalogueData = fs::path(KOBRANT_TEST_DATA).parent_path().parent_
 class ArchiveCatalogueTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        ensureTestApplication();
-        loadBuiltResourceLibrary();
-    }
-
     void SetUp() override
     {
-        clearCatalogue();
-        catalogueFileName.clear();
-        folder = fs::temp_directory_path() / ("kobrant-archive-catalogue-" + std::to_string(::getpid()));
-        fs::remove_all(folder);
         fs::create_directories(folder / "program");
         fs::copy_file(fs::path(KOBRANT_PROGRAM_DIR) / "TAR.EXE", folder / "program" / "TAR.EXE");
         writeStandInProgram(folder / "program" / "TAPE.EXE",
                             "echo \"$1 $TAPE\" >> '" + (folder / "rewinds").string() + "'");
-        savedProgramDirectory = programDirectory;
         programDirectory = (folder / "program").string() + "/";
         browser.fileChooser = [this](QWidget *, const std::string &) { return answer; };
         browser.archiveSource = [this] { return archive; };
@@ -62,30 +53,10 @@ protected:
         browser.show();
     }
 
-    void TearDown() override
-    {
-        programDirectory = savedProgramDirectory;
-        fs::remove_all(folder);
-        clearCatalogue();
-    }
-
     std::string copy(const std::string &fixture, const std::string &name)
     {
         fs::copy_file(catalogueData / fixture, folder / name);
         return (folder / name).string();
-    }
-
-    // Answers the next message box with `button`, keeping its text.
-    void answerTheMessageBox(QMessageBox::StandardButton button)
-    {
-        whenEventLoopRuns([this, button] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return false;
-            messageText = box->text();
-            QTest::mouseClick(box->button(button), Qt::LeftButton);
-            return true;
-        });
     }
 
     void clickLoad(const std::string &path)
@@ -109,20 +80,16 @@ protected:
         return names;
     }
 
-    std::string textOf(const fs::path &path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-
-    fs::path folder;
-    std::string savedProgramDirectory;
+    // First: the browser is made from the library's template.
+    const ProgramStateGuard programState;
+    MessageBoxAnswerer answerer;
+    const PrivateFolder temporary{"kobrant-archive-catalogue"};
+    const fs::path folder = temporary.folderPath();
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
     std::optional<std::string> answer;
     std::string archive = "/dev/null";
     Lines chosenArchives;
-    QString messageText;
 };
 
 TEST_F(ArchiveCatalogueTest, AnArchivePickedAsCatalogueIsListedIntoOneWhenTheUserSaysYes)
@@ -137,13 +104,15 @@ TEST_F(ArchiveCatalogueTest, AnArchivePickedAsCatalogueIsListedIntoOneWhenTheUse
     for (const Case c :
          {Case{"fit.tar", "home.dir.bak", "home.dir.dir"}, Case{"fit.tar.gz", "home.tar.gz", "home.dir"}}) {
         const std::string path = copy(c.fixture, c.name);
-        answerTheMessageBox(QMessageBox::Yes);
+        answerer.boxes.clear();
+        answerer.answerQuestionsWith(QStringLiteral("Yes"));
         clickLoad(path);
         waitForTheLoad();
-        EXPECT_EQ(messageText, QString::fromLatin1(c.name) + " is an archive. List it now to make its catalogue?");
+        EXPECT_EQ(answerer.texts(),
+                  QStringList{QString::fromLatin1(c.name) + " is an archive. List it now to make its catalogue?"});
         const std::string made = (folder / c.catalogue).string();
         EXPECT_EQ(browser.shownCatalogue(), made);
-        EXPECT_EQ(textOf(made), textOf(catalogueData / "fit-tarexe-tR.dir")) << c.name;
+        EXPECT_EQ(readFile(made), readFile(catalogueData / "fit-tarexe-tR.dir")) << c.name;
         EXPECT_EQ(recordLines(browser.container), (Lines{"./ (0)", "  deep/ (0)"}));
         EXPECT_EQ(chosenArchives.back(), path);
         EXPECT_FALSE(browser.misfitText.isVisible());
@@ -159,10 +128,10 @@ TEST_F(ArchiveCatalogueTest, NoKeepsTheCatalogueShown)
     clickLoad(first);
     waitForTheLoad();
     const std::string path = copy("fit.tar", "home.tar");
-    answerTheMessageBox(QMessageBox::No);
+    answerer.answerQuestionsWith(QStringLiteral("No"));
     clickLoad(path);
     waitForTheLoad();
-    EXPECT_FALSE(messageText.isEmpty());
+    EXPECT_EQ(answerer.texts(), QStringList{"home.tar is an archive. List it now to make its catalogue?"});
     EXPECT_EQ(browser.shownCatalogue(), first);
     EXPECT_EQ(recordLines(browser.container), (Lines{"./ (0)", "  deep/ (0)"}));
     EXPECT_TRUE(chosenArchives.empty());
@@ -174,7 +143,7 @@ TEST_F(ArchiveCatalogueTest, CancelStopsTheListingAndLeavesNothing)
     // An archiver that never ends.
     writeStandInProgram(folder / "program" / "TAR.EXE", "echo 'blk 0 partial'; exec sleep 60");
     const std::string path = copy("fit.tar", "home.tar");
-    answerTheMessageBox(QMessageBox::Yes);
+    answerer.answerQuestionsWith(QStringLiteral("Yes"));
     clickLoad(path);
     auto *bar = browser.widget()->findChild<QProgressBar *>(QStringLiteral("listingProgress"));
     pumpEventsUntil([&] { return bar->isVisible() && browser.listingText.text().contains("home.tar"); });
@@ -191,12 +160,13 @@ TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)
 {
     writeStandInProgram(folder / "program" / "TAR.EXE", "echo 'blk 0 partial'; exit 2");
     const std::string path = copy("fit.tar", "home.tar");
-    answerTheMessageBox(QMessageBox::Yes);
+    answerer.answerQuestionsWith(QStringLiteral("Yes"));
     clickLoad(path);
-    pumpEventsUntil([this] { return messageText.contains("is an archive"); });
-    answerTheMessageBox(QMessageBox::Cancel);
     waitForTheLoad();
-    EXPECT_EQ(messageText, "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written.");
+    EXPECT_EQ(
+        answerer.texts(),
+        (QStringList{"home.tar is an archive. List it now to make its catalogue?",
+                     "Listing home.tar failed: the archiver ended with result code 2. No catalogue was written."}));
     EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
 }
 
@@ -239,19 +209,19 @@ TEST_F(ArchiveCatalogueTest, AListingThatFailsIsCancelledOrDamagedKeepsTheCatalo
     const std::string path = copy("fit.tar", "home.tar");
     for (const Case &c : cases) {
         writeStandInProgram(folder / "program" / "TAR.EXE", c.archiver);
-        messageText.clear();
-        answerTheMessageBox(QMessageBox::Yes);
+        answerer.boxes.clear();
+        answerer.answerQuestionsWith(QStringLiteral("Yes"));
         clickLoad(path);
-        pumpEventsUntil([this] { return messageText.contains("is an archive"); });
         if (c.cancel) {
             // The listing's lines are being filed once the tree has gone.
             pumpEventsUntil([&] { return !view.isVisible(); });
             QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
-        } else {
-            answerTheMessageBox(QMessageBox::Cancel);
         }
         waitForTheLoad();
-        EXPECT_EQ(c.cancel ? QString() : messageText, c.message) << c.archiver;
+        QStringList shown{"home.tar is an archive. List it now to make its catalogue?"};
+        if (!c.message.isEmpty())
+            shown.append(c.message);
+        EXPECT_EQ(answerer.texts(), shown) << c.archiver;
         EXPECT_TRUE(view.isVisible()) << c.archiver;
         EXPECT_EQ(recordLines(browser.container), marked) << c.archiver;
         EXPECT_EQ(markCounts(), counts) << c.archiver;
@@ -294,7 +264,7 @@ TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItA
     waitForTheLoad();
     EXPECT_FALSE(browser.misfitText.isVisible());
     EXPECT_EQ(browser.shownCatalogue(), (folder / "home.dir").string());
-    EXPECT_EQ(textOf(folder / "home.dir"), textOf(catalogueData / "fit-tarexe-tR.dir"));
+    EXPECT_EQ(readFile(folder / "home.dir"), readFile(catalogueData / "fit-tarexe-tR.dir"));
     EXPECT_EQ(chosenArchives, Lines{archive});
 }
 
@@ -326,7 +296,7 @@ TEST_F(ArchiveCatalogueTest, ReadCatalogueFromTapeRewindsListsAndRewinds)
     archive = copy("fit.tar", "nst0");
     QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
     waitForTheLoad();
-    const std::string rewinds = textOf(folder / "rewinds");
+    const std::string rewinds = readFile(folder / "rewinds");
     EXPECT_EQ(std::count(rewinds.begin(), rewinds.end(), '\n'), 2) << rewinds;
     EXPECT_TRUE(rewinds.starts_with("REWIND ")) << rewinds;
     EXPECT_EQ(browser.shownCatalogue(), (folder / "nst0.dir").string());
@@ -350,10 +320,11 @@ TEST_F(ArchiveCatalogueTest, AFailingRewindIsReportedAndNothingIsLoaded)
     };
     for (const Case &c : cases) {
         writeStandInProgram(folder / "program" / "TAPE.EXE", c.tape);
-        answerTheMessageBox(QMessageBox::Cancel);
+        answerer.boxes.clear();
         QTest::mouseClick(browser.tapeButton.widget(), Qt::LeftButton);
         waitForTheLoad();
-        EXPECT_EQ(messageText, QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5."))
+        EXPECT_EQ(answerer.texts(),
+                  QStringList{QString::fromStdString("Rewinding the tape " + archive + " failed with result code 5.")})
             << c.tape;
         EXPECT_EQ(browser.shownCatalogue(), "") << c.tape;
         EXPECT_EQ(recordLines(browser.container), Lines{}) << c.tape;

@@ -3,9 +3,11 @@
 #include "browser/TopLevelFill.h"
 #include "platform/ICnrModel.h"
 #include "platform/IResourceLibrary.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -14,10 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -364,10 +363,11 @@ TEST_F(BrowserSearchLargeCatalogueTest, ClosingTheBrowserWhileMarkingFinishesThe
 
 TEST_F(BrowserSearchLargeCatalogueTest, ALoadStopsTheSearchAndEmptiesItsResults)
 {
-    const fs::path catalogue = fs::temp_directory_path() / ("kobrant-search-" + std::to_string(::getpid()) + ".dir");
-    std::ofstream(catalogue) << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 file.txt\n";
+    const PrivateFolder temporary("kobrant-search");
+    const std::string catalogue = writeFile(fs::path(temporary.folderPath()) / "home.dir",
+                                            "-rw-r--r-- 1 user group 5 2024-01-01 12:00 file.txt\n");
     browser.fileChooser = [&catalogue](QWidget *, const std::string &) {
-        return std::optional<std::string>(catalogue.string());
+        return std::optional<std::string>(catalogue);
     };
     QTest::keyClicks(&field(), "file");
     QTest::keyClick(&field(), Qt::Key_Return);

@@ -3,11 +3,13 @@
 #include "browser/CatalogueFileDialog.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/FileIo.h"
+#include "platform/system/PrivateFolder.h"
 #include "settings/Settings.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +25,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 
@@ -61,8 +62,6 @@ class CatalogueBrowserTest : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kobrant-browser-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
         browser.fileChooser = [this](QWidget *owner, const std::string &mask) -> std::optional<std::string> {
             ++dialogsShown;
             EXPECT_EQ(owner, browser.widget());
@@ -71,19 +70,10 @@ protected:
         };
         browser.show();
     }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string write(const std::string &name, std::string_view text)
-    {
-        const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-        return path.string();
-    }
-
     // A file of 10 GB that holds `text` and then only zero bytes, which take no room on disk.
     std::string sparse(const std::string &name, std::string_view text)
     {
-        const std::string path = write(name, text);
+        const std::string path = writeFile(folder / name, text);
         fs::resize_file(path, std::uint64_t{10} << 30);
         return path;
     }
@@ -137,7 +127,8 @@ protected:
     }
 
     const ProgramStateGuard programState;
-    fs::path folder;
+    const PrivateFolder temporary{"kobrant-browser"};
+    const fs::path folder = temporary.folderPath();
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
     const QString loadButtonText = browser.loadButton.text();
@@ -161,7 +152,7 @@ TEST_F(CatalogueBrowserTest, StartsWithNoCatalogueAndAnEmptyTree)
 TEST_F(CatalogueBrowserTest, LoadsEitherLayoutIntoTheTopLevel)
 {
     for (const char *layout : {plainLayout, blockLayout}) {
-        const std::string path = write("archive.dir", layout);
+        const std::string path = writeFile(folder / "archive.dir", layout);
         load(path);
         EXPECT_EQ(recordLines(browser.container), loadedTree) << layout;
         EXPECT_EQ(title(), QStringLiteral("Catalogue - ") + QString::fromStdString(path));
@@ -177,19 +168,19 @@ TEST_F(CatalogueBrowserTest, ALoadedCatalogueTakesTheKeyboardFromTheLoadButton)
     browser.widget()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(browser.widget()));
     browser.loadButton.widget()->setFocus();
-    load(write("archive.dir", plainLayout));
+    load(writeFile(folder / "archive.dir", plainLayout));
     EXPECT_EQ(QApplication::focusWidget(), browser.container.widget());
 }
 
 // The Size and Modified columns under their headings, read from the view's model as it shows them.
 TEST_F(CatalogueBrowserTest, ShowsSizesAndTimesInColumns)
 {
-    load(write("archive.dir", "drwxr-xr-x 1 user group 0 2023-03-04 05:06 src/\n"
-                              "-rw-r--r-- 1 user group 1200000000 2024-01-01 12:00 src/big.iso\n"
-                              "drwxr-xr-x 1 user group 0 2023-03-04 05:06 src/lib/\n"
-                              "-rw-r--r-- 1 user group 999 2024-02-29 23:59:30 src/lib/a.c\n"
-                              "-rw-r--r-- 1 user group 1x0 2024-01-01 12:00 README\n"
-                              "drwxr-xr-x 1 user group 0 2020-01-01 00:00 empty/\n"));
+    load(writeFile(folder / "archive.dir", "drwxr-xr-x 1 user group 0 2023-03-04 05:06 src/\n"
+                                           "-rw-r--r-- 1 user group 1200000000 2024-01-01 12:00 src/big.iso\n"
+                                           "drwxr-xr-x 1 user group 0 2023-03-04 05:06 src/lib/\n"
+                                           "-rw-r--r-- 1 user group 999 2024-02-29 23:59:30 src/lib/a.c\n"
+                                           "-rw-r--r-- 1 user group 1x0 2024-01-01 12:00 README\n"
+                                           "drwxr-xr-x 1 user group 0 2020-01-01 00:00 empty/\n"));
     QTreeView *view = browser.container.widget();
     const QAbstractItemModel &model = *view->model();
     EXPECT_FALSE(view->isHeaderHidden());
@@ -234,14 +225,15 @@ TEST_F(CatalogueBrowserTest, ShowsSizesAndTimesInColumns)
 // entry with the icon of its kind and its kind in words, a link with its target.
 TEST_F(CatalogueBrowserTest, ShowsEveryKindOfMemberOfAGnuTarListing)
 {
-    load(write("gnu.dir", "drwxr-xr-x root/root         0 2024-01-01 12:00 etc/\n"
-                          "-rw-r--r-- root/root       220 2024-01-01 12:00 etc/hosts\n"
-                          "hrw-r--r-- root/root         0 2024-01-01 12:00 etc/hosts.bak link to etc/hosts\n"
-                          "lrwxrwxrwx root/root         0 2024-01-01 12:00 etc/localtime -> ../usr/share/zoneinfo/UTC\n"
-                          "prw-r--r-- root/root         0 2024-01-01 12:00 etc/initctl\n"
-                          "crw-rw-rw- root/root       1,3 2024-01-01 12:00 etc/null\n"
-                          "brw-rw---- root/disk       8,0 2024-01-01 12:00 etc/sda\n"
-                          "lrwxrwxrwx root/root         0 2024-01-01 12:00 latest -> backups/2024\n"));
+    load(writeFile(folder / "gnu.dir",
+                   "drwxr-xr-x root/root         0 2024-01-01 12:00 etc/\n"
+                   "-rw-r--r-- root/root       220 2024-01-01 12:00 etc/hosts\n"
+                   "hrw-r--r-- root/root         0 2024-01-01 12:00 etc/hosts.bak link to etc/hosts\n"
+                   "lrwxrwxrwx root/root         0 2024-01-01 12:00 etc/localtime -> ../usr/share/zoneinfo/UTC\n"
+                   "prw-r--r-- root/root         0 2024-01-01 12:00 etc/initctl\n"
+                   "crw-rw-rw- root/root       1,3 2024-01-01 12:00 etc/null\n"
+                   "brw-rw---- root/disk       8,0 2024-01-01 12:00 etc/sda\n"
+                   "lrwxrwxrwx root/root         0 2024-01-01 12:00 latest -> backups/2024\n"));
     QTreeView &view = *browser.container.widget();
     view.setCurrentIndex(viewIndexOf(view, recordAt(browser.container, "etc")));
     QTest::keyClick(&view, Qt::Key_Right);
@@ -275,7 +267,7 @@ TEST_F(CatalogueBrowserTest, ShowsEveryKindOfMemberOfAGnuTarListing)
 
 TEST_F(CatalogueBrowserTest, TheDialogStartsFromTheMaskAndCancelChangesNothing)
 {
-    load(write("archive.dir", plainLayout));
+    load(writeFile(folder / "archive.dir", plainLayout));
     QTest::keyClick(browser.container.widget(), Qt::Key_Down);
     QTest::keyClick(browser.container.widget(), Qt::Key_Return);
     const Lines marked = recordLines(browser.container);
@@ -293,7 +285,7 @@ TEST_F(CatalogueBrowserTest, TheDialogStartsFromTheMaskAndCancelChangesNothing)
 
 TEST_F(CatalogueBrowserTest, PickingTheSameFileAgainReloadsItWithoutMarks)
 {
-    const std::string path = write("archive.dir", plainLayout);
+    const std::string path = writeFile(folder / "archive.dir", plainLayout);
     load(path);
     browser.container.widget()->setCurrentIndex(
         viewIndexOf(*browser.container.widget(), recordAt(browser.container, "src")));
@@ -325,20 +317,20 @@ TEST_F(CatalogueBrowserTest, AFileItRefusesChangesNothingAndSaysWhy)
     } cases[] = {
         {"a missing file", (folder / "missing.dir").string(), cannotOpen},
         {"a directory", folder.string(), cannotOpen},
-        {"binary bytes", write("binary.dir", binary), noCatalogue},
-        {"zero bytes", write("zeros.dir", std::string(50000, '\0')), noCatalogue},
-        {"an empty file", write("empty.dir", ""), noCatalogue},
-        {"one line of 100 MB", write("long.dir", std::string(100 * 1024 * 1024, 'x')), noCatalogue},
+        {"binary bytes", writeFile(folder / "binary.dir", binary), noCatalogue},
+        {"zero bytes", writeFile(folder / "zeros.dir", std::string(50000, '\0')), noCatalogue},
+        {"an empty file", writeFile(folder / "empty.dir", ""), noCatalogue},
+        {"one line of 100 MB", writeFile(folder / "long.dir", std::string(100 * 1024 * 1024, 'x')), noCatalogue},
         {"the endless zeros of /dev/zero", "/dev/zero", noCatalogue},
         {"a sparse file of 10 GB", sparse("sparse.dir", ""), noCatalogue},
         {"a catalogue that runs into 10 GB of zero bytes", sparse("runs-on.dir", plainLayout), noCatalogue},
         {"another text file",
-         write("notes.txt", "Notes for the restore of the file server on Monday morning at nine\n"
-                            "- ask the users which folders they miss and write them down here\n"
-                            "- the tape of last Friday is in the safe, the one before in the drawer\n"),
+         writeFile(folder / "notes.txt", "Notes for the restore of the file server on Monday morning at nine\n"
+                                         "- ask the users which folders they miss and write them down here\n"
+                                         "- the tape of last Friday is in the safe, the one before in the drawer\n"),
          noCatalogue},
     };
-    const std::string good = write("archive.dir", plainLayout);
+    const std::string good = writeFile(folder / "archive.dir", plainLayout);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         loadAndMarkSrc(good);
@@ -366,11 +358,12 @@ TEST_F(CatalogueBrowserTest, SaysHowManyLinesOfTheCatalogueWereReadPast)
     const std::string_view good(plainLayout);
     const std::string_view head = good.substr(0, good.find("-rw-r--r-- 1 user group 5 2024-01-01 12:00 README"));
     const std::string_view tail = good.substr(head.size());
-    const std::string oneBad = write("one.dir", std::string(head) + "garbage\n" + std::string(tail));
-    const std::string threeBad = write("three.dir", std::string(head) +
-                                                        "-rw-r--r-- 1 user group\n"
-                                                        "these words are no line of a listing at all, only words\n" +
-                                                        std::string(tail) + "garbage\n");
+    const std::string oneBad = writeFile(folder / "one.dir", std::string(head) + "garbage\n" + std::string(tail));
+    const std::string threeBad =
+        writeFile(folder / "three.dir", std::string(head) +
+                                            "-rw-r--r-- 1 user group\n"
+                                            "these words are no line of a listing at all, only words\n" +
+                                            std::string(tail) + "garbage\n");
     const auto note = [this] {
         const auto *label = browser.widget()->findChild<QLabel *>(QStringLiteral("skippedText"));
         return label != nullptr && label->isVisible() ? label->text() : QString();
@@ -385,9 +378,9 @@ TEST_F(CatalogueBrowserTest, SaysHowManyLinesOfTheCatalogueWereReadPast)
                               .arg(QString::fromStdString(threeBad));
     EXPECT_EQ(note(), three);
 
-    load(write("empty.dir", ""));
+    load(writeFile(folder / "empty.dir", ""));
     EXPECT_EQ(note(), three) << "the tree it tells of is still shown";
-    load(write("archive.dir", plainLayout));
+    load(writeFile(folder / "archive.dir", plainLayout));
     EXPECT_EQ(note(), QString());
 }
 
@@ -397,14 +390,14 @@ TEST_F(CatalogueBrowserTest, AFileThatShrinksWhileItIsReadLoadsWhatWasThere)
     for (int i = 0; i < 200000; ++i)
         big += "-rw-r--r-- 1 user group 5 2024-01-01 12:00 dir" + std::to_string(i % 100) + "/file" +
                std::to_string(i) + "\n";
-    const std::string path = write("shrinking.dir", big);
+    const std::string path = writeFile(folder / "shrinking.dir", big);
     answer = path;
     clickLoad();
     ::truncate(path.c_str(), static_cast<off_t>(big.size() / 3));
     pumpEventsUntil([this] { return !browser.isLoading(); });
     EXPECT_TRUE(isIdle());
     EXPECT_EQ(title(), QStringLiteral("Catalogue - ") + QString::fromStdString(path));
-    load(write("good.dir", plainLayout));
+    load(writeFile(folder / "good.dir", plainLayout));
     EXPECT_EQ(recordLines(browser.container), loadedTree);
 }
 
@@ -448,7 +441,7 @@ TEST_F(CatalogueBrowserTest, TheCloseRequestDuringALoadHidesTheBrowserAndTheLoad
 // known for a catalogue or while its lines are filed, and leaves everything as it was, silently.
 TEST_F(CatalogueBrowserTest, CancelStopsALoadThatNeverEndsAndKeepsTheCatalogueBefore)
 {
-    const std::string good = write("archive.dir", plainLayout);
+    const std::string good = writeFile(folder / "archive.dir", plainLayout);
     const std::string feedPath = (folder / "feed.dir").string();
     ASSERT_EQ(::mkfifo(feedPath.c_str(), 0600), 0);
     // The test holds the pipe's write end, so the pipe never ends; it feeds catalogue lines.
@@ -516,14 +509,15 @@ TEST_F(CatalogueBrowserTest, DestroyingTheBrowserDuringALoadStopsIt)
 // catalogue counts, whether its record was made or not.
 TEST_F(CatalogueBrowserTest, SumsUpWhatTheMarksTakeIn)
 {
-    const std::string path = write("archive.dir", "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/\n"
-                                                  "-rw-r--r-- 1 user group 100 2024-01-01 12:00 src/main.c\n"
-                                                  "-rw-r--r-- 1 user group 20 2024-01-01 12:00 src/lib/a.c\n"
-                                                  "-rw-r--r-- 1 user group 3 2024-01-01 12:00 src/lib/b.c\n"
-                                                  "-rw-r--r-- 1 user group 4000 2024-01-01 12:00 src/lib/deep/x.c\n"
-                                                  "-rw-r--r-- 1 user group 50000 2024-01-01 12:00 README\n"
-                                                  "-rw-r--r-- 1 user group 600000 2024-01-01 12:00 docs/guide.txt\n"
-                                                  "-rw-r--r-- 1 user group 1x0 2024-01-01 12:00 docs/damaged\n");
+    const std::string path =
+        writeFile(folder / "archive.dir", "drwxr-xr-x 1 user group 0 2024-01-01 12:00 src/\n"
+                                          "-rw-r--r-- 1 user group 100 2024-01-01 12:00 src/main.c\n"
+                                          "-rw-r--r-- 1 user group 20 2024-01-01 12:00 src/lib/a.c\n"
+                                          "-rw-r--r-- 1 user group 3 2024-01-01 12:00 src/lib/b.c\n"
+                                          "-rw-r--r-- 1 user group 4000 2024-01-01 12:00 src/lib/deep/x.c\n"
+                                          "-rw-r--r-- 1 user group 50000 2024-01-01 12:00 README\n"
+                                          "-rw-r--r-- 1 user group 600000 2024-01-01 12:00 docs/guide.txt\n"
+                                          "-rw-r--r-- 1 user group 1x0 2024-01-01 12:00 docs/damaged\n");
     const struct
     {
         std::vector<std::string> actions;

@@ -1,12 +1,12 @@
 #include "browser/CatalogueDestination.h"
 
-#include <gtest/gtest.h>
+#include "platform/system/PrivateFolder.h"
+#include "tests/support/TestFiles.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -46,17 +46,16 @@ TEST(CatalogueDestinationTest, TheCacheFolderNeedsAnAbsolutePath)
 TEST(CatalogueDestinationTest, ADeviceOrAnUnwritableFolderSendsTheCatalogueToTheCache)
 {
     namespace fs = std::filesystem;
-    const fs::path cache = fs::temp_directory_path() / ("kobrant-cache-" + std::to_string(::getpid()));
-    fs::remove_all(cache);
+    const PrivateFolder temporary("kobrant-cache");
+    const fs::path cache = temporary.folderPath();
     ::setenv("XDG_CACHE_HOME", (cache / "deeper").c_str(), 1);
     EXPECT_EQ(catalogueDestinationFor("/dev/null"), (cache / "deeper" / "kobrant" / "null.dir").string());
     EXPECT_EQ(fs::status(cache / "deeper" / "kobrant").permissions(), fs::perms::owner_all);
     // A regular file in a folder that can be written keeps its catalogue beside it.
     const fs::path archive = cache / "home.tar";
-    std::ofstream(archive).put('x');
+    writeFile(archive, "x");
     EXPECT_EQ(catalogueDestinationFor(archive.string()), (cache / "home.dir").string());
     ::unsetenv("XDG_CACHE_HOME");
-    fs::remove_all(cache);
 }
 
 } // namespace

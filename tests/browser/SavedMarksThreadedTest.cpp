@@ -1,10 +1,12 @@
 #include "browser/CatalogueBrowser.h"
 
 #include "platform/IResourceLibrary.h"
+#include "platform/system/PrivateFolder.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -14,11 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -40,9 +38,7 @@ class SavedMarksTest : public testing::Test
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("kobrant-marks-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        catalogue = write("home.dir", catalogueText);
+        catalogue = writeFile(folder / "home.dir", catalogueText);
         browser.fileChooser = [this](QWidget *, const std::string &) { return std::optional<std::string>(catalogue); };
         browser.savedMarks.fileChooser = [this](QWidget *owner, bool saving, const std::string &start) {
             EXPECT_EQ(owner, browser.widget());
@@ -51,21 +47,6 @@ protected:
         };
         browser.show();
     }
-    void TearDown() override { fs::remove_all(folder); }
-
-    std::string write(const std::string &name, std::string_view text)
-    {
-        const fs::path path = folder / name;
-        std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-        return path.string();
-    }
-    static std::string contentsOf(const std::string &path)
-    {
-        std::ostringstream bytes;
-        bytes << std::ifstream(path, std::ios::binary).rdbuf();
-        return bytes.str();
-    }
-
     void loadCatalogue()
     {
         QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
@@ -111,7 +92,8 @@ protected:
     // First: the browser is made from the library's template.
     const ProgramStateGuard programState;
     MessageBoxAnswerer answerer;
-    fs::path folder;
+    const PrivateFolder temporary{"kobrant-marks"};
+    const fs::path folder = temporary.folderPath();
     std::string catalogue;
     IFrameWindow owner{100};
     CatalogueBrowser browser{owner};
@@ -141,7 +123,7 @@ TEST_F(SavedMarksTest, SavedMarksComeBackAsTheTogglesLeftThem)
     ASSERT_EQ(chosen.size(), 1U);
     EXPECT_TRUE(chosen[0].saving);
     EXPECT_EQ(chosen[0].start, marks) << "beside the catalogue, named after it";
-    EXPECT_EQ(contentsOf(marks), "docs\r\nsrc/lib/b.c\r\n");
+    EXPECT_EQ(readFile(marks), "docs\r\nsrc/lib/b.c\r\n");
 
     loadCatalogue();
     ASSERT_EQ(markCounts(), std::make_pair(0, 0)) << "the same catalogue again comes without marks";
@@ -155,9 +137,9 @@ TEST_F(SavedMarksTest, SavedMarksComeBackAsTheTogglesLeftThem)
     // Saving again replaces the file whole; Cancel in the dialog writes nothing.
     press("README", Qt::Key_Return);
     clickSave(marks);
-    EXPECT_EQ(contentsOf(marks), "docs\r\nsrc/lib/b.c\r\nREADME\r\n");
+    EXPECT_EQ(readFile(marks), "docs\r\nsrc/lib/b.c\r\nREADME\r\n");
     clickSave(std::nullopt);
-    EXPECT_EQ(contentsOf(marks), "docs\r\nsrc/lib/b.c\r\nREADME\r\n");
+    EXPECT_EQ(readFile(marks), "docs\r\nsrc/lib/b.c\r\nREADME\r\n");
 }
 
 TEST_F(SavedMarksTest, ALoadMarksWhatItFindsAndSaysHowManyLinesNamedNothing)
@@ -176,7 +158,7 @@ TEST_F(SavedMarksTest, ALoadMarksWhatItFindsAndSaysHowManyLinesNamedNothing)
     press("docs", Qt::Key_Return);
     // Lines of other writers: LF alone, a leading and a trailing "/", empty lines, escapes.
     const std::string list =
-        write("names.lst", "README\n\n/src/lib/\r\nnothing/here\r\nsrc/lib\\\\a.c\ndocs/guide.txt");
+        writeFile(folder / "names.lst", "README\n\n/src/lib/\r\nnothing/here\r\nsrc/lib\\\\a.c\ndocs/guide.txt");
     clickLoad(list);
     EXPECT_EQ(theMessageBox().icon, QMessageBox::Warning);
     EXPECT_EQ(theMessageBox().text, IResourceLibrary::loadString(683).arg("2", QString::fromStdString(list)));
@@ -184,9 +166,11 @@ TEST_F(SavedMarksTest, ALoadMarksWhatItFindsAndSaysHowManyLinesNamedNothing)
     EXPECT_EQ(openBranches(*browser.container.widget()), openedByHand);
 
     answerer.boxes.clear();
-    clickLoad(write("one.lst", "src/main.c\r\nsrc/MAIN.C\r\n"));
-    EXPECT_TRUE(theMessageBox().text.startsWith(IResourceLibrary::loadString(682).left(10)))
-        << theMessageBox().text.toStdString();
+    const std::string one = writeFile(folder / "one.lst", "src/main.c\r\nsrc/MAIN.C\r\n");
+    clickLoad(one);
+    EXPECT_EQ(theMessageBox().icon, QMessageBox::Warning);
+    EXPECT_EQ(theMessageBox().text, IResourceLibrary::loadString(682).arg(QString::fromStdString(one)))
+        << "the one name of other bytes";
     EXPECT_EQ(recordAt(browser.container, "src/main.c")->markState(), BrowserItem::marked);
 }
 

@@ -1,10 +1,11 @@
 #include "catalogue/CatalogueFit.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -15,8 +16,7 @@ using namespace std::string_literals;
 
 std::string fixture(const std::string &name)
 {
-    std::ifstream in(std::string(KOBRANT_TEST_DATA) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return readFile(std::filesystem::path(KOBRANT_TEST_DATA) / name);
 }
 
 std::optional<FitSamples> samplesOf(const std::string &catalogue)

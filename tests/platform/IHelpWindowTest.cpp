@@ -6,6 +6,7 @@
 #include "platform/system/PrivateFolder.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
+#include "tests/support/TestFiles.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -309,8 +309,7 @@ TEST_F(IHelpWindowTest, DamagedLibrariesAreRefusedAndShowNothing)
     ASSERT_TRUE(built.open(QIODevice::ReadOnly));
     const QByteArray whole = built.readAll();
     const auto write = [this](const char *name, const QByteArray &bytes) {
-        std::ofstream(folder / name, std::ios::binary).write(bytes.constData(), bytes.size());
-        return QString::fromStdString((folder / name).string());
+        return QString::fromStdString(writeFile(folder / name, bytes.toStdString()));
     };
     const QString libraries[] = {
         write("empty.hlp", {}),

@@ -103,7 +103,7 @@ TEST_F(IListBoxTest, MadeLinesAreMadeForTheRowsAskedForAndALongOneShowsItsEnds)
         return index == 0 ? std::string("short") : longLine;
     });
     EXPECT_EQ(list.count(), 2);
-    made.clear();
+    EXPECT_EQ(made, std::vector<std::size_t>{}) << "adding them made none";
     const QString shown = view.model()->index(1, 0).data().toString();
     EXPECT_EQ(made, std::vector<std::size_t>{1});
     EXPECT_EQ(shown.size(), 2000);

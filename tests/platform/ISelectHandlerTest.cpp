@@ -2,7 +2,6 @@
 
 #include "platform/ICheckBox.h"
 #include "platform/IFrameWindow.h"
-#include "platform/IResourceLibrary.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
 
@@ -44,7 +43,6 @@ TEST(ISelectHandlerTest, UserClicksReachTheHandlerUntilItStops)
     handler.stopHandlingEvents();
     QTest::keyClick(box, Qt::Key_Space);
     EXPECT_EQ(handler.marksSeen.size(), 2u);
-    IResourceLibrary::unload();
 }
 
 } // namespace

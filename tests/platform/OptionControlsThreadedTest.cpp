@@ -1,6 +1,5 @@
 #include "platform/ICheckBox.h"
 #include "platform/IFrameWindow.h"
-#include "platform/IResourceLibrary.h"
 #include "platform/ISpinButton.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
@@ -40,7 +39,6 @@ TEST(OptionControlsThreadedTest, CheckBoxesAndSpinButtonsServeOtherThreads)
     EXPECT_EQ(clampedHigh, 8192);
     EXPECT_EQ(clampedLow, 0);
     EXPECT_EQ(window.control<QSpinBox>(208)->value(), 0);
-    IResourceLibrary::unload();
 }
 
 } // namespace

@@ -1,10 +1,11 @@
 #include "platform/system/PrivateFolder.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -106,7 +107,7 @@ TEST(PrivateFolderTest, TheFolderIsHeldOpenPrivateAndItsContentsGoWithoutFollowi
 {
     const PrivateFolder outside("kobrant-outside");
     const fs::path kept = fs::path(outside.folderPath()) / "kept";
-    std::ofstream(kept) << "kept";
+    writeFile(kept, "kept");
     std::string path;
     {
         const PrivateFolder folder("kobrant-held");
@@ -117,8 +118,7 @@ TEST(PrivateFolderTest, TheFolderIsHeldOpenPrivateAndItsContentsGoWithoutFollowi
         ASSERT_EQ(::fstat(folder.descriptor(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0700u);
         EXPECT_EQ(status.st_uid, ::geteuid());
-        fs::create_directories(fs::path(path) / "a" / "b");
-        std::ofstream(fs::path(path) / "a" / "b" / "file") << "x";
+        writeFile(fs::path(path) / "a" / "b" / "file", "x");
         fs::create_directory_symlink(outside.folderPath(), fs::path(path) / "a" / "link");
     }
     EXPECT_FALSE(fs::exists(path));
@@ -148,10 +148,10 @@ TEST(PrivateFolderTest, WhatWasPutInTheFoldersPlaceIsLeftAlone)
     {
         const PrivateFolder folder("kobrant-swapped");
         path = folder.folderPath();
-        std::ofstream(fs::path(path) / "marked.lst") << "ours";
+        writeFile(fs::path(path) / "marked.lst", "ours");
         fs::rename(path, moved);
         fs::create_directory(path);
-        std::ofstream(fs::path(path) / "theirs") << "theirs";
+        writeFile(fs::path(path) / "theirs", "theirs");
     }
     EXPECT_TRUE(fs::exists(fs::path(path) / "theirs"));
     EXPECT_TRUE(fs::is_empty(moved));

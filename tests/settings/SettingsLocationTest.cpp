@@ -3,14 +3,13 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -100,12 +99,6 @@ Settings recordWithMask(const std::string &mask)
     return record;
 }
 
-std::string readBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // A program folder and a home of their own, with HOME and XDG_CONFIG_HOME pointing there while a
 // test runs.
 class SettingsPlaces : public testing::Test
@@ -167,7 +160,7 @@ TEST_F(SettingsPlaces, AnUnwritableProgramFolderSendsTheFileToAPrivateConfigurat
     const Settings saved = recordWithMask("/srv/*.dir");
     ASSERT_EQ(writeSettings(location(false), saved), SettingsWrite::written);
 
-    EXPECT_EQ(readBytes(userFile), encodeSettings(saved));
+    EXPECT_EQ(readFile(userFile), encodeSettings(saved));
     EXPECT_FALSE(fs::exists(programFile));
     for (const fs::path &made : {home / ".config", home / ".config" / "kobrant"})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all) << made;
@@ -185,7 +178,7 @@ TEST_F(SettingsPlaces, XdgConfigHomeIsUsedAndAnExistingFolderKeepsItsPermissions
 
     ASSERT_EQ(writeSettings(location(false), Settings{}), SettingsWrite::written);
 
-    EXPECT_EQ(readBytes(config / "kobrant" / "Kobrant.ini"), encodeSettings(Settings{}));
+    EXPECT_EQ(readFile(config / "kobrant" / "Kobrant.ini"), encodeSettings(Settings{}));
     EXPECT_EQ(fs::status(config).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     EXPECT_EQ(fs::status(config / "kobrant").permissions(), fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(home / ".config"));
@@ -216,9 +209,9 @@ TEST_F(SettingsPlaces, TheUsersFileIsReadFirstThenTheProgramFolders)
         fs::remove(programFile);
         fs::create_directories(userFile.parent_path());
         if (c.userBytes)
-            std::ofstream(userFile, std::ios::binary) << *c.userBytes;
+            writeFile(userFile, *c.userBytes);
         if (c.programBytes)
-            std::ofstream(programFile, std::ios::binary) << *c.programBytes;
+            writeFile(programFile, *c.programBytes);
         Settings record = recordWithMask("untouched");
         EXPECT_EQ(loadSettings(location(false), record), c.expected) << c.what;
         EXPECT_EQ(record.catalogueMask, c.mask) << c.what;
@@ -240,8 +233,7 @@ TEST_F(SettingsPlaces, AFileThatIsNotARegularOneIsPassedOverInEitherPlace)
             fs::remove_all(userFile);
             fs::remove_all(programFile);
             make(inUsersPlace ? userFile : programFile);
-            std::ofstream(inUsersPlace ? programFile : userFile, std::ios::binary)
-                << encodeSettings(recordWithMask("the other"));
+            writeFile(inUsersPlace ? programFile : userFile, encodeSettings(recordWithMask("the other")));
             Settings record = recordWithMask("untouched");
             EXPECT_EQ(loadSettings(location(false), record), SettingsLoad::loaded) << kind << inUsersPlace;
             EXPECT_EQ(record.catalogueMask, "the other") << kind << inUsersPlace;
@@ -259,10 +251,10 @@ TEST_F(SettingsPlaces, AWritableProgramFolderKeepsTheFileBesideTheProgram)
     ASSERT_TRUE(isWritableFolder(programDirectory));
     settings = recordWithMask("/srv/*.dir");
     EXPECT_EQ(writeSettings(), SettingsWrite::written);
-    EXPECT_EQ(readBytes(programFile), encodeSettings(settings));
+    EXPECT_EQ(readFile(programFile), encodeSettings(settings));
     EXPECT_FALSE(fs::exists(home / ".config"));
 
-    std::ofstream(userFile, std::ios::binary) << encodeSettings(recordWithMask("stale")); // not read
+    writeFile(userFile, encodeSettings(recordWithMask("stale"))); // not read
     settings = Settings{};
     EXPECT_EQ(loadSettings(), SettingsLoad::loaded);
     EXPECT_EQ(settings, recordWithMask("/srv/*.dir"));
@@ -288,7 +280,7 @@ TEST_F(SettingsPlaces, AReadOnlyProgramFolderIsFoundUnwritable)
         GTEST_SKIP() << "this user may write into any folder";
     settings = recordWithMask("/srv/*.dir");
     EXPECT_EQ(writeSettings(), SettingsWrite::written);
-    EXPECT_EQ(readBytes(userFile), encodeSettings(settings));
+    EXPECT_EQ(readFile(userFile), encodeSettings(settings));
     settings = Settings{};
 }
 

@@ -1,13 +1,12 @@
 #include "settings/SettingsStore.h"
 
 #include "platform/system/PrivateFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include <csignal>
@@ -57,12 +56,8 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
 
-    void writeBytes(const std::string &bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
-    std::string readBytes() const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    void writeBytes(const std::string &bytes) const { writeFile(path, bytes); }
+    std::string readBytes() const { return readFile(path); }
 };
 
 TEST(SettingsEncoding, DefaultsAreFiftyThreeBytesInFileOrder)

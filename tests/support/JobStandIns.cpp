@@ -4,8 +4,6 @@
 #include "tests/support/StandInProgram.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -43,12 +41,4 @@ QString kobrantLine(int stringId)
 QString kobrantLine(int stringId, int number)
 {
     return kobrantLine(stringId) + QString::number(number);
-}
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }

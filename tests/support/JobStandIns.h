@@ -1,5 +1,8 @@
 #pragma once
 
+// readFile, for the files the stand-ins leave, comes with them.
+#include "tests/support/TestFiles.h"
+
 #include <QString>
 
 #include <filesystem>
@@ -37,6 +40,3 @@ inline constexpr char waitsAndDies[] = "exec 2>/dev/null\nprintf 'working\\r\\n'
 // A line the job adds to the output: "Kobrant: ", string `stringId` and, if given, `number`.
 QString kobrantLine(int stringId);
 QString kobrantLine(int stringId, int number);
-
-// The bytes of the file at `path`; empty when there is none.
-std::string readFile(const std::filesystem::path &path);

@@ -1,9 +1,9 @@
 #include "tests/support/StandInProgram.h"
 
-#include <fstream>
+#include "tests/support/TestFiles.h"
 
 void writeStandInProgram(const std::filesystem::path &path, const std::string &body, std::filesystem::perms permissions)
 {
-    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
     std::filesystem::permissions(path, permissions);
 }

@@ -1,10 +1,11 @@
 #include "platform/system/FileIo.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +66,7 @@ TEST(ReadRegularFile, ReadsOnlyARegularFileAndNeverWaits)
     char made[] = "/tmp/read-regular-XXXXXX";
     ASSERT_NE(mkdtemp(made), nullptr);
     const std::string folder = made;
-    std::ofstream(folder + "/file", std::ios::binary) << "0123456789";
+    writeFile(folder + "/file", "0123456789");
     EXPECT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0); // not ASSERT: the folder is removed below
 
     const SystemResult<std::string> head = readRegularFile(folder + "/file", 4);

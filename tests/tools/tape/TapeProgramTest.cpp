@@ -1,10 +1,10 @@
 #include "platform/system/PrivateFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -56,8 +56,7 @@ protected:
 
 TEST_F(TapeProgramTest, ARegularFileHasNothingToRewind)
 {
-    const std::string archive = (folder / "archive.tar").string();
-    std::ofstream(archive) << "not a tape";
+    const std::string archive = writeFile(folder / "archive.tar", "not a tape");
     const TapeRun run = runTape("REWIND", archive);
     EXPECT_EQ(run.resultCode, 0);
     EXPECT_EQ(run.output, "");
@@ -104,8 +103,7 @@ class TapeCommandLineTest : public TapeProgramTest, public ::testing::WithParamI
 
 TEST_P(TapeCommandLineTest, AnyOtherCommandLineGetsTheUsage)
 {
-    const std::string archive = (folder / "archive.tar").string();
-    std::ofstream(archive) << "not a tape";
+    const std::string archive = writeFile(folder / "archive.tar", "not a tape");
     const TapeRun run = runTape(GetParam(), archive);
     EXPECT_EQ(run.resultCode, 2);
     EXPECT_TRUE(run.output.starts_with("Usage: TAPE.EXE REWIND\r\n")) << run.output;

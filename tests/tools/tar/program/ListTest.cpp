@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "catalogue/ListingParser.h"
+#include "tests/catalogue/CatalogueListing.h"
 
 #include <gtest/gtest.h>
 
@@ -32,27 +33,14 @@ with tarfile.open(sys.argv[1], 'w', format=FORMATS[fmt], encoding='utf-8', error
     member(t, 'root-file', b'r')
 )PY";
 
-// Every directory path (ending in "/") and file path below a catalogue directory.
-void collect(const CatalogueDirectory &directory, const std::string &prefix, std::set<std::string> &paths)
-{
-    for (const CatalogueDirectory &sub : directory.subdirectories) {
-        const std::string path = prefix + sub.name + "/";
-        paths.insert(path);
-        collect(sub, path, paths);
-    }
-    for (const CatalogueFile &file : directory.files)
-        paths.insert(prefix + file.name);
-}
-
 std::set<std::string> parsedPaths(const std::string &listing)
 {
     clearCatalogue();
     std::istringstream in(listing);
     parseCatalogue(in);
-    std::set<std::string> paths;
-    collect(catalogueRoot, "", paths);
+    const std::vector<std::string> paths = catalogueListing();
     clearCatalogue();
-    return paths;
+    return {paths.begin(), paths.end()};
 }
 
 // What python's tarfile says the archive holds: its directories (and their parents), regular files and links.

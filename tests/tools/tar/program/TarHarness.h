@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/TestFiles.h"
+
 #include <sys/types.h>
 
 #include <filesystem>
@@ -80,9 +82,6 @@ std::string differences(const TreeSnapshot &expected, const TreeSnapshot &actual
 std::vector<std::string> lines(const std::string &text);
 // True when every line of the text ends in CR LF.
 bool allLinesEndInCrLf(const std::string &text);
-
-std::string readFile(const std::filesystem::path &path);
-void writeFile(const std::filesystem::path &path, const std::string &contents);
 
 // Python source that every script may start with: helpers to add members to a tarfile.
 extern const char *const pythonPrelude;
