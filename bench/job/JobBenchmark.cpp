@@ -22,6 +22,10 @@
 //   catalogue loaded, the top-level folder "bulk" marked (Enter), then every top-level entry; for
 //   each, the seconds of the list file with the expected work, and of the count of marked files
 //   already in an empty folder, and the list file's size.
+// kobrant_job_bench start CATALOGUE FOLDER-NAME [ROUNDS (5)]
+//   How long the user waits from Start until the job's first line, on a catalogue whose top-level
+//   folder FOLDER-NAME is marked whole: an extraction into an empty folder, whose archiver, a
+//   stand-in, prints one line at once. Prints the best and the median of ROUNDS runs.
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
 #include "bench/support/StallMeter.h"
@@ -29,6 +33,8 @@
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
 #include "browser/MarkCounts.h"
+#include "browser/MarkedSummary.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/ListFile.h"
 #include "platform/ICnrCtl.h"
 #include "platform/ICnrModel.h"
@@ -54,6 +60,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -416,18 +423,74 @@ int existing(long files, const std::filesystem::path &work)
     return 0;
 }
 
+int firstLine(const std::string &catalogue, const std::string &folderName, int rounds,
+              const std::filesystem::path &work)
+{
+    const std::filesystem::path program = work / "program";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(work / "restore");
+    const std::filesystem::path archiver = program / "TAR.EXE";
+    std::ofstream(archiver) << "#!/bin/sh\nprintf 'x first\\r\\n'\n";
+    std::filesystem::permissions(archiver, std::filesystem::perms::owner_all);
+    programDirectory = program.string() + "/";
+    useSettings((work / "restore").string());
+    MainWindow window(100);
+    window.directoryField.setBytes(settings.workingDirectory);
+    // The stand-in reads no archive; any readable one lets the job start.
+    window.setArchive("/dev/null");
+    // The made-up sizes of a large catalogue need more than any disk has: the room is that of the
+    // folder's file system with no end to it, so that the need is worked out but asks nothing.
+    window.freeSpaceProbe = [](const std::string &directory) {
+        std::optional<FileSystemRoom> room = fileSystemRoomAt(directory);
+        if (room) {
+            room->freeBlocks = std::numeric_limits<std::uint64_t>::max();
+            room->freeEntries.reset();
+        }
+        return room;
+    };
+    MessageBoxCloser closer;
+    if (markThroughTheBrowser(window, catalogue, {folderName}) < 0) {
+        std::cerr << "the catalogue has no top-level folder " << folderName << '\n';
+        return 1;
+    }
+    std::vector<double> seconds;
+    for (int round = 0; round < rounds; ++round) {
+        window.outputList().removeAll();
+        const int boxesBefore = closer.closed;
+        const auto start = Clock::now();
+        window.startButton.widget()->click();
+        // A question the closer answers No ends the job before its archiver has run.
+        if (!runEventsUntil([&] { return window.outputList().count() > 0 || closer.closed > boxesBefore; }) ||
+            window.outputList().count() == 0) {
+            std::cerr << "the job ended before its first line\n";
+            return 1;
+        }
+        seconds.push_back(secondsSince(start));
+        if (!runEventsUntil([&] { return closer.closed > boxesBefore && window.startButton.isEnabled(); }))
+            return 1;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const MarkedSummary marked = summarizeMarks(window.browser.container);
+    std::cout << "marked_files " << marked.files << " in " << marked.directories << " directories\n"
+              << "start_to_first_line_seconds " << seconds.front() << " (best of " << rounds << "), "
+              << seconds[seconds.size() / 2] << " (median)\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!((mode == "restore" && argc == 6) || (mode == "found" && argc == 7) || (mode == "listfile" && argc == 3) ||
-          (mode == "flood" && (argc == 3 || argc == 4)) || (mode == "existing" && argc == 3))) {
+          (mode == "flood" && (argc == 3 || argc == 4)) || (mode == "existing" && argc == 3) ||
+          (mode == "start" && (argc == 4 || argc == 5)))) {
         std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
                      "       kobrant_job_bench found CATALOGUE PIECE COUNT ARCHIVE FOLDER\n"
                      "       kobrant_job_bench listfile CATALOGUE\n"
                      "       kobrant_job_bench flood LINES [ROUNDS]\n"
-                     "       kobrant_job_bench existing FILES\n";
+                     "       kobrant_job_bench existing FILES\n"
+                     "       kobrant_job_bench start CATALOGUE FOLDER-NAME [ROUNDS]\n";
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -452,6 +515,8 @@ int main(int argc, char **argv)
         result = restoreFound(argv[2], argv[3], std::stoul(argv[4]), argv[5], argv[6]);
     else if (mode == "flood")
         result = flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
+    else if (mode == "start")
+        result = firstLine(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 5, work);
     else
         result = existing(std::atol(argv[2]), work);
     deleteListFile();
