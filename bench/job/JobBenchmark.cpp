@@ -14,14 +14,15 @@
 //   time the user-interface thread went without turning its event loop while a job ran, the worst
 //   of the rounds, and checks that every line reached the output list.
 // kobrant_job_bench existing FILES
-//   The count of marked files already in the folder restored into, which an extraction makes on
-//   the starter thread before it asks: FILES files in folders of 1,000, all on disk, marked through
-//   their top folder; prints the seconds the count took (target: at most 1 s for 100,000).
+//   The walk of the marks that an extraction makes on the starter thread before it asks, with the
+//   count of marked files already in the folder restored into, its costly part: FILES files in
+//   folders of 1,000, all on disk, marked through their top folder; prints the seconds the walk
+//   took (target: at most 1 s for 100,000).
 // kobrant_job_bench listfile CATALOGUE
 //   What Start works out from the marks before the archiver runs, on a marked top folder: the
 //   catalogue loaded, the top-level folder "bulk" marked (Enter), then every top-level entry; for
-//   each, the seconds of the list file with the expected work, and of the count of marked files
-//   already in an empty folder, and the list file's size.
+//   each, the seconds of the list file with the expected work, and of the walk before an
+//   extraction with its count of marked files already in an empty folder, and the list file's size.
 // kobrant_job_bench start CATALOGUE FOLDER-NAME [ROUNDS (5)]
 //   How long the user waits from Start until the job's first line, on a catalogue whose top-level
 //   folder FOLDER-NAME is marked whole: an extraction into an empty folder, whose archiver, a
@@ -291,7 +292,7 @@ int restoreFound(const std::string &catalogue, const std::string &piece, std::si
     return 0;
 }
 
-// Times the list file with the expected work, and the count of the marked files already in
+// Times the list file with the expected work, and the walk before an extraction into
 // `folder`, for the marks as they are; false when the list file cannot be written.
 bool measureListFile(MainWindow &window, const std::string &folder, const std::string &what)
 {
@@ -300,7 +301,7 @@ bool measureListFile(MainWindow &window, const std::string &folder, const std::s
         return false;
     const double listSeconds = secondsSince(start);
     const auto countStart = Clock::now();
-    window.existingMarkedFiles(folder);
+    window.extractionMarks(folder, 4096);
     const double countSeconds = secondsSince(countStart);
     struct stat written
     {};
@@ -412,7 +413,7 @@ int existing(long files, const std::filesystem::path &work)
     if (markThroughTheBrowser(window, (work / "existing.dir").string(), {"data"}) < 0)
         return 1;
     const auto start = Clock::now();
-    const std::uint64_t found = window.existingMarkedFiles(folder.string());
+    const std::uint64_t found = window.extractionMarks(folder.string(), 4096).existingFiles;
     const double seconds = secondsSince(start);
     if (found != static_cast<std::uint64_t>(files)) {
         std::cerr << "counted " << found << " existing files, not " << files << '\n';
