@@ -25,22 +25,30 @@ public:
     }
 
     // A marked directory, whose path is `path` ("docs/"): itself and every directory and file
-    // below it in the catalogue, in one pass over them.
+    // below it in the catalogue, in one pass over them. The files of a directory that is not in
+    // the folder are not looked for, nor those of the directories below it.
     void addDirectory(std::string_view path, const DirectoryItem &directory)
     {
         addMarkedDirectory(marks.summary, directory);
-        std::vector<std::pair<const CatalogueDirectory *, std::string>> pending{
-            {&directory.catalogueDirectory(), std::string(path)}};
+        struct Pending
+        {
+            const CatalogueDirectory *directory;
+            std::string path;
+            bool mayHoldFiles;
+        };
+        std::vector<Pending> pending{{&directory.catalogueDirectory(), std::string(path), true}};
         while (!pending.empty()) {
-            auto [next, nextPath] = std::move(pending.back());
+            Pending next = std::move(pending.back());
             pending.pop_back();
+            const bool lookedFor = next.mayHoldFiles && existing.mayHoldFiles(next.path);
             marks.space.addDirectory();
-            for (const CatalogueFile &file : next->files) {
+            for (const CatalogueFile &file : next.directory->files) {
                 marks.space.addFile(file.details.size, blockSize);
-                existing.countFile(nextPath, file.name);
+                if (lookedFor)
+                    existing.countFile(next.path, file.name);
             }
-            for (const CatalogueDirectory &subdirectory : next->subdirectories)
-                pending.emplace_back(&subdirectory, nextPath + subdirectory.name + '/');
+            for (const CatalogueDirectory &subdirectory : next.directory->subdirectories)
+                pending.push_back({&subdirectory, next.path + subdirectory.name + '/', lookedFor});
         }
     }
 

@@ -76,6 +76,20 @@ void ExistingFileCounter::countFile(std::string_view directoryPath, std::string_
         ++existing;
 }
 
+bool ExistingFileCounter::mayHoldFiles(std::string_view directoryPath)
+{
+    if (!folder.valid())
+        return false;
+    if (directoryPath.empty())
+        return true;
+    // The path ends in "/", so that a link on the way is followed, as the lookup of a file below
+    // it follows it.
+    name.assign(directoryPath);
+    struct stat status
+    {};
+    return ::fstatat(folder.get(), name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
 QString createFolderQuestion(const std::string &folder)
 {
     return IResourceLibrary::loadString(createFolderString).arg(local(folder));

@@ -28,6 +28,10 @@ public:
     // The file `fileName` in the directory whose path below the folder is `directoryPath` ("docs/",
     // empty at the top).
     void countFile(std::string_view directoryPath, std::string_view fileName);
+    // False when no file below `directoryPath` ("docs/", empty for the folder itself) can be there:
+    // it is no directory in the folder, even through a link, or it cannot be looked into. One
+    // lookup then stands for one a file, as when a restore goes into a new or empty folder.
+    bool mayHoldFiles(std::string_view directoryPath);
     std::uint64_t count() const { return existing; }
 
 private:

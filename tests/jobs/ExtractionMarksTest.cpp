@@ -43,6 +43,9 @@ protected:
         addFilePath("src/big.c", {9000, unknownModified});
         addFilePath("src/link", {0, unknownModified, EntryKind::symbolicLink}, "main.c");
         addFilePath("README", {100, unknownModified});
+        addFilePath("new/a/x.txt", {1, unknownModified});
+        addFilePath("new/m/y.txt", {1, unknownModified});
+        addFilePath("new/z/z.txt", {1, unknownModified});
         computeDirectoryTotals();
         fillTopLevel(container);
 
@@ -55,6 +58,12 @@ protected:
         std::ofstream(folder / "docs/old/c.txt").close();
         std::ofstream(folder / "src/big.c").close();
         fs::create_symlink("nowhere", folder / "src/link");
+        // Of new/ only new/m/y.txt, and new/z/z.txt through a link to a folder.
+        fs::create_directories(folder / "new/m");
+        fs::create_directories(folder / "elsewhere");
+        std::ofstream(folder / "new/m/y.txt").close();
+        std::ofstream(folder / "elsewhere/z.txt").close();
+        fs::create_directory_symlink("../elsewhere", folder / "new/z");
     }
 
     void open(const std::string &chain) { recordAt(container, chain)->opened(container); }
@@ -85,6 +94,15 @@ TEST_F(ExtractionMarksTest, OneWalkSumsUpTheMarksTheirRoomAndTheFilesThereAlread
     EXPECT_EQ(tally(4096), marked);
     EXPECT_EQ(tally(1).space, (SpaceNeed{1 + 5000 + 4096 + 100 + 9000, 10}));
     EXPECT_EQ(tally(1).summary, marked.summary) << "the summary knows no blocks";
+}
+
+// A directory that is not in the folder has none of its files there, and its neighbours keep theirs.
+TEST_F(ExtractionMarksTest, FilesBelowAMarkedDirectoryAreFoundWhereverTheyAre)
+{
+    open("new");
+    EXPECT_EQ(tally(4096).existingFiles, 2u);
+    open("docs");
+    EXPECT_EQ(tally(4096).existingFiles, 3u);
 }
 
 } // namespace

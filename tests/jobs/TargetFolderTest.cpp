@@ -67,6 +67,31 @@ TEST(TargetFolderTest, CountsTheFilesThereAlreadyByTheirPathsBelowTheFolder)
     ExistingFileCounter missing((folder / "missing").string());
     missing.countFile("docs/", "a.txt");
     EXPECT_EQ(missing.count(), 0u);
+    EXPECT_FALSE(missing.mayHoldFiles(""));
+}
+
+// Only a directory, reached through links or not, may hold files.
+TEST(TargetFolderTest, TellsWhetherADirectoryMayHoldFilesThereAlready)
+{
+    const PrivateFolder temporary("kobrant-existing");
+    ASSERT_TRUE(temporary.isValid());
+    const std::filesystem::path folder = temporary.folderPath();
+    std::filesystem::create_directories(folder / "docs/sub");
+    std::ofstream(folder / "top.txt").close();
+    std::filesystem::create_directory_symlink("docs", folder / "linked");
+    std::filesystem::create_symlink("nowhere", folder / "dangling");
+
+    struct Case
+    {
+        const char *directoryPath;
+        bool mayHold;
+    };
+    ExistingFileCounter counter(temporary.folderPath());
+    for (const Case c :
+         {Case{"", true}, Case{"docs/", true}, Case{"docs/sub/", true}, Case{"linked/sub/", true}, Case{"gone/", false},
+          Case{"docs/gone/", false}, Case{"top.txt/", false}, Case{"dangling/", false}})
+        EXPECT_EQ(counter.mayHoldFiles(c.directoryPath), c.mayHold) << c.directoryPath;
+    EXPECT_EQ(counter.count(), 0u) << "asking counts nothing";
 }
 
 } // namespace
