@@ -11,7 +11,7 @@
 
 namespace {
 
-// The marks' share of the space and of the files there already, as the walk meets them.
+// What the marks add up to for an extraction, as the walk meets them.
 class ExtractionTally
 {
 public:

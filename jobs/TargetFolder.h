@@ -29,8 +29,8 @@ public:
     // empty at the top).
     void countFile(std::string_view directoryPath, std::string_view fileName);
     // False when no file below `directoryPath` ("docs/", empty for the folder itself) can be there:
-    // it is no directory in the folder, even through a link, or it cannot be looked into. One
-    // lookup then stands for one a file, as when a restore goes into a new or empty folder.
+    // it is not a directory in the folder (a link to one is), or it cannot be reached. One lookup
+    // then saves one for every file below, as when a restore goes into a new or empty folder.
     bool mayHoldFiles(std::string_view directoryPath);
     std::uint64_t count() const { return existing; }
 
