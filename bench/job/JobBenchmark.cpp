@@ -300,15 +300,15 @@ bool measureListFile(MainWindow &window, const std::string &folder, const std::s
     if (window.writeMarkedNames() != ListFileResult::written)
         return false;
     const double listSeconds = secondsSince(start);
-    const auto countStart = Clock::now();
+    const auto walkStart = Clock::now();
     window.extractionMarks(folder, 4096);
-    const double countSeconds = secondsSince(countStart);
+    const double walkSeconds = secondsSince(walkStart);
     struct stat written
     {};
     ::fstat(listFileDescriptor(), &written);
     std::cout << what << "_list_file_seconds " << listSeconds << '\n'
               << what << "_list_file_bytes " << written.st_size << '\n'
-              << what << "_existing_count_seconds " << countSeconds << '\n';
+              << what << "_extraction_walk_seconds " << walkSeconds << '\n';
     return true;
 }
 
@@ -420,7 +420,7 @@ int existing(long files, const std::filesystem::path &work)
         return 1;
     }
     std::cout << "existing_files " << found << '\n'
-              << "count_seconds " << seconds << " (target: at most 1 for 100,000)\n";
+              << "walk_seconds " << seconds << " (target: at most 1 for 100,000)\n";
     return 0;
 }
 
