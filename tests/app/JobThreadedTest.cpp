@@ -18,7 +18,6 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "platform/system/TerminationQueue.h"
-#include "platform/system/UniqueFd.h"
 #include "platform/system/WindowList.h"
 #include "settings/Settings.h"
 #include "tests/support/JobFixture.h"
