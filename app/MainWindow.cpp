@@ -450,22 +450,9 @@ ListFileResult MainWindow::writeMarkedNames()
     return result;
 }
 
-MarkedSummary MainWindow::markedSummary()
-{
-    // Worked out anew: the marks may have changed since the browser last closed, by a load.
-    MarkedSummary summary;
-    runOnUiThread([this, &summary] { summary = browser.markedSummary(); });
-    return summary;
-}
-
 std::optional<FileSystemRoom> MainWindow::fileSystemRoom(const std::string &directory)
 {
     return freeSpaceProbe(directory);
-}
-
-SpaceNeed MainWindow::markedSpaceNeed(std::uint64_t blockSize)
-{
-    return ::markedSpaceNeed(browser.container, blockSize);
 }
 
 SystemResult<void> MainWindow::folderWriteError(const std::string &directory)
@@ -473,9 +460,11 @@ SystemResult<void> MainWindow::folderWriteError(const std::string &directory)
     return writeProbe(directory);
 }
 
-std::uint64_t MainWindow::existingMarkedFiles(const std::string &directory)
+ExtractionMarks MainWindow::extractionMarks(const std::string &directory, std::uint64_t blockSize)
 {
-    return countExistingFiles(browser.container, directory);
+    // On the starter thread, as the list file: the walk takes each record's children on the
+    // user-interface thread, which goes on serving the window meanwhile.
+    return tallyExtractionMarks(browser.container, directory, blockSize);
 }
 
 bool MainWindow::confirm(const QString &question)

@@ -70,11 +70,9 @@ public:
     // What the job's code uses of the window.
     void showDirectory(const std::string &directory) override;
     ListFileResult writeMarkedNames() override;
-    MarkedSummary markedSummary() override;
     std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) override;
-    SpaceNeed markedSpaceNeed(std::uint64_t blockSize) override;
     SystemResult<void> folderWriteError(const std::string &directory) override;
-    std::uint64_t existingMarkedFiles(const std::string &directory) override;
+    ExtractionMarks extractionMarks(const std::string &directory, std::uint64_t blockSize) override;
     // While a close waits for the job (closePending), no box is shown and no question asked, so
     // that nothing holds the exit: a question takes its No or Cancel, and what a box would have
     // said stands in the output list. The test is made on the user-interface thread, where a close

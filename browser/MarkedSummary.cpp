@@ -15,15 +15,6 @@ void addBytes(MarkedSummary &summary, std::uint64_t size)
     summary.bytes = size > largestSize - summary.bytes ? largestSize : summary.bytes + size;
 }
 
-// Counts a marked directory with everything below it.
-void addMarkedDirectory(MarkedSummary &summary, const DirectoryItem &record)
-{
-    const CatalogueDirectory &directory = record.catalogueDirectory();
-    summary.directories += 1 + directory.directoriesBelow;
-    summary.files += directory.filesBelow;
-    addBytes(summary, directory.details.size);
-}
-
 constexpr int nothingMarkedString = 506;
 constexpr int oneDirectoryString = 507;
 constexpr int manyDirectoriesString = 508;
@@ -40,14 +31,27 @@ QString counted(std::size_t count, int one, int many)
 
 } // namespace
 
+void addMarkedFile(MarkedSummary &summary, const BrowserItem &file)
+{
+    ++summary.files;
+    addBytes(summary, file.details().size);
+}
+
+void addMarkedDirectory(MarkedSummary &summary, const DirectoryItem &record)
+{
+    const CatalogueDirectory &directory = record.catalogueDirectory();
+    summary.directories += 1 + directory.directoriesBelow;
+    summary.files += directory.filesBelow;
+    addBytes(summary, directory.details.size);
+}
+
 MarkedSummary summarizeMarks(const ICnrCtl &container)
 {
     MarkedSummary summary;
     forEachMarked(
         container,
         [&summary](std::string_view, const BrowserItem &file) {
-            ++summary.files;
-            addBytes(summary, file.details().size);
+            addMarkedFile(summary, file);
             return true;
         },
         [&summary](std::string_view, const DirectoryItem &directory) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class BrowserItem;
+class DirectoryItem;
 class ICnrCtl;
 
 // What the marks of the browser's tree take in: the directories marked whole, each one below a
@@ -20,6 +22,11 @@ struct MarkedSummary
     bool empty() const { return directories == 0 && files == 0; }
     bool operator==(const MarkedSummary &) const = default;
 };
+
+// Adds a marked file's record to `summary`, and a marked directory's with everything below it,
+// whose counts and size come from the catalogue at once.
+void addMarkedFile(MarkedSummary &summary, const BrowserItem &file);
+void addMarkedDirectory(MarkedSummary &summary, const DirectoryItem &directory);
 
 // Adds up the marks of `container`'s records. A marked directory takes its counts and size from
 // the catalogue at once; only partly marked directories have their records walked. Reads the

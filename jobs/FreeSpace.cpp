@@ -1,8 +1,6 @@
 #include "jobs/FreeSpace.h"
 
-#include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
-#include "browser/MarkWalk.h"
 #include "catalogue/Catalogue.h"
 #include "platform/IResourceLibrary.h"
 
@@ -18,25 +16,10 @@ constexpr int lowSpaceAndFewEntriesString = 465;
 
 constexpr std::uint64_t largestCount = std::numeric_limits<std::uint64_t>::max();
 
-std::uint64_t knownSize(const EntryDetails &details)
-{
-    return details.size != unknownSize ? details.size : 0;
-}
-
-// Adds without wrapping round: a need that large fits nowhere anyway.
+// Adds without wrapping round.
 void add(std::uint64_t &total, std::uint64_t more)
 {
     total = more > largestCount - total ? largestCount : total + more;
-}
-
-// A marked directory's share: itself, every directory and file below it.
-void addEverythingBelow(SpaceNeed &need, const CatalogueDirectory &directory, std::uint64_t blockSize)
-{
-    forEachDirectoryIn(directory, [&need, blockSize](const CatalogueDirectory &each) {
-        add(need.entries, 1 + each.files.size());
-        for (const CatalogueFile &file : each.files)
-            add(need.bytes, sizeInBlocks(knownSize(file.details), blockSize));
-    });
 }
 
 } // namespace
@@ -76,21 +59,16 @@ std::uint64_t sizeInBlocks(std::uint64_t size, std::uint64_t blockSize)
     return blocks > largestCount / blockSize ? largestCount : blocks * blockSize;
 }
 
-SpaceNeed markedSpaceNeed(const ICnrCtl &container, std::uint64_t blockSize)
+void SpaceNeed::addFile(std::uint64_t size, std::uint64_t blockSize)
 {
-    SpaceNeed need;
-    forEachMarked(
-        container,
-        [&need, blockSize](std::string_view, const BrowserItem &file) {
-            add(need.entries, 1);
-            add(need.bytes, sizeInBlocks(knownSize(file.details()), blockSize));
-            return true;
-        },
-        [&need, blockSize](std::string_view, const DirectoryItem &directory) {
-            addEverythingBelow(need, directory.catalogueDirectory(), blockSize);
-            return true;
-        });
-    return need;
+    add(entries, 1);
+    if (size != unknownSize)
+        add(bytes, sizeInBlocks(size, blockSize));
+}
+
+void SpaceNeed::addDirectory()
+{
+    add(entries, 1);
 }
 
 std::optional<QString> lowSpaceQuestion(const SpaceNeed &need, const std::string &directory, const FileSystemRoom &room)

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-class ICnrCtl;
 struct statvfs;
 
 // What the file system of a folder has left for an ordinary user.
@@ -32,24 +31,26 @@ std::optional<FileSystemRoom> fileSystemRoomAt(const std::string &directory);
 // The free bytes of `room`; the largest count where it reports more than a count can hold.
 std::uint64_t freeBytes(const FileSystemRoom &room);
 
+// The room a file of `size` bytes takes in blocks of `blockSize` (none for an empty file); its
+// size itself where the block size is not known.
+std::uint64_t sizeInBlocks(std::uint64_t size, std::uint64_t blockSize);
+
 // What an extraction takes of a file system: its files' bytes, each file rounded up to whole
-// blocks, and the entries it makes (files, directories and links).
+// blocks, and the entries it makes (files, directories and links). The totals stop at the largest
+// count rather than wrap round: a need that large fits nowhere anyway.
 struct SpaceNeed
 {
     std::uint64_t bytes = 0;
     std::uint64_t entries = 0;
 
+    // A file of `size` bytes (unknownSize, a size the catalogue does not know, takes nothing) on a
+    // file system of `blockSize`, as sizeInBlocks rounds it.
+    void addFile(std::uint64_t size, std::uint64_t blockSize);
+    // A directory: an entry that takes no bytes of its own.
+    void addDirectory();
+
     bool operator==(const SpaceNeed &) const = default;
 };
-
-// The room a file of `size` bytes takes in blocks of `blockSize` (none for an empty file); its
-// size itself where the block size is not known.
-std::uint64_t sizeInBlocks(std::uint64_t size, std::uint64_t blockSize);
-
-// What the marks of the browser's records take on a file system of `blockSize`, walked as the list
-// file walks them: a marked file itself, a marked directory itself and everything below it in the
-// catalogue. A size the catalogue does not know counts 0.
-SpaceNeed markedSpaceNeed(const ICnrCtl &container, std::uint64_t blockSize);
 
 // The question before an extraction that needs more than `room` has, or nothing when it fits:
 // "The marked files need 1.2 GB, but /srv/restore has only 300.0 MB free. Extract anyway?", and

@@ -197,15 +197,15 @@ bool enterWorkingDirectory(JobWindow &window, const std::string &directory)
     return true;
 }
 
-// Whether an extraction into `directory` goes on: at once when the marked files, in whole blocks,
-// and the entries they make fit into the room its file system has, or when that cannot be told;
-// else when the user says so.
-bool roomForExtraction(JobWindow &window, const std::string &directory)
+// Whether an extraction into `directory` goes on: at once when `need`, the marked files in whole
+// blocks and the entries they make, fits into the `room` its file system has, or when that cannot
+// be told; else when the user says so.
+bool roomForExtraction(JobWindow &window, const std::string &directory, const std::optional<FileSystemRoom> &room,
+                       const SpaceNeed &need)
 {
-    const std::optional<FileSystemRoom> room = window.fileSystemRoom(directory);
     if (!room)
         return true;
-    const std::optional<QString> question = lowSpaceQuestion(window.markedSpaceNeed(room->blockSize), directory, *room);
+    const std::optional<QString> question = lowSpaceQuestion(need, directory, *room);
     return !question || window.confirm(*question);
 }
 
@@ -219,16 +219,17 @@ bool extractionMayStart(JobWindow &window, const std::string &directory)
         failEarly(window, IResourceLibrary::loadFailureString(notWritableString, directory, writable.error));
         return false;
     }
-    const MarkedSummary marked = window.markedSummary();
-    if ((isSystemFolder(directory) && !window.confirm(systemFolderQuestion(marked.files, directory))) ||
-        !roomForExtraction(window, directory)) {
+    // The marks are walked once, for every question below, once the block size is known.
+    const std::optional<FileSystemRoom> room = window.fileSystemRoom(directory);
+    const ExtractionMarks marks = window.extractionMarks(directory, room ? room->blockSize : 0);
+    if ((isSystemFolder(directory) && !window.confirm(systemFolderQuestion(marks.summary.files, directory))) ||
+        !roomForExtraction(window, directory, room, marks.space)) {
         endJob(window);
         return false;
     }
-    const std::uint64_t existing = window.existingMarkedFiles(directory);
-    const ExistingFiles choice = existing != 0
-                                     ? window.askAboutExistingFiles(existingFilesQuestion(existing, directory))
-                                     : ExistingFiles::replace;
+    const ExistingFiles choice =
+        marks.existingFiles != 0 ? window.askAboutExistingFiles(existingFilesQuestion(marks.existingFiles, directory))
+                                 : ExistingFiles::replace;
     if (choice == ExistingFiles::cancel) {
         endJob(window);
         return false;

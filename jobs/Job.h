@@ -37,7 +37,8 @@ void startJob(JobWindow &window, JobInputs inputs);
 // current. Before an extraction it says so and ends the job when the user may not write there,
 // and asks before one into the running system, before one whose marked files need more room than
 // the folder's file system has, and before one that would meet marked files already there
-// (Replace, Keep existing, Keep newer; No and Cancel end the job). Then it writes the list file
+// (Replace, Keep existing, Keep newer; No and Cancel end the job), all from one walk of the marks
+// made before the first of these questions. Then it writes the list file
 // and starts the job thread.
 void prepareJob(JobWindow &window);
 // On the job thread: runs TAR.EXE in a child session with its output in the window, waits for

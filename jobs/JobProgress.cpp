@@ -43,9 +43,9 @@ void JobProgress::start(ExpectedWork expected, bool namesMembers, Clock::time_po
     lastFailed.clear();
     lastDifferent.clear();
     figures = {};
-    figures.expected = expected;
-    figures.countsMembers = namesMembers;
-    figures.archiveSize = size;
+    figures.counts.expected = expected;
+    figures.counts.countsMembers = namesMembers;
+    figures.counts.archiveSize = size;
     figures.started = now;
     figures.running = true;
     publish();
@@ -86,7 +86,7 @@ void JobProgress::lineArrived(std::string_view line)
             messageArrived(line.substr(archiverPrefix.size()));
         return;
     case OutputLineKind::aside:
-        figures.archiveRead = archiveReadReport(line).value_or(0);
+        figures.counts.archiveRead = archiveReadReport(line).value_or(0);
         return;
     }
 }
@@ -102,26 +102,26 @@ void JobProgress::memberNamed(std::string_view line)
 void JobProgress::messageArrived(std::string_view message)
 {
     if (message.ends_with(notFoundEnding)) {
-        ++figures.namesNotFound;
+        ++figures.counts.namesNotFound;
         return;
     }
     if (memberPending && isAbout(message, namedMember)) {
         lastFailed = namedMember;
         memberPending = false;
-        ++figures.failedMembers;
+        ++figures.counts.failedMembers;
         return;
     }
     // With member lines, a message about another member comes after that member was counted
     // (a folder's times set at the end): it is counted once, as done.
-    if (!figures.countsMembers && namesAnotherEntry(message))
-        ++figures.failedMembers;
+    if (!figures.counts.countsMembers && namesAnotherEntry(message))
+        ++figures.counts.failedMembers;
 }
 
 void JobProgress::warningArrived(std::string_view line)
 {
     // The warnings that tell of a member: a compare's file that is not there, and a file kept.
     if (compareDifference(line)) {
-        ++figures.missingMembers;
+        ++figures.counts.missingMembers;
         return;
     }
     const std::optional<std::string_view> kept = keptFileName(line.substr(archiverPrefix.size()));
@@ -129,7 +129,7 @@ void JobProgress::warningArrived(std::string_view line)
         return;
     if (memberPending && (namedMember == *kept || namedMember == std::string(*kept) + '/'))
         memberPending = false;
-    ++figures.keptMembers;
+    ++figures.counts.keptMembers;
 }
 
 void JobProgress::differenceArrived(std::string_view line)
@@ -139,7 +139,7 @@ void JobProgress::differenceArrived(std::string_view line)
     if (name == lastDifferent)
         return;
     lastDifferent.assign(name);
-    ++figures.differentMembers;
+    ++figures.counts.differentMembers;
 }
 
 void JobProgress::countNamedMember()
@@ -147,8 +147,8 @@ void JobProgress::countNamedMember()
     if (!memberPending)
         return;
     if (namedMemberBytes) {
-        ++figures.doneMembers;
-        figures.doneBytes += *namedMemberBytes;
+        ++figures.counts.doneMembers;
+        figures.counts.doneBytes += *namedMemberBytes;
     }
     memberPending = false;
 }
@@ -170,21 +170,12 @@ bool JobProgress::namesAnotherEntry(std::string_view message)
 
 ProgressSnapshot ProgressFigures::at(Clock::time_point now) const
 {
-    ProgressSnapshot progress;
-    progress.expected = expected;
+    ProgressSnapshot progress = counts;
     // The archiver lists every member it restores, while the catalogue files a member held twice,
     // or names that differ only in the case of their letters, as one entry: what is done never
     // goes past what is expected.
-    progress.doneMembers = std::min(doneMembers, expected.members);
-    progress.doneBytes = std::min(doneBytes, expected.bytes);
-    progress.failedMembers = failedMembers;
-    progress.differentMembers = differentMembers;
-    progress.missingMembers = missingMembers;
-    progress.namesNotFound = namesNotFound;
-    progress.keptMembers = keptMembers;
-    progress.countsMembers = countsMembers;
-    progress.archiveRead = archiveRead;
-    progress.archiveSize = archiveSize;
+    progress.doneMembers = std::min(counts.doneMembers, counts.expected.members);
+    progress.doneBytes = std::min(counts.doneBytes, counts.expected.bytes);
     progress.ended = !running;
     const Clock::time_point end = running ? now : ended;
     progress.elapsed =

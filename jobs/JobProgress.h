@@ -44,18 +44,9 @@ struct ProgressFigures
 {
     using Clock = std::chrono::steady_clock;
 
-    ExpectedWork expected;
-    std::uint64_t doneMembers = 0;
-    std::uint64_t doneBytes = 0;
-    std::uint64_t failedMembers = 0;
-    std::uint64_t differentMembers = 0;
-    std::uint64_t missingMembers = 0;
-    std::uint64_t namesNotFound = 0;
-    std::uint64_t keptMembers = 0;
-    bool countsMembers = true;
-    // How far the archiver has read the archive, as it reports it, and the archive file's size.
-    std::uint64_t archiveRead = 0;
-    std::uint64_t archiveSize = 0;
+    // What has been counted so far; the time elapsed and whether the figures are final follow from
+    // the times below, as at() gives them.
+    ProgressSnapshot counts;
     bool running = false;
     Clock::time_point started{};
     Clock::time_point ended{};

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "browser/MarkedSummary.h"
 #include "jobs/ExistingFiles.h"
+#include "jobs/ExtractionMarks.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/JobInputs.h"
 #include "jobs/ListFile.h"
 #include "jobs/OutputWindow.h"
-#include "jobs/TargetFolder.h"
 #include "platform/IMessageBox.h"
 #include "platform/system/SystemResult.h"
 
@@ -26,17 +25,15 @@ public:
     virtual void showDirectory(const std::string &directory) = 0;
     // Writes the list file from the marks of the catalogue browser.
     virtual ListFileResult writeMarkedNames() = 0;
-    // What the marks take in: the files and their total size, what an extraction writes.
-    virtual MarkedSummary markedSummary() = 0;
     // The room left on the file system of `directory` (jobs/FreeSpace.h), or nothing when it
     // cannot be told.
     virtual std::optional<FileSystemRoom> fileSystemRoom(const std::string &directory) = 0;
-    // What the marks take on a file system of `blockSize` (jobs/FreeSpace.h).
-    virtual SpaceNeed markedSpaceNeed(std::uint64_t blockSize) = 0;
     // Whether writing into `directory` would fail, and with what (jobs/TargetFolder.h).
     virtual SystemResult<void> folderWriteError(const std::string &directory) = 0;
-    // How many of the marked files exist in `directory` already (jobs/TargetFolder.h).
-    virtual std::uint64_t existingMarkedFiles(const std::string &directory) = 0;
+    // What the marks of the catalogue browser take for an extraction into `directory` on a file
+    // system of `blockSize`, worked out anew in one walk of them (jobs/ExtractionMarks.h): the marks
+    // may have changed since the browser last closed, by a load.
+    virtual ExtractionMarks extractionMarks(const std::string &directory, std::uint64_t blockSize) = 0;
     // Asks `question` in a question box owned by the window, No the default: true when the user
     // answers Yes.
     virtual bool confirm(const QString &question) = 0;

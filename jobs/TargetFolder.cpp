@@ -1,24 +1,18 @@
 #include "jobs/TargetFolder.h"
 
-#include "browser/DirectoryItem.h"
-#include "browser/MarkWalk.h"
-#include "catalogue/Catalogue.h"
-#include "platform/ICnrCtl.h"
 #include "platform/IResourceLibrary.h"
-#include "platform/system/UniqueFd.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -52,44 +46,6 @@ QString countText(std::uint64_t count)
     return IResourceLibrary::locale().toString(static_cast<qulonglong>(count));
 }
 
-// Counts the files that exist below the folder open as `folder`, by their catalogue paths.
-class ExistingFileCounter
-{
-public:
-    explicit ExistingFileCounter(int folder) : folder(folder) {}
-
-    // The file `name` in the directory whose path is `directoryPath`.
-    void countFile(std::string_view directoryPath, std::string_view fileName)
-    {
-        name.assign(directoryPath).append(fileName);
-        struct stat status
-        {};
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode))
-            ++existing;
-    }
-
-    // Every file below `directory`, whose path is `path` ("docs/" or "" for the top).
-    void countBelow(const CatalogueDirectory &directory, std::string path)
-    {
-        std::vector<std::pair<const CatalogueDirectory *, std::string>> pending{{&directory, std::move(path)}};
-        while (!pending.empty()) {
-            auto [next, nextPath] = std::move(pending.back());
-            pending.pop_back();
-            for (const CatalogueFile &file : next->files)
-                countFile(nextPath, file.name);
-            for (const CatalogueDirectory &subdirectory : next->subdirectories)
-                pending.emplace_back(&subdirectory, nextPath + subdirectory.name + '/');
-        }
-    }
-
-    std::uint64_t count() const { return existing; }
-
-private:
-    const int folder;
-    std::string name;
-    std::uint64_t existing = 0;
-};
-
 } // namespace
 
 SystemResult<void> folderWriteError(const std::string &folder)
@@ -105,23 +61,33 @@ bool isSystemFolder(const std::string &folder)
     return ::realpath(folder.c_str(), resolved) != nullptr && namesSystemFolder(resolved);
 }
 
-std::uint64_t countExistingFiles(const ICnrCtl &container, const std::string &folder)
+ExistingFileCounter::ExistingFileCounter(const std::string &folder)
+    : folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{}
+
+void ExistingFileCounter::countFile(std::string_view directoryPath, std::string_view fileName)
 {
-    const UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.valid())
-        return 0;
-    ExistingFileCounter counter(directory.get());
-    forEachMarked(
-        container,
-        [&counter](std::string_view directoryPath, const BrowserItem &file) {
-            counter.countFile(directoryPath, file.text());
-            return true;
-        },
-        [&counter](std::string_view path, const DirectoryItem &marked) {
-            counter.countBelow(marked.catalogueDirectory(), std::string(path));
-            return true;
-        });
-    return counter.count();
+    if (!folder.valid())
+        return;
+    name.assign(directoryPath).append(fileName);
+    struct stat status
+    {};
+    if (::fstatat(folder.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode))
+        ++existing;
+}
+
+bool ExistingFileCounter::mayHoldFiles(std::string_view directoryPath)
+{
+    if (!folder.valid())
+        return false;
+    if (directoryPath.empty())
+        return true;
+    // The path ends in "/", so that a link on the way is followed, as the lookup of a file below
+    // it follows it.
+    name.assign(directoryPath);
+    struct stat status
+    {};
+    return ::fstatat(folder.get(), name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode);
 }
 
 QString createFolderQuestion(const std::string &folder)

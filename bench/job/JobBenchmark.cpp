@@ -14,14 +14,19 @@
 //   time the user-interface thread went without turning its event loop while a job ran, the worst
 //   of the rounds, and checks that every line reached the output list.
 // kobrant_job_bench existing FILES
-//   The count of marked files already in the folder restored into, which an extraction makes on
-//   the starter thread before it asks: FILES files in folders of 1,000, all on disk, marked through
-//   their top folder; prints the seconds the count took (target: at most 1 s for 100,000).
+//   The walk of the marks that an extraction makes on the starter thread before it asks, with the
+//   count of marked files already in the folder restored into, its costly part: FILES files in
+//   folders of 1,000, all on disk, marked through their top folder; prints the seconds the walk
+//   took (target: at most 1 s for 100,000).
 // kobrant_job_bench listfile CATALOGUE
 //   What Start works out from the marks before the archiver runs, on a marked top folder: the
 //   catalogue loaded, the top-level folder "bulk" marked (Enter), then every top-level entry; for
-//   each, the seconds of the list file with the expected work, and of the count of marked files
-//   already in an empty folder, and the list file's size.
+//   each, the seconds of the list file with the expected work, and of the walk before an
+//   extraction with its count of marked files already in an empty folder, and the list file's size.
+// kobrant_job_bench start CATALOGUE FOLDER-NAME [ROUNDS (5)]
+//   How long the user waits from Start until the job's first line, on a catalogue whose top-level
+//   folder FOLDER-NAME is marked whole: an extraction into an empty folder, whose archiver, a
+//   stand-in, prints one line at once. Prints the best and the median of ROUNDS runs.
 // The job's message box is closed as soon as it shows, as a user pressing OK at once would.
 #include "app/MainWindow.h"
 #include "bench/support/StallMeter.h"
@@ -29,6 +34,8 @@
 #include "browser/CatalogueBrowser.h"
 #include "browser/DirectoryItem.h"
 #include "browser/MarkCounts.h"
+#include "browser/MarkedSummary.h"
+#include "jobs/FreeSpace.h"
 #include "jobs/ListFile.h"
 #include "platform/ICnrCtl.h"
 #include "platform/ICnrModel.h"
@@ -54,6 +61,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -284,7 +292,7 @@ int restoreFound(const std::string &catalogue, const std::string &piece, std::si
     return 0;
 }
 
-// Times the list file with the expected work, and the count of the marked files already in
+// Times the list file with the expected work, and the walk before an extraction into
 // `folder`, for the marks as they are; false when the list file cannot be written.
 bool measureListFile(MainWindow &window, const std::string &folder, const std::string &what)
 {
@@ -292,15 +300,15 @@ bool measureListFile(MainWindow &window, const std::string &folder, const std::s
     if (window.writeMarkedNames() != ListFileResult::written)
         return false;
     const double listSeconds = secondsSince(start);
-    const auto countStart = Clock::now();
-    window.existingMarkedFiles(folder);
-    const double countSeconds = secondsSince(countStart);
+    const auto walkStart = Clock::now();
+    window.extractionMarks(folder, 4096);
+    const double walkSeconds = secondsSince(walkStart);
     struct stat written
     {};
     ::fstat(listFileDescriptor(), &written);
     std::cout << what << "_list_file_seconds " << listSeconds << '\n'
               << what << "_list_file_bytes " << written.st_size << '\n'
-              << what << "_existing_count_seconds " << countSeconds << '\n';
+              << what << "_extraction_walk_seconds " << walkSeconds << '\n';
     return true;
 }
 
@@ -405,14 +413,68 @@ int existing(long files, const std::filesystem::path &work)
     if (markThroughTheBrowser(window, (work / "existing.dir").string(), {"data"}) < 0)
         return 1;
     const auto start = Clock::now();
-    const std::uint64_t found = window.existingMarkedFiles(folder.string());
+    const std::uint64_t found = window.extractionMarks(folder.string(), 4096).existingFiles;
     const double seconds = secondsSince(start);
     if (found != static_cast<std::uint64_t>(files)) {
         std::cerr << "counted " << found << " existing files, not " << files << '\n';
         return 1;
     }
     std::cout << "existing_files " << found << '\n'
-              << "count_seconds " << seconds << " (target: at most 1 for 100,000)\n";
+              << "walk_seconds " << seconds << " (target: at most 1 for 100,000)\n";
+    return 0;
+}
+
+int firstLine(const std::string &catalogue, const std::string &folderName, int rounds,
+              const std::filesystem::path &work)
+{
+    const std::filesystem::path program = work / "program";
+    std::filesystem::create_directories(program);
+    std::filesystem::create_directories(work / "restore");
+    const std::filesystem::path archiver = program / "TAR.EXE";
+    std::ofstream(archiver) << "#!/bin/sh\nprintf 'x first\\r\\n'\n";
+    std::filesystem::permissions(archiver, std::filesystem::perms::owner_all);
+    programDirectory = program.string() + "/";
+    useSettings((work / "restore").string());
+    MainWindow window(100);
+    window.directoryField.setBytes(settings.workingDirectory);
+    // The stand-in reads no archive; any readable one lets the job start.
+    window.setArchive("/dev/null");
+    // The made-up sizes of a large catalogue need more than any disk has: the room is that of the
+    // folder's file system with no end to it, so that the need is worked out but asks nothing.
+    window.freeSpaceProbe = [](const std::string &directory) {
+        std::optional<FileSystemRoom> room = fileSystemRoomAt(directory);
+        if (room) {
+            room->freeBlocks = std::numeric_limits<std::uint64_t>::max();
+            room->freeEntries.reset();
+        }
+        return room;
+    };
+    MessageBoxCloser closer;
+    if (markThroughTheBrowser(window, catalogue, {folderName}) < 0) {
+        std::cerr << "the catalogue has no top-level folder " << folderName << '\n';
+        return 1;
+    }
+    std::vector<double> seconds;
+    for (int round = 0; round < rounds; ++round) {
+        window.outputList().removeAll();
+        const int boxesBefore = closer.closed;
+        const auto start = Clock::now();
+        window.startButton.widget()->click();
+        // A question the closer answers No ends the job before its archiver has run.
+        if (!runEventsUntil([&] { return window.outputList().count() > 0 || closer.closed > boxesBefore; }) ||
+            window.outputList().count() == 0) {
+            std::cerr << "the job ended before its first line\n";
+            return 1;
+        }
+        seconds.push_back(secondsSince(start));
+        if (!runEventsUntil([&] { return closer.closed > boxesBefore && window.startButton.isEnabled(); }))
+            return 1;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const MarkedSummary marked = summarizeMarks(window.browser.container);
+    std::cout << "marked_files " << marked.files << " in " << marked.directories << " directories\n"
+              << "start_to_first_line_seconds " << seconds.front() << " (best of " << rounds << "), "
+              << seconds[seconds.size() / 2] << " (median)\n";
     return 0;
 }
 
@@ -422,12 +484,14 @@ int main(int argc, char **argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!((mode == "restore" && argc == 6) || (mode == "found" && argc == 7) || (mode == "listfile" && argc == 3) ||
-          (mode == "flood" && (argc == 3 || argc == 4)) || (mode == "existing" && argc == 3))) {
+          (mode == "flood" && (argc == 3 || argc == 4)) || (mode == "existing" && argc == 3) ||
+          (mode == "start" && (argc == 4 || argc == 5)))) {
         std::cerr << "usage: kobrant_job_bench restore CATALOGUE NAMES ARCHIVE FOLDER\n"
                      "       kobrant_job_bench found CATALOGUE PIECE COUNT ARCHIVE FOLDER\n"
                      "       kobrant_job_bench listfile CATALOGUE\n"
                      "       kobrant_job_bench flood LINES [ROUNDS]\n"
-                     "       kobrant_job_bench existing FILES\n";
+                     "       kobrant_job_bench existing FILES\n"
+                     "       kobrant_job_bench start CATALOGUE FOLDER-NAME [ROUNDS]\n";
         return 2;
     }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -452,6 +516,8 @@ int main(int argc, char **argv)
         result = restoreFound(argv[2], argv[3], std::stoul(argv[4]), argv[5], argv[6]);
     else if (mode == "flood")
         result = flood(std::atol(argv[2]), argc == 4 ? std::atoi(argv[3]) : 3, work);
+    else if (mode == "start")
+        result = firstLine(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 5, work);
     else
         result = existing(std::atol(argv[2]), work);
     deleteListFile();

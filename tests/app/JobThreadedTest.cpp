@@ -18,12 +18,10 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "platform/system/TerminationQueue.h"
-#include "platform/system/UniqueFd.h"
 #include "platform/system/WindowList.h"
 #include "settings/Settings.h"
-#include "tests/support/JobStandIns.h"
+#include "tests/support/JobFixture.h"
 #include "tests/support/MessageBoxAnswerer.h"
-#include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
 
@@ -120,23 +118,18 @@ constexpr Controls idleControls{true, true, false, true, true};
 constexpr Controls busyControls{false, false, false, false, false};
 constexpr Controls runningControls{false, false, true, false, false};
 
-class JobThreadedTest : public testing::Test
+class JobThreadedTest : public JobFixture
 {
 protected:
+    JobThreadedTest() : JobFixture("kobrant-job") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(temporary.isValid());
+        JobFixture::SetUp();
         settings.rewindTape = 0;
-        for (const char *folder : {"program", "work", "list"})
-            fs::create_directory(root / folder);
-        previousDirectory = fs::current_path();
         programDirectory = (root / "program").string() + "/";
-        listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        listFolderDescriptor = listFolder.get();
         std::ofstream(root / "archive.dir") << "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n";
-
-        // A device that can be read stands for the tape the archive field starts with.
-        setenv("TAPE", "/dev/null", 1);
+        // The archive field starts with the tape that TAPE names.
         window.emplace();
         window->directoryField.setText(QString::fromStdString(workFolder().string()));
         markTheFile();
@@ -148,13 +141,8 @@ protected:
         // Stand-ins a test left waiting.
         stopAllChildSessions();
         window.reset();
-        unsetenv("TAPE");
-        fs::current_path(previousDirectory);
-        deleteListFile();
-        listFolderDescriptor = -1;
+        JobFixture::TearDown();
     }
-
-    fs::path workFolder() const { return root / "work"; }
 
     // Loads the catalogue in the browser and marks its one file, through the browser's controls.
     void markTheFile()
@@ -246,21 +234,8 @@ protected:
         EXPECT_EQ(answerer.boxes[0].buttons, icon == QMessageBox::Information ? QMessageBox::Ok : QMessageBox::Cancel);
     }
 
-    void expectFinishedAndTidy()
-    {
-        EXPECT_FALSE(fs::exists(listFileName)) << "the list file is left behind";
-        EXPECT_EQ(stopRequested, 0);
-        EXPECT_EQ(closePending, 0);
-    }
-
-    // First: the window needs the library, the answerer's timer the application.
-    const ProgramStateGuard programState;
-    const PrivateFolder temporary{"kobrant-job"};
-    const fs::path root = temporary.folderPath();
-    const JobStandIns standIns{root};
-    const fs::path listFileName = root / "list" / listFileLeafName;
-    UniqueFd listFolder;
-    fs::path previousDirectory;
+    // The window needs the library, which the base's guard loads, the answerer's timer the
+    // application.
     std::optional<JobWindowUnderTest> window;
     MessageBoxAnswerer answerer;
 };
@@ -449,7 +424,7 @@ TEST_F(JobThreadedTest, ExtractsTheMarkedFileWithTheRealArchiver)
         summaryPrefix + QStringLiteral("1 restored, 0 failed, 0 not found in the archive, 14 B, 0:0")))
         << lines().back().toStdString();
     expectOneBox(QMessageBox::Information, IResourceLibrary::loadString(402));
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 // A folder of four files, 100 bytes in all, marked whole: five members.
@@ -582,7 +557,7 @@ TEST_F(JobThreadedTest, AnArchiveThatCannotBeReadStartsNothing)
         EXPECT_FALSE(standIns.archiverRan());
         EXPECT_FALSE(fs::exists(missingFolder)) << "no question about the folder, nothing made";
         EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
+        expectTidy();
     }
 }
 
@@ -645,7 +620,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
     EXPECT_FALSE(fs::exists(root / "new"));
     EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
+    expectTidy();
 
     answerer.boxes.clear();
     answerer.answerQuestionsWith(QStringLiteral("Yes"));
@@ -656,7 +631,7 @@ TEST_F(JobThreadedTest, AMissingFolderIsMadeWhenTheUserSaysSo)
     EXPECT_EQ(readFile(root / "pwd"), missing.string() + "\n");
     for (const fs::path &made : {root / "new", missing})
         EXPECT_EQ(fs::status(made).permissions(), fs::perms(0750)) << made << " follows the umask";
-    expectFinishedAndTidy();
+    expectTidy();
 
     // A compare has nothing to compare with in a new folder.
     settings.compare = 1;
@@ -684,7 +659,7 @@ TEST_F(JobThreadedTest, AFolderTheUserMayNotWriteIntoStartsNoExtraction)
     EXPECT_EQ(probed, std::vector<std::string>{workFolder().string()});
     EXPECT_FALSE(standIns.archiverRan());
     EXPECT_EQ(controls(), idleControls);
-    expectFinishedAndTidy();
+    expectTidy();
 
     // A compare writes nothing.
     settings.compare = 1;
@@ -726,7 +701,7 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
         EXPECT_EQ(answerer.boxes.size(), 1u);
         EXPECT_FALSE(standIns.archiverRan());
         EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
+        expectTidy();
     }
     // The stand-in writes nothing there.
     answerer.boxes.clear();
@@ -734,7 +709,7 @@ TEST_F(JobThreadedTest, ARestoreIntoTheRunningSystemAsksFirst)
     window->directoryField.setText(QStringLiteral("/"));
     runJob();
     EXPECT_TRUE(standIns.archiverRan());
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 // The real archiver keeps a newer file already there as the user chose, and replaces it when told to.
@@ -822,7 +797,7 @@ TEST_F(JobThreadedTest, MarkedFilesAlreadyThereAreReplacedOrKeptAsTheUserChooses
             EXPECT_EQ(readFile(root / "args"), argumentsFor(c.choice));
         }
         EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
+        expectTidy();
     }
     EXPECT_NE(argumentsFor(ExistingFiles::keepNewer), argumentsFor(ExistingFiles::replace));
 
@@ -903,7 +878,7 @@ TEST_F(JobThreadedTest, AsksBeforeAnExtractionThatNeedsMoreRoomThanThereIs)
         EXPECT_EQ(standIns.archiverRan(), answer == QMessageBox::Yes);
         EXPECT_EQ(answerer.boxes.size(), answer == QMessageBox::Yes ? 2u : 1u) << "No ends the job without a word";
         EXPECT_EQ(controls(), idleControls);
-        expectFinishedAndTidy();
+        expectTidy();
     }
     EXPECT_EQ(probed, std::vector<std::string>(2, workFolder().string()));
 
@@ -1051,7 +1026,7 @@ TEST_F(JobThreadedTest, ACloseDuringTheRunStopsTheSessionAndClosesTheWindowAtThe
     EXPECT_FALSE(window->widget()->isVisible());
     EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty()) << "a stopped job is no failure";
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartingTheArchiver)
@@ -1072,7 +1047,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobIsPreparedClosesTheWindowWithoutStartin
     EXPECT_FALSE(window->widget()->isVisible());
     EXPECT_FALSE(standIns.archiverRan());
     EXPECT_TRUE(answerer.boxes.empty());
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
@@ -1094,7 +1069,7 @@ TEST_F(JobThreadedTest, ACloseWhileTheJobFinishesClosesTheWindowOnceItHasEnded)
     EXPECT_FALSE(window->widget()->isVisible());
     EXPECT_EQ(endedJobLines(), (QStringList{"done", kobrantLine(414), kobrantLine(402)}));
     EXPECT_TRUE(answerer.boxes.empty()) << "a close that waits takes no box; the output keeps its text";
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 // The end of the desktop session during a job: every window is asked to close, and again while
@@ -1113,7 +1088,7 @@ TEST_F(JobThreadedTest, ClosingEveryWindowDuringAJobEndsItAndThenTheWindow)
     EXPECT_FALSE(window->widget()->isVisible());
     EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(410), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty());
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 // The signals that end a desktop session or a terminal, caught as the program catches them, during
@@ -1155,7 +1130,7 @@ TEST_P(JobSignalThreadedTest, DuringTheRunTheJobStopsAndTheWindowGoesWithoutABox
     EXPECT_EQ(endedJobLines(),
               (QStringList{"working", kobrantLine(410), kobrantLine(404, 2), kobrantLine(402), kobrantLine(405)}));
     EXPECT_TRUE(answerer.boxes.empty()) << "the output keeps what the box would have said";
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 // The archiver fails on its own and its box is up when the signal comes: the box closes, and the
@@ -1178,7 +1153,7 @@ TEST_P(JobSignalThreadedTest, WhileTheFailureBoxIsUpTheBoxAndThenTheWindowGo)
     EXPECT_TRUE(boxClosed) << "the signal left the box up";
     expectOneBox(QMessageBox::Critical, kobrantLine(404, 2));
     EXPECT_EQ(endedJobLines(), (QStringList{"working", kobrantLine(404, 2), kobrantLine(402)}));
-    expectFinishedAndTidy();
+    expectTidy();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, JobSignalThreadedTest, testing::Values(SIGTERM, SIGINT, SIGHUP),

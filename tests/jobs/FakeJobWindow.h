@@ -2,13 +2,13 @@
 
 #include "browser/CatalogueBrowser.h"
 #include "jobs/ExpectedWork.h"
+#include "jobs/ExtractionMarks.h"
 #include "jobs/FreeSpace.h"
 #include "jobs/Job.h"
 #include "jobs/JobProgress.h"
 #include "jobs/JobWindow.h"
 #include "jobs/ListFile.h"
 #include "jobs/OutputCapture.h"
-#include "jobs/TargetFolder.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IListBox.h"
 #include "platform/UiThread.h"
@@ -61,24 +61,14 @@ public:
         }
         return result;
     }
-    MarkedSummary markedSummary() override
-    {
-        MarkedSummary summary;
-        runOnUiThread([this, &summary] { summary = browser.markedSummary(); });
-        return summary;
-    }
     std::optional<FileSystemRoom> fileSystemRoom(const std::string &) override { return room; }
-    SpaceNeed markedSpaceNeed(std::uint64_t blockSize) override
-    {
-        return ::markedSpaceNeed(browser.container, blockSize);
-    }
     SystemResult<void> folderWriteError(const std::string &) override
     {
         return writeError == 0 ? SystemResult<void>::success() : SystemResult<void>::failure(writeError);
     }
-    std::uint64_t existingMarkedFiles(const std::string &directory) override
+    ExtractionMarks extractionMarks(const std::string &directory, std::uint64_t blockSize) override
     {
-        return countExistingFiles(browser.container, directory);
+        return tallyExtractionMarks(browser.container, directory, blockSize);
     }
     bool confirm(const QString &question) override
     {

@@ -1,12 +1,8 @@
 #include "jobs/FreeSpace.h"
 
-#include "browser/TopLevelFill.h"
 #include "catalogue/Catalogue.h"
-#include "tests/browser/BrowserTree.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/TestApplication.h"
-
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +28,34 @@ TEST(FreeSpaceTest, AFileTakesWholeBlocks)
     };
     for (const Case &c : cases)
         EXPECT_EQ(sizeInBlocks(c.size, c.blockSize), c.taken) << c.size << " in blocks of " << c.blockSize;
+}
+
+// Each file is an entry and takes whole blocks, a directory an entry alone; a size not known takes
+// nothing, and the totals stop at the largest count.
+TEST(FreeSpaceTest, TheNeedAddsEachFileInWholeBlocksAndCountsEveryEntry)
+{
+    struct Case
+    {
+        SpaceNeed before;
+        std::uint64_t size; // of the file; a directory has none
+        bool directory;
+        SpaceNeed after;
+    };
+    const Case cases[] = {
+        {{0, 0}, 1, false, {4096, 1}},   {{4096, 1}, 4097, false, {4096 + 8192, 2}},
+        {{0, 0}, 0, false, {0, 1}},      {{0, 0}, unknownSize, false, {0, 1}},
+        {{0, 0}, 0, true, {0, 1}},       {{most - 10, 3}, 1, false, {most, 4}},
+        {{5, most}, 0, true, {5, most}},
+    };
+    for (const Case &c : cases) {
+        SpaceNeed need = c.before;
+        if (c.directory)
+            need.addDirectory();
+        else
+            need.addFile(c.size, 4096);
+        EXPECT_EQ(need, c.after) << c.size << (c.directory ? " (directory)" : "") << " after " << c.before.bytes
+                                 << " bytes, " << c.before.entries << " entries";
+    }
 }
 
 TEST(FreeSpaceTest, TheRoomIsWhatStatvfsGivesAnOrdinaryUser)
@@ -111,47 +135,6 @@ TEST_F(FreeSpaceQuestionTest, AsksOnlyWhenTheBytesOrTheEntriesFallShort)
             EXPECT_EQ(*question, QString::fromUtf8(c.question));
         }
     }
-}
-
-// The browser's records over a small catalogue: a marked directory counts everything below it in
-// the catalogue, opened or not; a partly marked one only what is marked in it.
-class MarkedSpaceNeedTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        createDirectoryPath("docs/empty/");
-        addFilePath("docs/a.txt", {1, unknownModified});
-        addFilePath("docs/b.txt", {5000, unknownModified});
-        addFilePath("docs/old/c.txt", {4096, unknownModified});
-        addFilePath("docs/unknown.txt");
-        addFilePath("src/main.c", {10, unknownModified});
-        addFilePath("src/big.c", {9000, unknownModified});
-        addFilePath("src/link", {0, unknownModified, EntryKind::symbolicLink}, "main.c");
-        addFilePath("README", {100, unknownModified});
-        computeDirectoryTotals();
-        fillTopLevel(container);
-    }
-
-    void open(const std::string &chain) { recordAt(container, chain)->opened(container); }
-
-    const ProgramStateGuard programState;
-    QTreeView view;
-    ICnrCtl container{&view};
-};
-
-TEST_F(MarkedSpaceNeedTest, EachMarkedFileTakesWholeBlocksAndEachEntryCounts)
-{
-    EXPECT_EQ(markedSpaceNeed(container, 4096), (SpaceNeed{0, 0})) << "nothing marked";
-    // docs/, empty/, old/ and four files, the one of unknown size taking nothing.
-    open("docs");
-    EXPECT_EQ(markedSpaceNeed(container, 4096), (SpaceNeed{4096 + 8192 + 4096, 7}));
-    open("README");
-    recordAt(container, "src")->branchExpanded(container);
-    open("src/big.c");
-    open("src/link");
-    EXPECT_EQ(markedSpaceNeed(container, 4096), (SpaceNeed{16384 + 4096 + 12288, 10}));
-    EXPECT_EQ(markedSpaceNeed(container, 1), (SpaceNeed{1 + 5000 + 4096 + 100 + 9000, 10}));
 }
 
 } // namespace

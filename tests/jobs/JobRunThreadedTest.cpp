@@ -6,14 +6,11 @@
 #include "jobs/ArchiverArguments.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/system/ChildSession.h"
-#include "platform/system/PrivateFolder.h"
 #include "platform/system/TerminationQueue.h"
-#include "platform/system/UniqueFd.h"
 #include "settings/Settings.h"
 #include "tests/browser/BrowserTree.h"
 #include "tests/jobs/FakeJobWindow.h"
-#include "tests/support/JobStandIns.h"
-#include "tests/support/ProgramStateGuard.h"
+#include "tests/support/JobFixture.h"
 #include "tests/support/StandInProgram.h"
 
 #include <gtest/gtest.h>
@@ -60,17 +57,14 @@ QStringList kobrantLines(QStringList lines, const std::vector<Line> &more)
 
 using Style = IMessageBox::Style;
 
-class JobRunThreadedTest : public testing::Test
+class JobRunThreadedTest : public JobFixture
 {
 protected:
+    JobRunThreadedTest() : JobFixture("kobrant-job-run") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(temporary.isValid());
-        for (const char *folder : {"program", "work", "list"})
-            fs::create_directory(root / folder);
-        previousDirectory = fs::current_path();
-        listFolder.reset(::open((root / "list").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        listFolderDescriptor = listFolder.get();
+        JobFixture::SetUp();
         // One file of 5 bytes.
         clearCatalogue();
         addFilePath("notes.txt", {5, unknownModified});
@@ -79,9 +73,7 @@ protected:
         recordAt(window.browser.container, "notes.txt")->opened(window.browser.container);
         inputs.options.rewindTape = 0;
         inputs.directory = workFolder().string();
-        // A device that can be read stands for the tape, named as TAPE names it: the archiver is
-        // told of no archive of its own.
-        setenv("TAPE", "/dev/null", 1);
+        // The tape, named as TAPE names it: the archiver is told of no archive of its own.
         inputs.archive = "/dev/null";
         inputs.catalogueFile = (root / "archive.dir").string();
         inputs.programFolder = (root / "program").string() + "/";
@@ -94,14 +86,9 @@ protected:
         // Stand-ins a test left waiting.
         stopAllChildSessions();
         pumpEventsUntil([this] { return window.jobEnded(); });
-        fs::current_path(previousDirectory);
-        deleteListFile();
-        listFolderDescriptor = -1;
         window.browser.container.deleteAllObjects();
-        unsetenv("TAPE");
+        JobFixture::TearDown();
     }
-
-    fs::path workFolder() const { return root / "work"; }
 
     void start() { startJob(window, inputs); }
     void waitForJobEnd()
@@ -143,19 +130,9 @@ protected:
     {
         ASSERT_FALSE(window.phasesShown.empty());
         EXPECT_EQ(window.phasesShown.back(), (FakeJobWindow::Phase{JobPhase::idle, false}));
-        EXPECT_FALSE(fs::exists(listFileName)) << "the list file is left behind";
-        EXPECT_EQ(stopRequested, 0);
-        EXPECT_EQ(closePending, 0);
+        expectTidy();
     }
 
-    // First: the window's browser is made from the library's template.
-    const ProgramStateGuard programState;
-    const PrivateFolder temporary{"kobrant-job-run"};
-    const fs::path root = temporary.folderPath();
-    const JobStandIns standIns{root};
-    const fs::path listFileName = root / "list" / listFileLeafName;
-    UniqueFd listFolder;
-    fs::path previousDirectory;
     FakeJobWindow window;
     DifferenceTable differences;
     JobProgress progress{catalogueMemberBytes};
