@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 #include "tests/support/JobFixture.h"
 #include "tests/support/MessageBoxAnswerer.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/TestApplication.h"
 
@@ -150,18 +151,13 @@ protected:
         window->browser.fileChooser = [this](QWidget *, const std::string &) {
             return std::optional<std::string>((root / "archive.dir").string());
         };
-        whenEventLoopRuns([this] {
-            if (!window->browser.widget()->isVisible())
-                return false;
+        useTheBrowser(window->browser, window->catalogueButton, [this] {
             QTest::mouseClick(window->browser.loadButton.widget(), Qt::LeftButton);
             pumpEventsUntil([this] { return !window->browser.isLoading(); });
             QTreeView &tree = *window->browser.container.widget();
             tree.setCurrentIndex(tree.model()->index(0, 0));
             QTest::keyClick(&tree, Qt::Key_Return);
-            window->browser.close();
-            return true;
         });
-        QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
     }
 
     void expectQuestion(const QString &text, const QStringList &buttons, const QString &defaultButton)
@@ -337,15 +333,10 @@ TEST_F(JobThreadedTest, StartWaitsForALoadInTheClosedBrowserAndComesBackWithTheK
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    whenEventLoopRuns([&browser] {
-        if (!browser.widget()->isVisible())
-            return false;
+    useTheBrowser(browser, window->catalogueButton, [&browser] {
         QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
         pumpEventsUntil([&browser] { return browser.loadingText.isVisible() || !browser.isLoading(); });
-        browser.close();
-        return true;
     });
-    QTest::mouseClick(window->catalogueButton.widget(), Qt::LeftButton);
     const bool startDuringLoad = window->startButton.isEnabled();
     const bool loadRan = browser.isLoading();
     pumpEventsUntil([&browser] { return !browser.isLoading(); });
