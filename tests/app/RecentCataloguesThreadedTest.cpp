@@ -57,6 +57,8 @@ protected:
     {
         ASSERT_TRUE(temporary.isValid());
         ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+        // The list starts empty whatever the tests before in this process loaded.
+        rememberedState = RememberedState{};
         for (const fs::path &catalogue : {home, work})
             writeFile(catalogue, "-rw-r--r-- 1 user group 5 2024-01-01 12:00 notes.txt\n");
     }
