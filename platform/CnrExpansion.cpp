@@ -67,16 +67,14 @@ bool CnrExpansion::run(qint64 budget)
     }
     if (phase == Phase::store && store()) {
         phase = Phase::close;
-        next = tops.size();
-        reopened.assign(tops.size(), false);
+        next = openTops.size();
     }
     // Closed from the last one up, each top moves only the closed tops after it. Every part
-    // closes or opens one at least.
-    // The view's listeners hear nothing of a top closed and opened again.
+    // closes or opens one at least. The view's listeners hear nothing of a top closed and opened
+    // again.
     while (phase == Phase::close && next > 0) {
-        const QModelIndex top = model.indexOf(tops[--next]);
-        reopened[next] = view->isExpanded(top);
-        if (reopened[next]) {
+        const QModelIndex top = model.indexOf(openTops[--next]);
+        if (view->isExpanded(top)) {
             const QSignalBlocker quiet(view);
             view->collapse(top);
         }
@@ -85,13 +83,14 @@ bool CnrExpansion::run(qint64 budget)
     }
     if (phase == Phase::close && next == 0)
         phase = Phase::open;
-    while (phase == Phase::open && next < tops.size()) {
-        const QSignalBlocker quiet(reopened[next] ? view : nullptr);
-        view->expand(model.indexOf(tops[next++]));
+    while (phase == Phase::open && next < openings.size()) {
+        const Opening &opening = openings[next++];
+        const QSignalBlocker quiet(opening.reopens ? view : nullptr);
+        view->expand(model.indexOf(opening.record));
         if (timeIsUp())
             break;
     }
-    if (phase == Phase::open && next == tops.size())
+    if (phase == Phase::open && next == openings.size())
         end();
     return phase == Phase::done;
 }
@@ -110,21 +109,37 @@ bool CnrExpansion::plan()
         updatesWereEnabled = view->updatesEnabled();
         updatesHeld = true;
         view->setUpdatesEnabled(false);
+        opensAlone.assign(records.size(), false);
     }
-    // Each top-level record that is to be opened, or is open with a branch to open below it.
+    // What the view lays out in a go: a top-level record to open, with its branches two levels
+    // down and deeper; each branch below it one level down, with its own; a top-level record open
+    // already, with every branch to open below it.
     while (next < records.size()) {
-        ICnrObj *record = records[next++];
+        const std::size_t at = next++;
+        ICnrObj *record = records[at];
         if (ICnrModel::showsChildrenOf(record) && !view->isExpanded(model.indexOf(record))) {
-            ICnrObj *top = topOf(record);
-            if ((tops.empty() || tops.back() != top) && (top == record || view->isExpanded(model.indexOf(top))))
-                tops.push_back(top);
+            const auto [top, second] = topOf(record);
+            if (view->isExpanded(model.indexOf(top))) {
+                if (openTops.empty() || openTops.back() != top)
+                    openTops.push_back(top);
+            } else if (top == record || second == record) {
+                opensAlone[at] = true;
+                openings.push_back(
+                    {record, model.indexOf(top).row(), top == record ? -1 : model.indexOf(record).row(), false});
+            }
         }
         if (next % recordsBetweenLooks == 0 && timeIsUp())
             return false;
     }
-    std::sort(tops.begin(), tops.end(),
-              [&model](const ICnrObj *a, const ICnrObj *b) { return model.indexOf(a).row() < model.indexOf(b).row(); });
-    tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
+    const auto rowOf = [&model](const ICnrObj *record) { return model.indexOf(record).row(); };
+    std::sort(openTops.begin(), openTops.end(),
+              [&rowOf](const ICnrObj *a, const ICnrObj *b) { return rowOf(a) < rowOf(b); });
+    openTops.erase(std::unique(openTops.begin(), openTops.end()), openTops.end());
+    for (ICnrObj *top : openTops)
+        openings.push_back({top, rowOf(top), -1, true});
+    std::sort(openings.begin(), openings.end(), [](const Opening &a, const Opening &b) {
+        return std::pair(a.topRow, a.row) < std::pair(b.topRow, b.row);
+    });
     next = 0;
     return true;
 }
@@ -135,19 +150,24 @@ ICnrObj *CnrExpansion::parentOf(const ICnrObj *record) const
     return model.recordAt(model.parent(model.indexOf(record)));
 }
 
-ICnrObj *CnrExpansion::topOf(ICnrObj *record)
+std::pair<ICnrObj *, ICnrObj *> CnrExpansion::topOf(ICnrObj *record)
 {
     ICnrObj *parent = parentOf(record);
     ICnrObj *top = record;
+    ICnrObj *second = nullptr;
     if (parent != nullptr && parent == lastRecord) {
         top = lastTop;
+        second = lastSecond != nullptr ? lastSecond : record;
     } else {
-        for (ICnrObj *above = parent; above != nullptr; above = parentOf(above))
+        for (ICnrObj *below = record, *above = parent; above != nullptr; below = above, above = parentOf(above)) {
+            second = below;
             top = above;
+        }
     }
     lastRecord = record;
     lastTop = top;
-    return top;
+    lastSecond = second;
+    return {top, second};
 }
 
 bool CnrExpansion::announce()
@@ -189,9 +209,9 @@ bool CnrExpansion::store()
     // With a layout put off, the view stores a branch as open and lays out nothing.
     ViewLayout::postpone(view);
     while (next < records.size()) {
-        ICnrObj *record = records[next++];
-        if (ICnrModel::showsChildrenOf(record) && parentOf(record) != nullptr)
-            view->expand(model.indexOf(record));
+        const std::size_t at = next++;
+        if (!opensAlone[at] && ICnrModel::showsChildrenOf(records[at]) && parentOf(records[at]) != nullptr)
+            view->expand(model.indexOf(records[at]));
         if (next % recordsBetweenLooks == 0 && timeIsUp())
             break;
     }

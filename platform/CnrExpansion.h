@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 class ICnrCtl;
@@ -46,7 +47,9 @@ private:
     // Finds the top-level records to close and open again, from `next` on; true once done.
     bool plan();
     ICnrObj *parentOf(const ICnrObj *record) const;
-    ICnrObj *topOf(ICnrObj *record);
+    // The top-level record above `record`, or itself, and the one below it on the way down
+    // (nullptr for a top-level record).
+    std::pair<ICnrObj *, ICnrObj *> topOf(ICnrObj *record);
     // Tells the view of the records added; false when it must lay out the whole tree for them.
     bool announce();
     // Whether records wait to be announced below a branch that the view has laid out.
@@ -62,13 +65,26 @@ private:
     QElapsedTimer clock;
     qint64 budgetNanoseconds = -1;
     std::size_t next = 0;
-    // The top-level records with branches to open below them, in the order of the tree.
-    std::vector<ICnrObj *> tops;
-    // Whether each top was open, closed by the expansion and so is opened again.
-    std::vector<bool> reopened;
-    // The record looked at last and its top-level record, which the next one most likely shares.
+    // A branch that the view lays out in a go, with the branches stored as open below it.
+    struct Opening
+    {
+        ICnrObj *record;
+        // Where it lies: the row of its top-level record, and its own (-1 for a top-level one).
+        int topRow;
+        int row;
+        // A top-level record open before, closed and opened again.
+        bool reopens;
+    };
+    std::vector<Opening> openings;
+    // The top-level records open before with branches to open below them, in the order of the tree.
+    std::vector<ICnrObj *> openTops;
+    // Which records are openings, not stored as open.
+    std::vector<bool> opensAlone;
+    // The record looked at last, its top-level record and the one below that, which the next
+    // record most likely shares.
     ICnrObj *lastRecord = nullptr;
     ICnrObj *lastTop = nullptr;
+    ICnrObj *lastSecond = nullptr;
     int scrollPosition = 0;
     // Whether the view is kept from drawing, and whether it drew before.
     bool updatesHeld = false;
