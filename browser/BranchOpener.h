@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class BrowserItem;
@@ -13,10 +14,10 @@ class DirectoryItem;
 
 // Makes the records down to entries of the catalogue as the user's openings of the directories
 // above them would, without the view: each directory's branch is filled through its record, and
-// the record is kept, to be opened in the view with all the others in one layout by
-// openInView(). One opener serves one user action. It keeps the path of the last entry, so that
-// entries that come in the order of the tree, as a search finds them, cost a walk of each path's
-// new part only, however deep the tree. User-interface thread.
+// the record is kept, to be opened in the view with all the others, by openInView() or in parts.
+// One opener serves one user action. It keeps the path of the last entry, so that entries that
+// come in the order of the tree, as a search finds them, cost a walk of each path's new part
+// only, however deep the tree. User-interface thread.
 class BranchOpener
 {
 public:
@@ -26,8 +27,10 @@ public:
     // when the tree lacks it, or, with `stopAtMarked`, when a directory above it is marked: all
     // below is marked then, and that directory and those below it are not opened.
     BrowserItem *recordOf(const CatalogueEntry &entry, bool stopAtMarked);
-    // Opens the branch of every directory kept, top down, in one layout of the view.
+    // Opens the branch of every directory kept, top down, at once.
     void openInView();
+    // The directories kept, top down, for opening them in parts (platform/CnrExpansion.h).
+    std::vector<ICnrObj *> takeKept() { return std::exchange(kept, {}); }
 
 private:
     // The records directly below a directory, taken once its branch is filled, and where the

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 // Qt's headers first: moc cannot parse the standard headers that the catalogue's bring in before them.
 #include "catalogue/Catalogue.h"
@@ -9,13 +11,15 @@
 #include <memory>
 
 class BranchOpener;
+class CnrExpansion;
 class ICnrCtl;
 
 // Marks entries of the catalogue as the user's toggles would: an entry already marked, or inside a
 // marked directory, stays marked, and a marked directory is not opened. The work goes in steps on
-// the user-interface thread, between which the window answers; the view hears of the marks and the
-// branches opened once, when the last entry is marked. Entries that come in the order of the tree
-// cost the part of each path that differs from the one before. One run at a time.
+// the user-interface thread, between which the window answers: first the marks, then the opening
+// of the branches that lead to them (platform/CnrExpansion.h); the view shows the marks and the
+// branches opened once the last step is done. Entries that come in the order of the tree cost the
+// part of each path that differs from the one before. One run at a time.
 class EntryMarker : public QObject
 {
 public:
@@ -37,6 +41,11 @@ private:
 
     ICnrCtl &container;
     std::unique_ptr<BranchOpener> opener;
+    // The branches opened once the last entry is marked.
+    std::unique_ptr<CnrExpansion> expansion;
+    QTimer nextStep;
+    QElapsedTimer sinceStep;
+    bool deferred = false;
     Source source;
     std::function<void()> done;
 };

@@ -1,10 +1,12 @@
 #include "platform/ICnrCtl.h"
 
+#include "platform/CnrExpansion.h"
 #include "platform/CnrTreeLineStyle.h"
 #include "platform/ICnrModel.h"
 #include "platform/IFrameWindow.h"
 #include "platform/IResourceLibrary.h"
 #include "platform/UiThread.h"
+#include "platform/ViewLayout.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -28,17 +30,6 @@ public:
 
 private:
     ICnrModel &model;
-};
-
-// The view's own way to put its layout off until the event loop, which it does not make public.
-class LayoutPostponer : public QAbstractItemView
-{
-public:
-    static void postpone(QAbstractItemView *view)
-    {
-        void (QAbstractItemView::*schedule)() = &LayoutPostponer::scheduleDelayedItemsLayout;
-        (view->*schedule)();
-    }
 };
 
 template <typename Visit>
@@ -71,7 +62,7 @@ public:
     ~ChangeBatch()
     {
         if (model.inOutermostBatch() && model.changedRowCount() >= manyRows)
-            LayoutPostponer::postpone(view);
+            ViewLayout::postpone(view);
         model.closeBatch();
     }
     ChangeBatch(const ChangeBatch &) = delete;
@@ -223,17 +214,7 @@ void ICnrCtl::expand(ICnrObj *record)
 
 void ICnrCtl::expand(const std::vector<ICnrObj *> &records)
 {
-    runOnUiThread([this, &records] {
-        linkQueued();
-        // While a layout is pending, the view takes in new rows and opened branches without laying
-        // itself out; it lays itself out once, before it next draws or scrolls.
-        LayoutPostponer::postpone(view);
-        model->announce();
-        for (ICnrObj *record : records) {
-            if (ICnrModel::showsChildrenOf(record))
-                view->expand(model->indexOf(record));
-        }
-    });
+    runOnUiThread([this, &records] { CnrExpansion(*this, records).finish(); });
 }
 
 bool ICnrCtl::isShown(const ICnrObj *record) const

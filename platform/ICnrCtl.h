@@ -72,10 +72,11 @@ public:
     // expander does: the record's branchExpanded() runs unless the branch is open already, or
     // the view shows no branch of the record (isShown).
     void expand(ICnrObj *record);
-    // Opens the branches of `records`, in this order, each as expand() does, with one layout of
-    // the view for all of them; the records added while refresh was off reach the view with them.
-    // The records must be in top-down order: each one's parent open already or earlier in the list.
-    // A record whose branch the view does not show (isShown) stays as it is.
+    // Opens the branches of `records`, in this order, each as expand() does, without a layout of
+    // the whole tree (platform/CnrExpansion.h does it in parts); the records added while refresh
+    // was off reach the view with them. The records must be in top-down order: each one's parent
+    // open already or earlier in the list. A record whose branch the view does not show (isShown)
+    // stays as it is.
     void expand(const std::vector<ICnrObj *> &records);
     // Whether the view shows `record`: the view shows the first ICnrModel::shownLevels levels of
     // the tree. The records below are kept, carry their marks and are walked as the others are.
@@ -102,6 +103,7 @@ public:
 
 private:
     friend class ICnrObj;
+    friend class CnrExpansion;
 
     void setUp();
     void iconChanged(ICnrObj *record);

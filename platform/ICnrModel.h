@@ -49,6 +49,11 @@ public:
     bool inOutermostBatch() const { return batchDepth == 1; }
     // Tells the view of every record and icon change it has not heard of.
     void announce();
+    // Whether the view knows `record`: it and each record above it have been announced. Constant
+    // time, however deep the record lies.
+    bool isKnownToView(const ICnrObj *record) const;
+    // The records (nullptr: the top) below which records wait for announce().
+    const std::vector<ICnrObj *> &parentsWithNewRecords() const { return parentsWithNews; }
     // Takes every record out of the tree, in one reset; the caller deletes them.
     std::vector<ICnrObj *> takeAll();
     // Deletes `records` and everything below them, without recursion.
@@ -92,9 +97,6 @@ private:
 
     ICnrObj::ChildList &listOf(ICnrObj *parent);
     const ICnrObj::ChildList *listOf(const ICnrObj *parent) const;
-    // Whether the view knows `record`: it and each record above it have been announced. Constant
-    // time, however deep the record lies.
-    bool isKnownToView(const ICnrObj *record) const;
     void announceInsertions();
     void announceChanges();
     // The index of `record` in row `row`, which tells whether the record takes children.
