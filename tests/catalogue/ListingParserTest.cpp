@@ -388,12 +388,12 @@ TEST(ListingParserState, KeepsEachDirectoryWhenTheListingLeavesIt)
     KeptDirectories keeper;
     parseCatalogue(input, {}, {}, &keeper);
     EXPECT_EQ(keeper.keptPaths, (Paths{"a/b/", "a/", "e/"}));
-    EXPECT_EQ(keeper.keptListings,
-              (std::vector<Paths>{{"a/b/g"}, {"a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}));
+    EXPECT_EQ(keeper.keptListings, (std::vector<Paths>{{"a/b/g"}, {"a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}));
     ASSERT_EQ(keeper.kept.size(), 3u);
     EXPECT_EQ(keeper.kept[1].directory.details.size, 2468u);
     EXPECT_EQ(keeper.kept[1].directory.filesBelow, 2u);
-    EXPECT_EQ(catalogueListing(), (Paths{"a/", "a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f", "e/", "e/i", "k/", "r"}));
+    EXPECT_EQ(catalogueListing(),
+              (Paths{"a/", "a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f", "e/", "e/i", "k/", "r"}));
     clearCatalogue();
 }
 
