@@ -11,12 +11,14 @@
 #include <QWidget>
 
 #include <iterator>
-#include <utility>
 
 namespace {
 
 constexpr int hintString = 710;
 constexpr int treeNameString = 711;
+// The folders shown while the listing goes on hold this many entries at least, or lie at the top:
+// a record for each small folder would cost the window more than it helps the user.
+constexpr std::size_t fewestEntriesShown = 1000;
 
 QTreeView *previewTree(QTreeView &tree)
 {
@@ -30,7 +32,9 @@ QTreeView *previewTree(QTreeView &tree)
 } // namespace
 
 ListingPreview::ListingPreview(QTreeView &mainTree)
-    : box(new QWidget), hint(new QLabel(IResourceLibrary::loadString(hintString))), tree(previewTree(mainTree))
+    : LeftDirectoryKeeper(fewestEntriesShown), box(new QWidget),
+      hint(new QLabel(IResourceLibrary::loadString(hintString))), tree(previewTree(mainTree)),
+      pending([this](std::vector<LeftDirectory> &batch) { show(batch); })
 {
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -53,18 +57,17 @@ ListingPreview::~ListingPreview()
 
 void ListingPreview::keep(LeftDirectory &&left)
 {
-    const std::lock_guard lock(pendingLock);
-    pending.push_back(std::move(left));
-    if (std::exchange(batchPosted, true))
-        return;
-    QMetaObject::invokeMethod(
-        box, [this] { showPending(); }, Qt::QueuedConnection);
+    pending.post(std::move(left));
 }
 
 std::vector<LeftDirectory> ListingPreview::giveBack()
 {
     std::vector<LeftDirectory> all;
-    runOnUiThread([this, &all] { all = takeAll(); });
+    // What is still on its way is shown first, so that the directories come back in the order kept.
+    runOnUiThread([this, &all] {
+        pending.drain();
+        all = takeAll();
+    });
     return all;
 }
 
@@ -81,22 +84,11 @@ std::vector<LeftDirectory> ListingPreview::takeAll()
     stillRead.clear();
     std::vector<LeftDirectory> all(std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
     shown.clear();
-    const std::lock_guard lock(pendingLock);
-    all.insert(all.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
-    pending.clear();
     return all;
 }
 
-void ListingPreview::showPending()
+void ListingPreview::show(std::vector<LeftDirectory> &batch)
 {
-    std::vector<LeftDirectory> batch;
-    {
-        const std::lock_guard lock(pendingLock);
-        batch.swap(pending);
-        batchPosted = false;
-    }
-    if (batch.empty())
-        return;
     for (LeftDirectory &left : batch) {
         const LeftDirectory &kept = shown.emplace_back(std::move(left));
         const auto existing = records.find(kept.path);

@@ -2,9 +2,9 @@
 
 #include "browser/CatalogueContainer.h"
 #include "catalogue/ListingParser.h"
+#include "platform/UiInbox.h"
 
 #include <deque>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,8 +23,9 @@ class QWidget;
 // its end; the browser then shows the whole catalogue in its own tree.
 //
 // keep(), giveBack() and discard() run on the thread that reads the listing, which never waits
-// for the user-interface thread to take a directory: what it keeps while the user-interface
-// thread is busy goes over in one batch. The rest runs on the user-interface thread.
+// for the user-interface thread to take a directory: they cross in an inbox (platform/UiInbox.h),
+// so what it keeps while the user-interface thread is busy goes over in one batch. The rest runs
+// on the user-interface thread.
 class ListingPreview : public LeftDirectoryKeeper
 {
 public:
@@ -43,8 +44,8 @@ public:
     QWidget *widget() const { return box; }
 
 private:
-    // Shows what was kept since the last batch.
-    void showPending();
+    // Shows a batch of what was kept.
+    void show(std::vector<LeftDirectory> &batch);
     // The record of the directory `path` ("src/lib/"), made as a directory still being read with
     // those above it when it has none; nullptr for the top.
     DirectoryItem *recordOf(const std::string &path);
@@ -58,9 +59,6 @@ private:
     std::deque<LeftDirectory> shown;
     std::deque<CatalogueDirectory> stillRead;
     std::unordered_map<std::string, DirectoryItem *> records;
-    // The directories not shown yet, and whether a batch is on its way to the user-interface
-    // thread, which takes them.
-    std::mutex pendingLock;
-    std::vector<LeftDirectory> pending;
-    bool batchPosted = false;
+    // The directories kept and not shown yet.
+    UiInbox<LeftDirectory> pending;
 };

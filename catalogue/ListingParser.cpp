@@ -109,11 +109,14 @@ private:
         const std::size_t slash = current.find('/', common);
         const std::size_t end = slash == std::string_view::npos ? current.size() : slash;
         CatalogueDirectory *parent = findDirectory(current.substr(0, common));
-        std::optional<CatalogueDirectory> left =
-            parent == nullptr ? std::nullopt : parent->subdirectories.take(current.substr(common, end - common));
-        if (!left)
+        const std::string_view name = current.substr(common, end - common);
+        CatalogueDirectory *leaving = parent == nullptr ? nullptr : parent->subdirectories.find(name);
+        if (leaving == nullptr)
             return;
-        computeDirectoryTotals(*left);
+        computeDirectoryTotals(*leaving);
+        if (common > 0 && leaving->directoriesBelow + leaving->filesBelow < keeper->fewestEntries)
+            return;
+        std::optional<CatalogueDirectory> left = parent->subdirectories.take(name);
         std::string path(current.substr(0, end));
         path.push_back('/');
         keeper->keep({std::move(path), std::move(*left)});

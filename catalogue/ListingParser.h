@@ -62,7 +62,13 @@ struct LeftDirectory
 class LeftDirectoryKeeper
 {
 public:
+    // A directory left with fewer entries than this at any depth below it stays where it is and
+    // goes with the directory above it, so that a keeper that shows them need not take each small
+    // directory apart; a top-level directory is kept whatever it holds.
+    explicit LeftDirectoryKeeper(std::size_t fewestEntries = 0) : fewestEntries(fewestEntries) {}
     virtual ~LeftDirectoryKeeper() = default;
+    const std::size_t fewestEntries;
+
     // On the reading thread, in the order the read leaves them.
     virtual void keep(LeftDirectory &&left) = 0;
     // Every directory kept, in the order kept; on the reading thread.

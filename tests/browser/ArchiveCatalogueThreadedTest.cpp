@@ -278,23 +278,26 @@ TEST_F(ArchiveCatalogueTest, TheFoldersListedSoFarCanBeOpenedWhileTheListingGoes
     const std::string directory = "drwxr-xr-x 1 root root 0 2024-01-01 00:00 ";
     const std::string part = "blk 0 " + directory + "etc/\\nblk 1 " + line + "etc/group\\nblk 3 " + line +
                              "etc/hosts\\nblk 5 " + directory + "home/\\nblk 6 " + directory + "home/ann/\\nblk 7 " +
-                             line + "home/ann/notes.txt\\nblk 9 " + line + "home/ann/todo.txt\\nblk 11 " + directory +
-                             "home/bob/\\n";
-    const std::string rest = "blk 8 " + line + "home/bob/todo\nblk 10 " + line + "etc/passwd\nblk 12 " + line +
-                             "README\nblk 14 " + directory + "home/ann/old/\\n";
+                             line + "home/ann/notes.txt\\nblk 9 " + line + "home/ann/todo.txt\\n";
+    const std::string rest = "blk 8 " + line + "home/bob/todo\\nblk 10 " + line + "etc/passwd\\nblk 12 " + line +
+                             "README\\nblk 14 " + directory + "home/ann/old/\\n";
+    // Small folders show with the folder above them: home/ann/ holds enough to show on its own.
+    // The catalogue is read in pieces of 64 KiB: the files of home/bob/ fill two more of them.
+    auto files = [&](const std::string &folder, int count) {
+        return "for i in $(seq " + std::to_string(count) + "); do printf 'blk 13 " + line + folder +
+               "/f%04d\\n' $i; done; ";
+    };
     const fs::path go = folder / "go";
-    // The catalogue is read in pieces of 64 KiB: the files of home/bob/ after the lines above fill
-    // two of them.
-    const std::string filler = "for i in $(seq 3000); do printf 'blk 13 " + line + "home/bob/f%04d\\n' $i; done";
-    writeStandInProgram(folder / "program" / "TAR.EXE", "printf '" + part + "'; " + filler + "; while [ ! -e '" +
-                                                            go.string() + "' ]; do sleep 0.02; done; printf '" + rest +
-                                                            "'");
+    writeStandInProgram(folder / "program" / "TAR.EXE", "printf '" + part + "'; " + files("home/ann", 1500) +
+                                                            "printf 'blk 11 " + directory + "home/bob/\\n'; " +
+                                                            files("home/bob", 3000) + "while [ ! -e '" + go.string() +
+                                                            "' ]; do sleep 0.02; done; printf '" + rest + "'");
     QTreeView &preview = *browser.listingPreview.container().widget();
     const std::string path = copy("fit.tar", "home.tar");
     for (const bool cancel : {true, false}) {
         answerTheMessageBox(QMessageBox::Yes);
         clickLoad(path);
-        const Lines listedSoFar{"etc/ (0)", "  group (0)", "home/ (0)", "  ann/ (0)", "    notes.txt (0)"};
+        const Lines listedSoFar{"etc/ (0)", "  group (0)", "home/ (0)", "  ann/ (0)", "    f0001 (0)"};
         pumpEventsUntil([&] { return recordLines(browser.listingPreview.container()) == listedSoFar; });
         EXPECT_TRUE(preview.isVisible());
         EXPECT_FALSE(view.isVisible());
@@ -304,9 +307,10 @@ TEST_F(ArchiveCatalogueTest, TheFoldersListedSoFarCanBeOpenedWhileTheListingGoes
         preview.setCurrentIndex(preview.model()->index(0, 0, preview.model()->index(1, 0)));
         QTest::keyClick(&preview, Qt::Key_Right);
         QTest::keyClick(&preview, Qt::Key_Return);
-        EXPECT_EQ(
-            recordLines(browser.listingPreview.container()),
-            (Lines{"etc/ (0)", "  group (0)", "home/ (0)", "  ann/ (0)", "    notes.txt (0)", "    todo.txt (0)"}));
+        const Lines opened = recordLines(browser.listingPreview.container());
+        ASSERT_EQ(opened.size(), 4u + 1502u);
+        EXPECT_EQ(Lines(opened.end() - 3, opened.end()),
+                  (Lines{"    f1500 (0)", "    notes.txt (0)", "    todo.txt (0)"}));
         EXPECT_EQ(markCounts(), counts);
         if (cancel) {
             QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);

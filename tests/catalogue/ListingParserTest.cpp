@@ -240,6 +240,8 @@ TEST_P(ListingParserTest, FilesTheCatalogue)
 class KeptDirectories : public LeftDirectoryKeeper
 {
 public:
+    explicit KeptDirectories(std::size_t fewestEntries = 0) : LeftDirectoryKeeper(fewestEntries) {}
+
     void keep(LeftDirectory &&left) override
     {
         std::vector<std::string> listing;
@@ -377,23 +379,36 @@ TEST(ListingParserLongLines, OverlongFirstLineStillChoosesTheLayout)
 }
 
 // A listing in the archiver's order leaves each directory once, whole, innermost first; the
-// directory the read ends in is never left.
+// directory the read ends in is never left. A keeper of larger directories only leaves the small
+// ones inside the directory above them, unless they lie at the top.
 TEST(ListingParserState, KeepsEachDirectoryWhenTheListingLeavesIt)
 {
-    clearCatalogue();
-    std::istringstream input(plainDirectory + "a/\r\n" + plainFile + "a/f\r\n" + plainDirectory + "a/b/\r\n" +
-                             plainFile + "a/b/g\r\n" + plainDirectory + "a/c/\r\n" + plainDirectory + "a/c/d/\r\n" +
-                             plainFile + "a/c/d/h\r\n" + plainDirectory + "e/\r\n" + plainFile + "e/i\r\n" + plainFile +
-                             "r\r\n" + plainDirectory + "k/\r\n");
-    KeptDirectories keeper;
-    parseCatalogue(input, {}, {}, &keeper);
-    EXPECT_EQ(keeper.keptPaths, (Paths{"a/b/", "a/", "e/"}));
-    EXPECT_EQ(keeper.keptListings, (std::vector<Paths>{{"a/b/g"}, {"a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}));
-    ASSERT_EQ(keeper.kept.size(), 3u);
-    EXPECT_EQ(keeper.kept[1].directory.details.size, 2468u);
-    EXPECT_EQ(keeper.kept[1].directory.filesBelow, 2u);
-    EXPECT_EQ(catalogueListing(),
-              (Paths{"a/", "a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f", "e/", "e/i", "k/", "r"}));
+    struct Case
+    {
+        std::size_t fewestEntries;
+        Paths paths;
+        std::vector<Paths> listings;
+        std::uint64_t sizeOfA;
+    };
+    const Case cases[] = {
+        {0, {"a/b/", "a/", "e/"}, {{"a/b/g"}, {"a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}, 2468},
+        {3, {"a/", "e/"}, {{"a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}, 3702},
+    };
+    for (const Case &c : cases) {
+        clearCatalogue();
+        std::istringstream input(plainDirectory + "a/\r\n" + plainFile + "a/f\r\n" + plainDirectory + "a/b/\r\n" +
+                                 plainFile + "a/b/g\r\n" + plainDirectory + "a/c/\r\n" + plainDirectory + "a/c/d/\r\n" +
+                                 plainFile + "a/c/d/h\r\n" + plainDirectory + "e/\r\n" + plainFile + "e/i\r\n" +
+                                 plainFile + "r\r\n" + plainDirectory + "k/\r\n");
+        KeptDirectories keeper(c.fewestEntries);
+        parseCatalogue(input, {}, {}, &keeper);
+        EXPECT_EQ(keeper.keptPaths, c.paths);
+        EXPECT_EQ(keeper.keptListings, c.listings);
+        ASSERT_EQ(keeper.kept.size(), c.paths.size());
+        EXPECT_EQ(keeper.kept[c.paths.size() - 2].directory.details.size, c.sizeOfA);
+        EXPECT_EQ(catalogueListing(),
+                  (Paths{"a/", "a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f", "e/", "e/i", "k/", "r"}));
+    }
     clearCatalogue();
 }
 
