@@ -19,6 +19,7 @@ constexpr int treeNameString = 711;
 // The folders shown while the listing goes on hold this many entries at least, or lie at the top:
 // a record for each small folder would cost the window more than it helps the user.
 constexpr std::size_t fewestEntriesShown = 1000;
+constexpr auto batchInterval = std::chrono::milliseconds(250);
 
 QTreeView *previewTree(QTreeView &tree)
 {
@@ -34,8 +35,16 @@ QTreeView *previewTree(QTreeView &tree)
 ListingPreview::ListingPreview(QTreeView &mainTree)
     : LeftDirectoryKeeper(fewestEntriesShown), box(new QWidget),
       hint(new QLabel(IResourceLibrary::loadString(hintString))), tree(previewTree(mainTree)),
-      pending([this](std::vector<LeftDirectory> &batch) { show(batch); })
+      pending([this](std::vector<LeftDirectory> &batch) { arrived(batch); })
 {
+    batchTimer.setSingleShot(true);
+    batchTimer.setInterval(batchInterval);
+    QObject::connect(&batchTimer, &QTimer::timeout, box, [this] {
+        if (!waiting.empty()) {
+            showWaiting();
+            batchTimer.start();
+        }
+    });
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     hint->setWordWrap(true);
@@ -63,7 +72,6 @@ void ListingPreview::keep(LeftDirectory &&left)
 std::vector<LeftDirectory> ListingPreview::giveBack()
 {
     std::vector<LeftDirectory> all;
-    // What is still on its way is shown first, so that the directories come back in the order kept.
     runOnUiThread([this, &all] {
         pending.drain();
         all = takeAll();
@@ -82,14 +90,27 @@ std::vector<LeftDirectory> ListingPreview::takeAll()
     tree.deleteAllObjects();
     records.clear();
     stillRead.clear();
+    batchTimer.stop();
+    // In the order kept: what was shown came first.
     std::vector<LeftDirectory> all(std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
+    all.insert(all.end(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
     shown.clear();
+    waiting.clear();
     return all;
 }
 
-void ListingPreview::show(std::vector<LeftDirectory> &batch)
+void ListingPreview::arrived(std::vector<LeftDirectory> &batch)
 {
-    for (LeftDirectory &left : batch) {
+    waiting.insert(waiting.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    if (batchTimer.isActive())
+        return;
+    showWaiting();
+    batchTimer.start();
+}
+
+void ListingPreview::showWaiting()
+{
+    for (LeftDirectory &left : waiting) {
         const LeftDirectory &kept = shown.emplace_back(std::move(left));
         const auto existing = records.find(kept.path);
         if (existing != records.end()) {
@@ -101,6 +122,7 @@ void ListingPreview::show(std::vector<LeftDirectory> &batch)
         above = above.substr(0, above.rfind('/') + 1);
         records.emplace(kept.path, addDirectoryRecord(tree, kept.directory, recordOf(std::string(above))));
     }
+    waiting.clear();
     box->show();
 }
 

@@ -4,6 +4,8 @@
 #include "catalogue/ListingParser.h"
 #include "platform/UiInbox.h"
 
+#include <QTimer>
+
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -23,9 +25,10 @@ class QWidget;
 // its end; the browser then shows the whole catalogue in its own tree.
 //
 // keep(), giveBack() and discard() run on the thread that reads the listing, which never waits
-// for the user-interface thread to take a directory: they cross in an inbox (platform/UiInbox.h),
-// so what it keeps while the user-interface thread is busy goes over in one batch. The rest runs
-// on the user-interface thread.
+// for the user-interface thread to take a directory: they cross in an inbox (platform/UiInbox.h).
+// The user-interface thread shows them in batches, at most about four a second, so that the
+// window draws and tells the accessibility bus of new rows only that often while the archiver and
+// the read want the processor. The rest runs on the user-interface thread.
 class ListingPreview : public LeftDirectoryKeeper
 {
 public:
@@ -44,8 +47,10 @@ public:
     QWidget *widget() const { return box; }
 
 private:
-    // Shows a batch of what was kept.
-    void show(std::vector<LeftDirectory> &batch);
+    // Takes what has arrived: shown at once when no batch was shown lately, else with the next.
+    void arrived(std::vector<LeftDirectory> &batch);
+    // Shows what waits.
+    void showWaiting();
     // The record of the directory `path` ("src/lib/"), made as a directory still being read with
     // those above it when it has none; nullptr for the top.
     DirectoryItem *recordOf(const std::string &path);
@@ -59,6 +64,9 @@ private:
     std::deque<LeftDirectory> shown;
     std::deque<CatalogueDirectory> stillRead;
     std::unordered_map<std::string, DirectoryItem *> records;
-    // The directories kept and not shown yet.
+    // The directories kept and not shown yet: those on their way to the user-interface thread,
+    // and those there that wait for the next batch, which the timer lets go.
     UiInbox<LeftDirectory> pending;
+    std::vector<LeftDirectory> waiting;
+    QTimer batchTimer;
 };
