@@ -1,5 +1,6 @@
 #include "browser/BrowserItem.h"
 
+#include "browser/CatalogueContainer.h"
 #include "browser/DifferenceTable.h"
 #include "browser/DirectoryItem.h"
 #include "browser/EntryText.h"
@@ -133,6 +134,8 @@ bool BrowserItem::emphasized() const
 
 void BrowserItem::opened(ICnrCtl &container)
 {
+    if (const auto *tree = dynamic_cast<const CatalogueContainer *>(&container); tree != nullptr && !tree->takesMarks())
+        return;
     const MarkState oldState = mark;
     setMarkState(oldState != unmarked ? unmarked : marked);
     updateDirectoriesAbove(container, oldState);

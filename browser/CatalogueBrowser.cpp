@@ -91,7 +91,8 @@ CatalogueBrowser::CatalogueBrowser(IFrameWindow &owner)
       differencesView(*this, container), savedMarks(*this, container), tapeButton(*this, tapeButtonId),
       listingText(*this, listingTextId), misfitText(*this, misfitTextId), relistButton(*this, relistButtonId),
       recentButton(*this, recentButtonId),
-      catalogueMaker(*this, *control<QProgressBar>(listingProgressId), listingText), fitCheck(misfitText, relistButton)
+      catalogueMaker(*this, *control<QProgressBar>(listingProgressId), listingText), fitCheck(misfitText, relistButton),
+      listingPreview(*container.widget())
 {
     archiveSource = tapeOfEnvironment;
     archiveChosen = [](const std::string &) {};
@@ -287,7 +288,7 @@ void CatalogueBrowser::loadListing(const std::string &archive, const IThread::St
     });
     list([&](const std::string &catalogue, std::streambuf &listing, const std::function<bool()> &listed) {
         read = true;
-        return readCatalogue(catalogue, listing, stop, listed);
+        return readCatalogue(catalogue, listing, stop, listed, &listingPreview);
     });
     // A listing declined or never started ends the load here.
     if (!read)
@@ -315,7 +316,7 @@ bool CatalogueBrowser::loadCatalogueFile(const std::string &fileName, const IThr
 }
 
 bool CatalogueBrowser::readCatalogue(const std::string &fileName, std::streambuf &file, const IThread::StopSignal &stop,
-                                     const std::function<bool()> &complete)
+                                     const std::function<bool()> &complete, ListingPreview *preview)
 {
     // The catalogue leaves catalogueRoot once the parser knows the file for a catalogue, and the
     // records, which name its entries by path, stay until the new one is read whole: a file that
@@ -338,8 +339,11 @@ bool CatalogueBrowser::readCatalogue(const std::string &fileName, std::streambuf
                 filing = true;
                 enterLoadingState(fileName);
             },
-            readLimits);
+            readLimits, preview);
     }
+    // A read that ended as no catalogue leaves its directories there.
+    if (preview != nullptr)
+        preview->discard();
     const bool whole = complete();
     if (!reading.isCatalogue || !whole || stop.isRequested()) {
         if (filing) {

@@ -5,6 +5,7 @@
 #include "browser/CatalogueContainer.h"
 #include "browser/CatalogueFitCheck.h"
 #include "browser/DifferencesView.h"
+#include "browser/ListingPreview.h"
 #include "browser/MarkedSummary.h"
 #include "browser/RecentCatalogues.h"
 #include "browser/SavedMarks.h"
@@ -44,9 +45,11 @@ struct CatalogueDirectory;
 //
 // A file picked or dropped whose first bytes are an archive's is not read as a catalogue: the
 // browser offers to list it into its catalogue (ArchiveCatalogueMaker) on loaderThread, and
-// reads the listing into the catalogue while the archiver writes it; the tree is shown once the
-// archiver has ended well and the catalogue file is in place, and a listing that fails or is
-// cancelled leaves the tree, its marks and the catalogue file as they were. The load button says
+// reads the listing into the catalogue while the archiver writes it. Meanwhile the folders listed
+// so far show in a tree of their own, which can be browsed but takes no marks (ListingPreview);
+// the tree is shown once the archiver has ended well and the catalogue file is in place, as a
+// load of that file shows it, and a listing that fails or is cancelled leaves the tree, its
+// marks and the catalogue file as they were. The load button says
 // Cancel all the while. Read catalogue from tape does
 // the same for the tape archiveSource() names. After a load, the catalogue shown is checked
 // against the archive that archiveSource() names (CatalogueFitCheck), which offers to list it
@@ -129,6 +132,8 @@ public:
     IPushButton recentButton;
     ArchiveCatalogueMaker catalogueMaker;
     CatalogueFitCheck fitCheck;
+    // In place of the tree while an archive's listing is read: the folders listed so far.
+    ListingPreview listingPreview;
 
 signals:
     // A load has ended, with its tree shown or with its file refused (unopenable, or no
@@ -153,8 +158,9 @@ private:
     // Reads the catalogue `fileName` from `file` and shows its tree, once `complete` has said that
     // the input ended whole (a listing: the archiver ended well and the file is in place); else
     // puts the catalogue before back. True when the tree is shown.
+    // With a `preview`, the directories the read leaves show in it while the read goes on.
     bool readCatalogue(const std::string &fileName, std::streambuf &file, const IThread::StopSignal &stop,
-                       const std::function<bool()> &complete);
+                       const std::function<bool()> &complete, ListingPreview *preview = nullptr);
     // Loads the catalogue that `list` makes from `archive` while the archiver lists it, or, when
     // nothing was listed, ends the load.
     void loadListing(const std::string &archive, const IThread::StopSignal &stop,

@@ -18,6 +18,16 @@ constexpr int modifiedTipString = 542;
 
 CatalogueContainer::CatalogueContainer(IFrameWindow &browser, int id) : ICnrCtl(browser, id)
 {
+    setUpColumns();
+}
+
+CatalogueContainer::CatalogueContainer(QTreeView *view) : ICnrCtl(view)
+{
+    setUpColumns();
+}
+
+void CatalogueContainer::setUpColumns()
+{
     setIconSize(QSize(25, 25));
     showTreeLines();
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;

@@ -6,15 +6,25 @@
 
 void fillTopLevel(ICnrCtl &container)
 {
-    for (const CatalogueDirectory &directory : catalogueRoot.subdirectories) {
-        auto *record = new DirectoryItem(directory, container);
-        container.addObject(record);
-        if (!directory.subdirectories.empty()) {
-            container.addObject(new DirectoryItem(directory.subdirectories.front(), container), record);
-        } else if (!directory.files.empty()) {
-            container.addObject(new FileItem(directory.files.front(), container), record);
-        }
+    fillLevel(container, catalogueRoot, nullptr);
+}
+
+void fillLevel(ICnrCtl &container, const CatalogueDirectory &directory, ICnrObj *parent)
+{
+    for (const CatalogueDirectory &subdirectory : directory.subdirectories)
+        addDirectoryRecord(container, subdirectory, parent);
+    for (const CatalogueFile &file : directory.files)
+        container.addObject(new FileItem(file, container), parent);
+}
+
+DirectoryItem *addDirectoryRecord(ICnrCtl &container, const CatalogueDirectory &directory, ICnrObj *parent)
+{
+    auto *record = new DirectoryItem(directory, container);
+    container.addObject(record, parent);
+    if (!directory.subdirectories.empty()) {
+        container.addObject(new DirectoryItem(directory.subdirectories.front(), container), record);
+    } else if (!directory.files.empty()) {
+        container.addObject(new FileItem(directory.files.front(), container), record);
     }
-    for (const CatalogueFile &file : catalogueRoot.files)
-        container.addObject(new FileItem(file, container));
+    return record;
 }

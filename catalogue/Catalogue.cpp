@@ -119,10 +119,10 @@ void addFilePath(std::string_view path, EntryDetails details, std::string_view l
     addFile(*directory, fileName, details, linkTarget);
 }
 
-void computeDirectoryTotals()
+void computeDirectoryTotals(CatalogueDirectory &top)
 {
     // Every directory after its parent; taken backwards, each one's subdirectories are done before it.
-    std::vector<CatalogueDirectory *> order{&catalogueRoot};
+    std::vector<CatalogueDirectory *> order{&top};
     for (std::size_t next = 0; next < order.size(); ++next) {
         for (CatalogueDirectory &subdirectory : order[next]->subdirectories)
             order.push_back(&subdirectory);
@@ -142,6 +142,57 @@ void computeDirectoryTotals()
         (*directory)->directoriesBelow = directories;
         (*directory)->filesBelow = files;
     }
+}
+
+namespace {
+
+// Adds what `later` holds and `earlier` lacks to `earlier`, at every depth, without recursion.
+void mergeLaterInto(CatalogueDirectory &earlier, CatalogueDirectory &&later)
+{
+    std::vector<std::pair<CatalogueDirectory *, CatalogueDirectory *>> pending{{&earlier, &later}};
+    while (!pending.empty()) {
+        auto [into, from] = pending.back();
+        pending.pop_back();
+        if (into->details.modified == unknownModified)
+            into->details.modified = from->details.modified;
+        for (const CatalogueFile &file : from->files)
+            addFile(*into, file.name, file.details, [&]() -> std::string_view {
+                const std::string *target = linkTargetOf(*from, file.name);
+                return target != nullptr ? std::string_view(*target) : std::string_view();
+            }());
+        // The new ones go in first: an insertion moves the directories of the set, and those of
+        // both go on the list only once the set is complete.
+        std::vector<std::string_view> inBoth;
+        for (CatalogueDirectory &subdirectory : from->subdirectories) {
+            if (into->subdirectories.contains(subdirectory.name))
+                inBoth.push_back(subdirectory.name);
+            else
+                into->subdirectories.insert(subdirectory.name).first = std::move(subdirectory);
+        }
+        for (const std::string_view name : inBoth)
+            pending.emplace_back(into->subdirectories.find(name), from->subdirectories.find(name));
+    }
+}
+
+} // namespace
+
+void refileDirectory(std::string_view path, CatalogueDirectory &&directory)
+{
+    std::string_view above = path.substr(0, path.size() - 1);
+    above = above.substr(0, above.rfind('/') + 1);
+    CatalogueDirectory *parent = findDirectory(above);
+    if (parent == nullptr) {
+        createDirectoryPath(above);
+        parent = findDirectory(above);
+    }
+    auto [slot, isNew] = parent->subdirectories.insert(directory.name);
+    if (isNew) {
+        slot = std::move(directory);
+        return;
+    }
+    CatalogueDirectory later = std::move(slot);
+    slot = std::move(directory);
+    mergeLaterInto(slot, std::move(later));
 }
 
 std::string directoryPath(const CatalogueDirectory &directory)

@@ -167,10 +167,19 @@ const std::string *linkTargetOf(const CatalogueDirectory &directory, std::string
 // A new file takes `details`; a file filed before keeps its own.
 void addFilePath(std::string_view path, EntryDetails details = {}, std::string_view linkTarget = {});
 
-// Sets the size of every directory to the total size of all files below it, its counts of the
-// directories and files below it, and its link to its parent, in one walk over the directories
-// without recursion, however deep the tree; a total beyond largestSize stays there.
-void computeDirectoryTotals();
+// Sets the size of `top` and of every directory below it to the total size of all files below it,
+// its counts of the directories and files below it, and its link to its parent, in one walk over
+// the directories without recursion, however deep the tree; a total beyond largestSize stays
+// there. The directories directly in catalogueRoot link to no parent, those in another `top` to
+// `top`, whose own link stays as it is.
+void computeDirectoryTotals(CatalogueDirectory &top = catalogueRoot);
+
+// Files `directory`, taken out of the catalogue at `path` ("src/lib/") while it was read, back at
+// that path, making the directories above it as needed. A directory filed at that path since is
+// merged into it as if its lines had come after the ones of `directory`: an entry of both keeps
+// what `directory` holds, and the directory's time is that of `directory` unless it has none.
+// The totals are left to computeDirectoryTotals.
+void refileDirectory(std::string_view path, CatalogueDirectory &&directory);
 
 // Calls `visit` with `directory` and with every directory below it, each once, parents before
 // their subdirectories; without recursion, however deep the tree.

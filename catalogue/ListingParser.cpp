@@ -18,7 +18,8 @@ namespace {
 class CatalogueFiler
 {
 public:
-    CatalogueFiler(CatalogueLayout layout, WallClockSeconds listedAround) : layout(layout), listedAround(listedAround)
+    CatalogueFiler(CatalogueLayout layout, WallClockSeconds listedAround, LeftDirectoryKeeper *keeper)
+        : layout(layout), listedAround(listedAround), keeper(keeper)
     {}
 
     // False for a line that fits the layout nowhere.
@@ -58,6 +59,7 @@ private:
     {
         if (namesEqual(name, "./"))
             return;
+        leaveFor(name);
         createDirectoryPath(name);
         currentDirectoryPath.assign(name);
         currentDirectory = findDirectory(name);
@@ -69,6 +71,7 @@ private:
     {
         const std::size_t slash = name.rfind('/');
         if (slash == std::string_view::npos) {
+            leaveFor({});
             addFilePath(name, details, linkTarget);
             currentDirectoryPath.clear();
             currentDirectory = &catalogueRoot;
@@ -82,13 +85,46 @@ private:
             addFile(*currentDirectory, fileName, details, linkTarget);
             return;
         }
+        leaveFor(directoryPath);
         addFilePath(name, details, linkTarget);
         currentDirectoryPath.assign(directoryPath);
         currentDirectory = findDirectory(directoryPath);
     }
 
+    // Before a line whose directory is `next` is filed: the directories of the path filed last that
+    // `next` does not lie in are left; the topmost of them, with the others below it, goes to the
+    // keeper. The directory filed into last may go with it: the caller finds it again.
+    void leaveFor(std::string_view next)
+    {
+        if (keeper == nullptr)
+            return;
+        const std::string_view current = currentDirectoryPath;
+        std::size_t common = 0;
+        for (std::size_t at = 0; at < current.size() && at < next.size() && current[at] == next[at]; ++at) {
+            if (current[at] == '/')
+                common = at + 1;
+        }
+        if (common == current.size())
+            return;
+        const std::size_t slash = current.find('/', common);
+        const std::size_t end = slash == std::string_view::npos ? current.size() : slash;
+        CatalogueDirectory *parent = findDirectory(current.substr(0, common));
+        const std::string_view name = current.substr(common, end - common);
+        CatalogueDirectory *leaving = parent == nullptr ? nullptr : parent->subdirectories.find(name);
+        if (leaving == nullptr)
+            return;
+        computeDirectoryTotals(*leaving);
+        if (common > 0 && leaving->directoriesBelow + leaving->filesBelow < keeper->fewestEntries)
+            return;
+        std::optional<CatalogueDirectory> left = parent->subdirectories.take(name);
+        std::string path(current.substr(0, end));
+        path.push_back('/');
+        keeper->keep({std::move(path), std::move(*left)});
+    }
+
     const CatalogueLayout layout;
     const WallClockSeconds listedAround;
+    LeftDirectoryKeeper *const keeper;
     std::string currentDirectoryPath;
     CatalogueDirectory *currentDirectory = &catalogueRoot;
     std::string leadingName;
@@ -113,7 +149,7 @@ WallClockSeconds wallClockNow()
 } // namespace
 
 CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling,
-                                const CatalogueReadLimits &limits)
+                                const CatalogueReadLimits &limits, LeftDirectoryKeeper *keeper)
 {
     LimitedCatalogueInput limited(*input.rdbuf(), limits);
     std::istream limitedInput(&limited);
@@ -140,7 +176,7 @@ CatalogueReading parseCatalogue(std::istream &input, const std::function<void()>
             }
             reading.isCatalogue = true;
             reading.layout = *layout;
-            filer.emplace(*layout, wallClockNow());
+            filer.emplace(*layout, wallClockNow(), keeper);
             if (beforeFiling)
                 beforeFiling();
         }
@@ -151,6 +187,12 @@ CatalogueReading parseCatalogue(std::istream &input, const std::function<void()>
     }
     if (!filer || limited.reachedLimit())
         return {};
+    if (keeper != nullptr) {
+        // Inner directories were left before the ones that held them: the outer ones go back first.
+        std::vector<LeftDirectory> left = keeper->giveBack();
+        for (auto directory = left.rbegin(); directory != left.rend(); ++directory)
+            refileDirectory(directory->path, std::move(directory->directory));
+    }
     computeDirectoryTotals();
     return reading;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "catalogue/Catalogue.h"
 #include "catalogue/CatalogueReadLimit.h"
 #include "catalogue/ListingFormat.h"
 
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <string>
+#include <vector>
 
 // Reads a catalogue file, an archiver's listing of an archive, into catalogueRoot, adding to what it
 // holds, and then sets every directory's total size (computeDirectoryTotals). The listings that are
@@ -42,11 +45,44 @@ struct CatalogueReading
     CatalogueLayout layout = CatalogueLayout::archiverPlain;
 };
 
+// A directory that the read has left: one of the path filed last that the next member line does
+// not lie in. A listing names the members below a directory together, so what it holds is
+// complete unless the listing comes back to it.
+struct LeftDirectory
+{
+    std::string path; // "src/lib/"
+    CatalogueDirectory directory;
+};
+
+// Takes the directories that a read leaves, each out of catalogueRoot with everything below it
+// and its totals set, so that they can be shown while the read goes on: the read never touches a
+// directory again once it is kept. When the read has filed its last line it asks for them back
+// and files them in again (refileDirectory), so that catalogueRoot ends as a read without a
+// keeper leaves it.
+class LeftDirectoryKeeper
+{
+public:
+    // A directory left with fewer entries than this at any depth below it stays where it is and
+    // goes with the directory above it, so that a keeper that shows them need not take each small
+    // directory apart; a top-level directory is kept whatever it holds.
+    explicit LeftDirectoryKeeper(std::size_t fewestEntries = 0) : fewestEntries(fewestEntries) {}
+    virtual ~LeftDirectoryKeeper() = default;
+    const std::size_t fewestEntries;
+
+    // On the reading thread, in the order the read leaves them.
+    virtual void keep(LeftDirectory &&left) = 0;
+    // Every directory kept, in the order kept; on the reading thread.
+    virtual std::vector<LeftDirectory> giveBack() = 0;
+};
+
 // `beforeFiling`, when given, runs once the input is known to be a catalogue and before its first
 // line is filed: the caller empties the catalogue there, or keeps it when the file is none.
 //
 // A read that looks endless by `limits` (catalogue/CatalogueReadLimit.h) ends there, and the file is
 // no catalogue; when beforeFiling has run, catalogueRoot then holds what was filed so far, without
 // totals, for the caller to put back what it kept.
+//
+// With a `keeper`, the directories left go to it as they are left; a read that ends as no
+// catalogue does not ask for them back.
 CatalogueReading parseCatalogue(std::istream &input, const std::function<void()> &beforeFiling = {},
-                                const CatalogueReadLimits &limits = {});
+                                const CatalogueReadLimits &limits = {}, LeftDirectoryKeeper *keeper = nullptr);

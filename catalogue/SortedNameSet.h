@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -127,6 +128,25 @@ public:
         if (position != block->end() && isEqual(*position, key))
             return {*position, false};
         return {insertInto(block, position, key), true};
+    }
+
+    // Moves the element whose key compareNames calls equal to key out of the set; nothing when
+    // there is none. The elements after it in its block move up.
+    std::optional<Element> take(std::string_view key)
+    {
+        const auto found = blockFor(key);
+        if (found == blocks.cend())
+            return std::nullopt;
+        const auto block = blocks.begin() + (found - blocks.cbegin());
+        const auto position = positionIn(*block, key);
+        if (position == block->end() || !isEqual(*position, key))
+            return std::nullopt;
+        std::optional<Element> taken(std::move(*position));
+        block->erase(position);
+        if (block->empty())
+            blocks.erase(block);
+        --count;
+        return taken;
     }
 
     void clear() noexcept

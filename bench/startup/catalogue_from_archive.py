@@ -10,13 +10,16 @@ to 300 bytes), written straight into --work. Timed, each the best of --repeat ru
   TAR.EXE -t -R -f    the listing that Load catalogue… runs for an archive and Read catalogue from
                       tape for a tape, alone, into a file
   first rows          `Kobrant ARCHIVE`, from the press on Yes in its question whether to list the
-                      archive until the browser's tree shows rows, through AT-SPI on a private Xvfb
-  whole tree          the same, until the tree is browsable and the load has ended
+                      archive until a tree of the browser shows rows (the folders listed so far, or
+                      the whole catalogue), through AT-SPI on a private Xvfb
+  whole tree          the same, until the browser's own tree is browsable and the load has ended
   --before DIR        the same two for the program folder of another build, in the same run
+  ark, engrampa       the peer archive manager started on the archive (`ark ARCHIVE`), from the
+                      start of its process until one of its windows shows a tree or table with rows,
+                      seen from outside through AT-SPI on a private Xvfb and session bus, polled
+                      every 10 ms; a peer that is not installed, or whose rows never show, is named
+                      as not timed
 
-Ark and engrampa are timed only when they are installed and can be driven headless; they need a
-desktop session of their own (KDE's or MATE's), and neither says through AT-SPI when its tree is
-complete, so the script names them as not timed, with the reason, rather than guess.
 Needs what start_with_catalogue.py needs; ends with 77 when it is missing.
 """
 import argparse
@@ -31,8 +34,10 @@ sys.dont_write_bytecode = True  # nothing of the run is left in the source tree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'e2e'))
+sys.path.insert(0, os.path.join(HERE, '..', 'support'))
 import desktop  # noqa: E402
 import start_with_catalogue as startup  # noqa: E402
+from bench_support import add_startup_options, clean_work  # noqa: E402
 
 FIRST_ROWS_SECONDS = 0.5
 WHOLE_TREE_RATIO = 0.7
@@ -46,24 +51,21 @@ def archiver_listing(tar_exe, archive, catalogue):
     return time.perf_counter() - start
 
 
-def peers():
-    """Why each peer archive manager was not timed."""
-    reasons = {}
+def peer_times(work, archive, repeat, limit):
+    """Each peer archive manager's seconds to its first window with rows, or why it was not timed."""
+    times = {}
     for peer in ('ark', 'engrampa'):
         if shutil.which(peer) is None:
-            reasons[peer] = 'not installed'
-        else:
-            reasons[peer] = 'installed, but it tells no outside watcher when its tree is complete'
-    return reasons
+            times[peer] = 'not installed'
+            continue
+        runs = startup.peer_starts(work, peer, archive, repeat, limit)
+        times[peer] = runs if runs else 'its rows were not seen within %g s' % limit
+    return times
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument('--program-dir', required=True, help="the build's program folder")
-    parser.add_argument('--members', type=int, default=1000000)
-    parser.add_argument('--repeat', type=int, default=3)
-    parser.add_argument('--limit', type=float, default=120, help='seconds one start may take at most')
-    parser.add_argument('--work', help='folder for the archive, kept between runs (default: a temporary one)')
+    add_startup_options(parser, 120)
     parser.add_argument('--before', help="another build's program folder, timed in the same run")
     options = parser.parse_args()
 
@@ -90,12 +92,9 @@ def main():
         listing_times = [archiver_listing(tar_exe, archive, catalogue) for _ in range(options.repeat)]
         runs = [(name, startup.kobrant_starts(work, program, linked, options.repeat, options.limit, True))
                 for name, program in builds]
+        peers = peer_times(work, archive, options.repeat, options.limit)
     finally:
-        if options.work:
-            for folder in ('program', 'tmp', 'home', 'runtime', 'screen', 'listed'):
-                shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        clean_work(work, options.work, ('program', 'tmp', 'home', 'runtime', 'screen', 'listed'))
 
     tar_time, listing_time = min(tar_times), min(listing_times)
     print('from the archive to a browsable tree, %d members, best of %d' % (options.members, options.repeat))
@@ -109,8 +108,12 @@ def main():
         print('  %s: first rows %.3f s (goal %.1f s); whole tree %.2f of tar -tvf (goal %.1f); runs %s' % (
             name, first_rows, FIRST_ROWS_SECONDS, whole / tar_time, WHOLE_TREE_RATIO,
             ', '.join('(%.3f, %.3f)' % (f, t) for t, _, _, f in starts)))
-    for peer, reason in peers().items():
-        print('%-36s %10s  (%s)' % (peer, 'not timed', reason))
+    for peer, times in peers.items():
+        if isinstance(times, str):
+            print('%-36s %10s  (%s)' % (peer, 'not timed', times))
+        else:
+            print('%-36s %10.3f  (start to rows; %.2f of tar -tvf; runs %s)' % (
+                '%s ARCHIVE' % peer, min(times), min(times) / tar_time, ', '.join('%.3f' % t for t in times)))
     return 0
 
 

@@ -47,7 +47,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'tests', 'e2e'))
 sys.path.insert(0, os.path.join(HERE, '..', 'support'))
 import desktop  # noqa: E402
-from bench_support import ustar_header  # noqa: E402
+from bench_support import add_startup_options, clean_work, ustar_header  # noqa: E402
 
 SKIP = 77
 TARGET_SECONDS = 1.5
@@ -147,6 +147,7 @@ class BrowserState:
     def __init__(self, ui):
         self.ui = ui
         self.tree = self.loading = self.load = None
+        self.preview = None
 
     def _find_controls(self):
         browser = None
@@ -166,6 +167,8 @@ class BrowserState:
                 role, name = child.getRoleName(), child.name
                 if role == 'tree' and name == 'Catalogue tree':
                     self.tree = child
+                elif role == 'tree' and name == 'Catalogue tree listed so far':
+                    self.preview = child
                 elif role == 'label' and name == 'Loading the catalogue':
                     self.loading = child
                 elif role == 'push button' and name.startswith('Load catalogue'):
@@ -175,13 +178,19 @@ class BrowserState:
         return None not in (self.tree, self.loading, self.load)
 
     def rows_shown(self):
-        """Whether the browser shows rows of a catalogue in its tree, whether or not it still loads."""
-        if None in (self.tree, self.loading, self.load) and not self._find_controls():
+        """Whether the browser shows rows of a catalogue in a tree, whether or not it still loads: in its
+        own, or in the one of the folders listed so far while an archive is listed."""
+        # The walk is made again until it has found the tree of the folders listed so far, which
+        # the accessibility bus may show only once it is shown.
+        if (None in (self.tree, self.loading, self.load) or self.preview is None) and not self._find_controls() \
+                and self.tree is None:
             return False
-        if not self.ui.has_state(self.tree, 'showing'):
-            return False
-        self.tree.clear_cache()
-        return self.tree.queryTable().nRows > 0
+        for tree in (self.tree, self.preview):
+            if tree is not None and self.ui.has_state(tree, 'showing'):
+                tree.clear_cache()
+                if tree.queryTable().nRows > 0:
+                    return True
+        return False
 
     def browsable(self):
         """Whether the browser shows the tree of the catalogue and has finished loading it."""
@@ -332,18 +341,90 @@ def kobrant_starts(work, program_source, catalogue, repeat, limit, list_archive=
         return json.load(runs)
 
 
+# A peer archive manager, timed from outside as Kobrant is.
+
+def peer_rows(ui):
+    """Whether a window of the peer shows a tree or table with rows; the walk stops at each one."""
+    pending = [ui.application]
+    while pending:
+        accessible = pending.pop()
+        for index in range(accessible.childCount):
+            child = accessible.getChildAtIndex(index)
+            if child is None:
+                continue
+            if child.getRoleName() in ROW_HOLDERS:
+                if ui.has_state(child, 'showing') and child.queryTable().nRows > 0:
+                    return True
+            else:
+                pending.append(child)
+    return False
+
+
+def one_peer_start(pyatspi, work, command, limit):
+    """Seconds from the start of `command` (a peer and the archive) until one of its windows shows rows."""
+    environment = dict(os.environ, HOME=os.path.join(work, 'home'), XDG_CONFIG_HOME=os.path.join(work, 'home', '.config'),
+                       XDG_RUNTIME_DIR=os.path.join(work, 'runtime'), QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1',
+                       QT_ACCESSIBILITY='1', GTK_A11Y='atspi', NO_AT_BRIDGE='0')
+    deadline = time.monotonic() + limit
+    log = open(os.path.join(work, 'peer.log'), 'w+b')
+    start = time.perf_counter()
+    process = subprocess.Popen(command, env=environment, stdout=log, stderr=subprocess.STDOUT, cwd='/')
+    try:
+        ui = desktop.Driver(pyatspi, process)
+        poll(lambda: peer_rows(ui), 'browsable tree', deadline, process)
+        return time.perf_counter() - start
+    finally:
+        desktop.end_processes([process.pid], grace=5)
+        process.wait()
+
+
+def inner_peer(work, peer, archive, repeat, limit):
+    import pyatspi
+    bus = desktop.AccessibilityBus(work)
+    try:
+        bus.start()
+        runs = [one_peer_start(pyatspi, work, [peer, archive], limit) for _ in range(repeat)]
+    except desktop.StepFailed as error:
+        print('FAILED: %s' % error, file=sys.stderr)
+        return 1
+    finally:
+        bus.stop()
+    with open(os.path.join(work, 'peer.json'), 'w') as out:
+        json.dump(runs, out)
+    return 0
+
+
+def peer_starts(work, peer, archive, repeat, limit):
+    """The seconds of each of `repeat` starts of the peer archive manager `peer` on `archive` to its first
+    window with rows, on a private Xvfb and accessibility bus; nothing when it could not be timed."""
+    for folder in ('home', 'runtime'):
+        os.makedirs(os.path.join(work, folder), mode=0o700, exist_ok=True)
+    shutil.rmtree(os.path.join(work, 'accessibility-runtime'), ignore_errors=True)
+    private = desktop.PrivateDesktop(uuid.uuid4().hex)
+    try:
+        private.start_display()
+        status = private.run_in_session_bus(
+            [sys.executable, os.path.abspath(__file__), '--inner', work, '--peer', peer, '--catalogue', archive,
+             '--program-dir', '-', '--repeat', str(repeat), '--limit', str(limit)], repeat * (limit + 10) + 30)
+    finally:
+        private.stop()
+    if status != 0:
+        return None
+    with open(os.path.join(work, 'peer.json')) as runs:
+        return json.load(runs)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument('--program-dir', required=True, help="the build's program folder")
-    parser.add_argument('--members', type=int, default=1000000)
-    parser.add_argument('--repeat', type=int, default=3)
-    parser.add_argument('--limit', type=float, default=60, help='seconds one start may take at most')
-    parser.add_argument('--work', help='folder for the archive, kept between runs (default: a temporary one)')
+    add_startup_options(parser, 60)
     parser.add_argument('--inner', help=argparse.SUPPRESS)
+    parser.add_argument('--peer', help=argparse.SUPPRESS)
     parser.add_argument('--catalogue', help='a catalogue file to start on, in place of the archive made here')
     parser.add_argument('--screen-file', help=argparse.SUPPRESS)
     parser.add_argument('--list-archive', action='store_true', help=argparse.SUPPRESS)
     options = parser.parse_args()
+    if options.inner and options.peer:
+        return inner_peer(options.inner, options.peer, options.catalogue, options.repeat, options.limit)
     if options.inner:
         return inner(options.inner, options.program_dir, options.catalogue, options.repeat, options.limit,
                      options.screen_file, options.list_archive)
@@ -363,11 +444,7 @@ def main():
             listings = [gnu_tar_listing(archive) for _ in range(options.repeat)]
         runs = kobrant_starts(work, program_source, catalogue, options.repeat, options.limit)
     finally:
-        if options.work:
-            for folder in ('program', 'tmp', 'home', 'runtime', 'screen'):
-                shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
+        clean_work(work, options.work, ('program', 'tmp', 'home', 'runtime', 'screen'))
 
     kobrant_time, kobrant_memory = min(t for t, *_ in runs), max(m for _, m, *_ in runs)
     frames = [f for _, _, f, _ in runs if f is not None]

@@ -1,4 +1,5 @@
-"""What the benchmark scripts share: empty work folders, timed runs of a command, ustar headers."""
+"""What the benchmark scripts share: empty work folders, timed runs of a command, ustar headers, and the
+options and clean-up of the start-up benchmarks."""
 import os
 import shutil
 import subprocess
@@ -41,3 +42,23 @@ def ustar_header(name, size, kind=b'0', mode=0o644, mtime=1700000000):
     block[297:302] = b'group'
     block[148:155] = b'%06o\0' % sum(block)
     return bytes(block)
+
+
+def add_startup_options(parser, limit):
+    """The options of the start-up benchmarks: the build, the archive's size, the repeats, the time one
+    start may take and the work folder that keeps the archive between runs."""
+    parser.add_argument('--program-dir', required=True, help="the build's program folder")
+    parser.add_argument('--members', type=int, default=1000000)
+    parser.add_argument('--repeat', type=int, default=3)
+    parser.add_argument('--limit', type=float, default=limit, help='seconds one start may take at most')
+    parser.add_argument('--work', help='folder for the archive, kept between runs (default: a temporary one)')
+
+
+def clean_work(work, kept, folders):
+    """After a run: the run's `folders` leave a `kept` work folder, whose archive stays for the next run;
+    a work folder of the run's own goes whole."""
+    if kept:
+        for folder in folders:
+            shutil.rmtree(os.path.join(work, folder), ignore_errors=True)
+    else:
+        shutil.rmtree(work, ignore_errors=True)

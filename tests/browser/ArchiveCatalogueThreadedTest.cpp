@@ -231,6 +231,82 @@ TEST_F(ArchiveCatalogueTest, AListingThatFailsIsCancelledOrDamagedKeepsTheCatalo
     }
 }
 
+// While the listing arrives, the folders it has left show in a tree of their own, which opens but
+// takes no marks; once it has ended, the browser's tree is what a load of the catalogue file
+// shows. A cancel then leaves the catalogue before with its marks.
+TEST_F(ArchiveCatalogueTest, TheFoldersListedSoFarCanBeOpenedWhileTheListingGoesOn)
+{
+    const std::string first = copy("tarexe-tR.dir", "first.dir");
+    clickLoad(first);
+    waitForTheLoad();
+    QTreeView &view = *browser.container.widget();
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Return);
+    const Lines marked = recordLines(browser.container);
+    const auto counts = markCounts();
+    const std::string line = "-rw-r--r-- 1 root root 2 2024-01-01 00:00 ";
+    const std::string directory = "drwxr-xr-x 1 root root 0 2024-01-01 00:00 ";
+    const std::string part = "blk 0 " + directory + "etc/\\nblk 1 " + line + "etc/group\\nblk 3 " + line +
+                             "etc/hosts\\nblk 5 " + directory + "home/\\nblk 6 " + directory + "home/ann/\\nblk 7 " +
+                             line + "home/ann/notes.txt\\nblk 9 " + line + "home/ann/todo.txt\\n";
+    const std::string rest = "blk 8 " + line + "home/bob/todo\\nblk 10 " + line + "etc/passwd\\nblk 12 " + line +
+                             "README\\nblk 14 " + directory + "home/ann/old/\\n";
+    // Small folders show with the folder above them: home/ann/ holds enough to show on its own.
+    // The catalogue is read in pieces of 64 KiB: the files of home/bob/ fill two more of them.
+    auto files = [&](const std::string &folder, int count) {
+        return "for i in $(seq " + std::to_string(count) + "); do printf 'blk 13 " + line + folder +
+               "/f%04d\\n' $i; done; ";
+    };
+    const fs::path go = folder / "go";
+    writeStandInProgram(folder / "program" / "TAR.EXE", "printf '" + part + "'; " + files("home/ann", 1500) +
+                                                            "printf 'blk 11 " + directory + "home/bob/\\n'; " +
+                                                            files("home/bob", 3000) + "while [ ! -e '" + go.string() +
+                                                            "' ]; do sleep 0.02; done; printf '" + rest + "'");
+    QTreeView &preview = *browser.listingPreview.container().widget();
+    const std::string path = copy("fit.tar", "home.tar");
+    for (const bool cancel : {true, false}) {
+        answerTheMessageBox(QMessageBox::Yes);
+        clickLoad(path);
+        const Lines listedSoFar{"etc/ (0)", "  group (0)", "home/ (0)", "  ann/ (0)", "    f0001 (0)"};
+        pumpEventsUntil([&] { return recordLines(browser.listingPreview.container()) == listedSoFar; });
+        EXPECT_TRUE(preview.isVisible());
+        EXPECT_FALSE(view.isVisible());
+        // Opened, a folder shows what it holds; Return marks nothing.
+        preview.setCurrentIndex(preview.model()->index(1, 0));
+        QTest::keyClick(&preview, Qt::Key_Right);
+        preview.setCurrentIndex(preview.model()->index(0, 0, preview.model()->index(1, 0)));
+        QTest::keyClick(&preview, Qt::Key_Right);
+        QTest::keyClick(&preview, Qt::Key_Return);
+        const Lines opened = recordLines(browser.listingPreview.container());
+        ASSERT_EQ(opened.size(), 4u + 1502u);
+        EXPECT_EQ(Lines(opened.end() - 3, opened.end()),
+                  (Lines{"    f1500 (0)", "    notes.txt (0)", "    todo.txt (0)"}));
+        EXPECT_EQ(markCounts(), counts);
+        if (cancel) {
+            QTest::mouseClick(browser.loadButton.widget(), Qt::LeftButton);
+            waitForTheLoad();
+            EXPECT_FALSE(preview.isVisible());
+            EXPECT_TRUE(view.isVisible());
+            EXPECT_EQ(recordLines(browser.container), marked);
+            EXPECT_EQ(markCounts(), counts);
+            EXPECT_EQ(browser.shownCatalogue(), first);
+            continue;
+        }
+        std::ofstream(go).put('\n');
+        waitForTheLoad();
+        EXPECT_FALSE(preview.isVisible());
+        EXPECT_TRUE(view.isVisible());
+        EXPECT_EQ(markCounts(), std::make_pair(0, 0));
+        const Lines listed = recordLines(browser.container);
+        const QString summary = browser.markedText.text();
+        clickLoad((folder / "home.dir").string());
+        waitForTheLoad();
+        EXPECT_EQ(recordLines(browser.container), listed);
+        EXPECT_EQ(browser.markedText.text(), summary);
+        EXPECT_EQ(listed, (Lines{"etc/ (0)", "  group (0)", "home/ (0)", "  ann/ (0)", "README (0)"}));
+    }
+}
+
 TEST_F(ArchiveCatalogueTest, ACatalogueThatDoesNotFitItsArchiveSaysSoAndListsItAnew)
 {
     archive = copy("fit.tar", "home.tar");

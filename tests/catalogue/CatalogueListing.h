@@ -50,3 +50,33 @@ inline std::vector<std::string> catalogueEntries()
     appendEntries(catalogueRoot, "", entries);
     return entries;
 }
+
+// As appendEntries, with everything a record shows of each entry: a directory's time, total
+// size, counts below it and the name of its parent, a file's size and time.
+inline void appendDetails(const CatalogueDirectory &directory, const std::string &prefix,
+                          std::vector<std::string> &entries)
+{
+    auto details = [](const EntryDetails &entry) {
+        return " " + std::to_string(entry.size) + " " + std::to_string(static_cast<std::int64_t>(entry.modified));
+    };
+    for (const CatalogueDirectory &subdirectory : directory.subdirectories) {
+        const std::string path = prefix + subdirectory.name + "/";
+        entries.push_back(path + details(subdirectory.details) + " " + std::to_string(subdirectory.directoriesBelow) +
+                          " " + std::to_string(subdirectory.filesBelow) + " in " +
+                          (subdirectory.parent == nullptr ? "-" : subdirectory.parent->name));
+        appendDetails(subdirectory, path, entries);
+    }
+    for (const CatalogueFile &file : directory.files) {
+        std::string entry = prefix + file.name + " " + "-lhpcbs"[static_cast<int>(file.details.kind)];
+        if (const std::string *target = linkTargetOf(directory, file.name))
+            entry += " -> " + *target;
+        entries.push_back(entry + details(file.details));
+    }
+}
+
+inline std::vector<std::string> catalogueDetails()
+{
+    std::vector<std::string> entries;
+    appendDetails(catalogueRoot, "", entries);
+    return entries;
+}

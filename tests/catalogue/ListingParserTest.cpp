@@ -236,9 +236,61 @@ TEST_P(ListingParserTest, FilesTheCatalogue)
     EXPECT_EQ(parsed(GetParam().text), GetParam().expected);
 }
 
+// Keeps the directories a read leaves, and what each held when it was left.
+class KeptDirectories : public LeftDirectoryKeeper
+{
+public:
+    explicit KeptDirectories(std::size_t fewestEntries = 0) : LeftDirectoryKeeper(fewestEntries) {}
+
+    void keep(LeftDirectory &&left) override
+    {
+        std::vector<std::string> listing;
+        appendListing(left.directory, left.path, listing);
+        keptPaths.push_back(left.path);
+        keptListings.push_back(std::move(listing));
+        kept.push_back(std::move(left));
+    }
+    // Copies, so that what was kept can be looked at after the read.
+    std::vector<LeftDirectory> giveBack() override { return kept; }
+
+    std::vector<LeftDirectory> kept;
+    Paths keptPaths;
+    std::vector<Paths> keptListings;
+};
+
+TEST_P(ListingParserTest, DirectoriesLeftAndFiledBackGiveTheSameCatalogue)
+{
+    clearCatalogue();
+    std::istringstream plain(GetParam().text);
+    const CatalogueReading without = parseCatalogue(plain);
+    const Paths whole = catalogueDetails();
+    clearCatalogue();
+    std::istringstream input(GetParam().text);
+    KeptDirectories keeper;
+    const CatalogueReading with = parseCatalogue(input, {}, {}, &keeper);
+    EXPECT_EQ(with.isCatalogue, without.isCatalogue);
+    EXPECT_EQ(with.skippedLines, without.skippedLines);
+    EXPECT_EQ(catalogueDetails(), whole);
+}
+
 const std::string longName(600, 'n');
 
+const std::string laterDirectory = "drwxr-xr-x 1 user group 0 2025-06-01 08:30 ";
+const std::string laterFile = "-rw-r--r-- 1 user group 99 2025-06-01 08:30 ";
+
 const ParseCase parseCases[] = {
+    {"DirectoriesComeBackLater",
+     plainDirectory + "a/\r\n" + plainFile + "a/x\r\n" + plainDirectory + "a/b/\r\n" + plainFile + "a/b/y\r\n" +
+         plainDirectory + "c/\r\n" + plainFile + "c/z\r\n" + laterFile + "a/x\r\n" + laterFile + "a/w\r\n" +
+         laterDirectory + "a/b/\r\n" + laterFile + "a/b/v\r\n" + laterDirectory + "a/\r\n" + plainFile + "top\r\n" +
+         laterFile + "c/z\r\n" + "lrwxrwxrwx 1 user group 0 2024-01-01 12:00 a/b/l -> t\r\n" +
+         "lrwxrwxrwx 1 user group 0 2024-01-01 12:00 c/l -> u\r\n" + plainDirectory + "c/d/\r\n" +
+         "lrwxrwxrwx 1 user group 0 2024-01-01 12:00 a/b/l -> other\r\n",
+     {"a/", "a/b/", "a/b/l", "a/b/v", "a/b/y", "a/w", "a/x", "c/", "c/d/", "c/l", "c/z", "top"}},
+    {"FilesBeforeTheirDirectoryLineComeBack",
+     plainFile + "a/b/f\r\n" + plainFile + "e/g\r\n" + laterDirectory + "a/b/\r\n" + plainDirectory + "a/\r\n" +
+         plainFile + "a/b/c/d/h\r\n" + plainFile + "a/i\r\n" + plainFile + "a/b/c/j\r\n",
+     {"a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/d/h", "a/b/c/j", "a/b/f", "a/i", "e/", "e/g"}},
     {"DotDirectoryIgnoredDotSrcKept",
      plainDirectory + "./\r\n" + plainDirectory + "./src/\r\n" + plainFile + "./src/a\r\n",
      {"./", "./src/", "./src/a"}},
@@ -323,6 +375,40 @@ TEST(ListingParserLongLines, OverlongFirstLineStillChoosesTheLayout)
 {
     const std::string first = blockFile + std::string(2 * 1024 * 1024, 'x');
     EXPECT_EQ(parsed(first + "\n" + blockFile + "a\n" + plainFile + "b\n"), Paths{"a"});
+    clearCatalogue();
+}
+
+// A listing in the archiver's order leaves each directory once, whole, innermost first; the
+// directory the read ends in is never left. A keeper of larger directories only leaves the small
+// ones inside the directory above them, unless they lie at the top.
+TEST(ListingParserState, KeepsEachDirectoryWhenTheListingLeavesIt)
+{
+    struct Case
+    {
+        std::size_t fewestEntries;
+        Paths paths;
+        std::vector<Paths> listings;
+        std::uint64_t sizeOfA;
+    };
+    const Case cases[] = {
+        {0, {"a/b/", "a/", "e/"}, {{"a/b/g"}, {"a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}, 2468},
+        {3, {"a/", "e/"}, {{"a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f"}, {"e/i"}}, 3702},
+    };
+    for (const Case &c : cases) {
+        clearCatalogue();
+        std::istringstream input(plainDirectory + "a/\r\n" + plainFile + "a/f\r\n" + plainDirectory + "a/b/\r\n" +
+                                 plainFile + "a/b/g\r\n" + plainDirectory + "a/c/\r\n" + plainDirectory + "a/c/d/\r\n" +
+                                 plainFile + "a/c/d/h\r\n" + plainDirectory + "e/\r\n" + plainFile + "e/i\r\n" +
+                                 plainFile + "r\r\n" + plainDirectory + "k/\r\n");
+        KeptDirectories keeper(c.fewestEntries);
+        parseCatalogue(input, {}, {}, &keeper);
+        EXPECT_EQ(keeper.keptPaths, c.paths);
+        EXPECT_EQ(keeper.keptListings, c.listings);
+        ASSERT_EQ(keeper.kept.size(), c.paths.size());
+        EXPECT_EQ(keeper.kept[c.paths.size() - 2].directory.details.size, c.sizeOfA);
+        EXPECT_EQ(catalogueListing(),
+                  (Paths{"a/", "a/b/", "a/b/g", "a/c/", "a/c/d/", "a/c/d/h", "a/f", "e/", "e/i", "k/", "r"}));
+    }
     clearCatalogue();
 }
 
