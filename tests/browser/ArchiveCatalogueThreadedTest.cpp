@@ -265,7 +265,7 @@ TEST_F(ArchiveCatalogueTest, TheFoldersListedSoFarCanBeOpenedWhileTheListingGoes
     QTreeView &preview = *browser.listingPreview.container().widget();
     const std::string path = copy("fit.tar", "home.tar");
     for (const bool cancel : {true, false}) {
-        answerTheMessageBox(QMessageBox::Yes);
+        answerer.answerQuestionsWith(QStringLiteral("Yes"));
         clickLoad(path);
         const Lines listedSoFar{"etc/ (0)", "  group (0)", "home/ (0)", "  ann/ (0)", "    f0001 (0)"};
         pumpEventsUntil([&] { return recordLines(browser.listingPreview.container()) == listedSoFar; });
@@ -292,7 +292,7 @@ TEST_F(ArchiveCatalogueTest, TheFoldersListedSoFarCanBeOpenedWhileTheListingGoes
             EXPECT_EQ(browser.shownCatalogue(), first);
             continue;
         }
-        std::ofstream(go).put('\n');
+        writeFile(go, "\n");
         waitForTheLoad();
         EXPECT_FALSE(preview.isVisible());
         EXPECT_TRUE(view.isVisible());
