@@ -50,7 +50,7 @@ public:
     // cannot take changes nothing.
     virtual void setMarkState(int state) = 0;
 
-    const EntryDetails &details() const { return entryDetails; }
+    const EntryDetails &details() const { return *entryDetails; }
 
     // The name as displayedName shows it: escapes for bytes that would not show, or not apart.
     QString displayText() const override;
@@ -70,7 +70,9 @@ public:
     QString columnToolTip(int column) const override;
 
 protected:
-    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind, EntryDetails details);
+    // `name` and `details` are the catalogue's, which stays where it is while the record lives.
+    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
+                const EntryDetails &details);
 
     void changeMark(MarkState state, IPointerHandle icon);
 
@@ -89,5 +91,5 @@ protected:
     bool branchFilled = false;
 
 private:
-    EntryDetails entryDetails;
+    const EntryDetails *entryDetails;
 };

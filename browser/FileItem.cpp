@@ -23,8 +23,8 @@ IPointerHandle fileIconOf(EntryKind kind, bool marked)
     return marked ? markedFileIcon : fileIcon;
 }
 
-FileItem::FileItem(std::string_view name, ICnrCtl &container, EntryDetails details)
-    : BrowserItem(container, name, fileIconOf(details.kind, false), Kind::file, details)
+FileItem::FileItem(const CatalogueFile &file, ICnrCtl &container)
+    : BrowserItem(container, file.name, fileIconOf(file.details.kind, false), Kind::file, file.details)
 {}
 
 void FileItem::setMarkState(int state)

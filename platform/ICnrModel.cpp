@@ -27,7 +27,7 @@ ICnrModel::ICnrModel(QObject *parent) : QAbstractItemModel(parent) {}
 
 ICnrModel::~ICnrModel()
 {
-    deleteTrees(std::move(topLevel.records));
+    deleteTrees({std::move(topLevel.records), std::move(blocks)});
 }
 
 ICnrObj::ChildList &ICnrModel::listOf(ICnrObj *parent)
@@ -57,6 +57,21 @@ void ICnrModel::link(ICnrObj *record, ICnrObj *parent)
     list.leaves.push_back(!record->takesChildren());
     if (!inBatch())
         announce();
+}
+
+void ICnrModel::link(std::unique_ptr<ICnrBlock> block, ICnrObj *parent)
+{
+    ICnrObj::ChildList &list = listOf(parent);
+    list.records.reserve(list.records.size() + block->size());
+    list.leaves.reserve(list.leaves.size() + block->size());
+    openBatch();
+    for (std::size_t position = 0; position < block->size(); ++position) {
+        ICnrObj *record = block->at(position);
+        record->inBlock = true;
+        link(record, parent);
+    }
+    blocks.push_back(std::move(block));
+    closeBatch();
 }
 
 void ICnrModel::closeBatch()
@@ -141,11 +156,12 @@ void ICnrModel::announceChanges()
     changedRowsOf.clear();
 }
 
-std::vector<ICnrObj *> ICnrModel::takeAll()
+ICnrModel::Records ICnrModel::takeAll()
 {
     beginResetModel();
-    std::vector<ICnrObj *> records = std::move(topLevel.records);
+    Records records{std::move(topLevel.records), std::move(blocks)};
     topLevel = {};
+    blocks.clear();
     parentsWithNews.clear();
     changedRows.clear();
     changedRowsOf.clear();
@@ -153,16 +169,20 @@ std::vector<ICnrObj *> ICnrModel::takeAll()
     return records;
 }
 
-void ICnrModel::deleteTrees(std::vector<ICnrObj *> records)
+void ICnrModel::deleteTrees(Records records)
 {
-    // A tree may be as deep as a path is long: a stack of our own, not the thread's.
-    while (!records.empty()) {
-        ICnrObj *record = records.back();
-        records.pop_back();
+    // A tree may be as deep as a path is long: a stack of our own, not the thread's. A record in
+    // a block goes with its block, once no record below it is left.
+    std::vector<ICnrObj *> &stack = records.trees;
+    while (!stack.empty()) {
+        ICnrObj *record = stack.back();
+        stack.pop_back();
         if (record->children)
-            records.insert(records.end(), record->children->records.begin(), record->children->records.end());
-        delete record;
+            stack.insert(stack.end(), record->children->records.begin(), record->children->records.end());
+        if (!record->inBlock)
+            delete record;
     }
+    records.blocks.clear();
 }
 
 const std::vector<ICnrObj *> &ICnrModel::childrenOf(const ICnrObj *parent) const
