@@ -20,7 +20,7 @@ constexpr int differencesBelowString = 533;
 BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
                          const EntryDetails &details)
     : ICnrObj(container, LastingText{name}, icon, kind == Kind::file ? Branch::never : Branch::possible),
-      itemKind(kind), entryDetails(&details)
+      itemKind(kind), kindOfEntry(details.kind), entryDetails(&details)
 {}
 
 QString BrowserItem::displayText() const
@@ -100,13 +100,13 @@ std::string BrowserItem::entryPath() const
 
 QString BrowserItem::kindWords() const
 {
-    if (itemKind == Kind::directory || entryDetails->kind == EntryKind::regularFile)
+    if (itemKind == Kind::directory || kindOfEntry == EntryKind::regularFile)
         return {};
     // The target is looked up in the catalogue when it is asked for: the record keeps no copy.
     const ICnrObj *parent = container().parentObject(this);
     const CatalogueDirectory &directory =
         parent != nullptr ? static_cast<const DirectoryItem *>(parent)->catalogueDirectory() : catalogueRoot;
-    return entryKindText(entryDetails->kind, linkTargetOf(directory, text()));
+    return entryKindText(kindOfEntry, linkTargetOf(directory, text()));
 }
 
 QString BrowserItem::description() const

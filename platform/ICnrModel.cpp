@@ -61,17 +61,29 @@ void ICnrModel::link(ICnrObj *record, ICnrObj *parent)
 
 void ICnrModel::link(std::unique_ptr<ICnrBlock> block, ICnrObj *parent)
 {
+    // As link() for each record, with what is the same for all of them done once.
     ICnrObj::ChildList &list = listOf(parent);
-    list.records.reserve(list.records.size() + block->size());
-    list.leaves.reserve(list.leaves.size() + block->size());
-    openBatch();
-    for (std::size_t position = 0; position < block->size(); ++position) {
+    const std::size_t first = list.records.size();
+    const std::size_t count = block->size();
+    if (count > 0 && list.announced == first)
+        parentsWithNews.push_back(parent);
+    const std::uint16_t level = parent == nullptr             ? 0
+                                : parent->level == UINT16_MAX ? UINT16_MAX
+                                                              : static_cast<std::uint16_t>(parent->level + 1);
+    list.records.resize(first + count);
+    list.leaves.resize(first + count);
+    for (std::size_t position = 0; position < count; ++position) {
         ICnrObj *record = block->at(position);
+        record->parent = parent;
+        record->row = static_cast<std::uint32_t>(first + position);
+        record->level = level;
         record->inBlock = true;
-        link(record, parent);
+        list.records[first + position] = record;
+        list.leaves[first + position] = !record->takesChildren();
     }
     blocks.push_back(std::move(block));
-    closeBatch();
+    if (!inBatch())
+        announce();
 }
 
 void ICnrModel::closeBatch()
