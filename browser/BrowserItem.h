@@ -73,8 +73,7 @@ public:
 
 protected:
     // `name` and `details` are the catalogue's, which stays where it is while the record lives.
-    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
-                const EntryDetails &details);
+    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind, const EntryDetails &details);
 
     void changeMark(MarkState state, IPointerHandle icon);
 
