@@ -18,6 +18,12 @@ public:
 
     virtual std::size_t size() const = 0;
     virtual ICnrObj *at(std::size_t position) = 0;
+
+protected:
+    // Has the system put the pages of a large block's fresh memory in place in one call, before
+    // its records are written: a fault for each page as it is first written costs more than
+    // twice as much. Where the system cannot, the pages come with their first writes as usual.
+    static void prepare(void *memory, std::size_t bytes);
 };
 
 // A block of up to `capacity` records of one type, made in the order in which they are added.
@@ -25,7 +31,10 @@ template <typename Record>
 class ICnrRecordBlock final : public ICnrBlock
 {
 public:
-    explicit ICnrRecordBlock(std::size_t capacity) : storage(allocator.allocate(capacity)), capacity(capacity) {}
+    explicit ICnrRecordBlock(std::size_t capacity) : storage(allocator.allocate(capacity)), capacity(capacity)
+    {
+        prepare(storage, capacity * sizeof(Record));
+    }
     ~ICnrRecordBlock() override
     {
         std::destroy_n(storage, count);
