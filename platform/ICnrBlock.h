@@ -21,8 +21,8 @@ public:
 
 protected:
     // Has the system put the pages of a large block's fresh memory in place in one call, before
-    // its records are written: a fault for each page as it is first written costs more than
-    // twice as much. Where the system cannot, the pages come with their first writes as usual.
+    // its records are written: a fault for each page as it is first written costs about twice
+    // as much. Where the system cannot, the pages come with their first writes as usual.
     static void prepare(void *memory, std::size_t bytes);
 };
 
