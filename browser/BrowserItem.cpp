@@ -19,9 +19,9 @@ constexpr int differencesBelowString = 533;
 } // namespace
 
 BrowserItem::BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind,
-                         EntryDetails details)
-    : ICnrObj(container, name, icon, kind == Kind::file ? Branch::never : Branch::possible), itemKind(kind),
-      entryDetails(details)
+                         const EntryDetails &details)
+    : ICnrObj(container, LastingText{name}, icon, kind == Kind::file ? Branch::never : Branch::possible),
+      itemKind(kind), kindOfEntry(details.kind), entryDetails(&details)
 {}
 
 QString BrowserItem::displayText() const
@@ -33,9 +33,9 @@ QString BrowserItem::columnText(int column) const
 {
     switch (column) {
     case sizeColumn:
-        return readableSize(entryDetails.size);
+        return readableSize(entryDetails->size);
     case modifiedColumn:
-        return modifiedText(entryDetails.modified);
+        return modifiedText(entryDetails->modified);
     default:
         return {};
     }
@@ -46,10 +46,10 @@ QString BrowserItem::columnToolTip(int column) const
     switch (column) {
     case sizeColumn:
         return itemKind == Kind::directory
-                   ? IResourceLibrary::loadString(sizeBelowString).arg(exactSize(entryDetails.size))
-                   : exactSize(entryDetails.size);
+                   ? IResourceLibrary::loadString(sizeBelowString).arg(exactSize(entryDetails->size))
+                   : exactSize(entryDetails->size);
     case modifiedColumn:
-        return exactModifiedText(entryDetails.modified);
+        return exactModifiedText(entryDetails->modified);
     default:
         return {};
     }
@@ -101,13 +101,13 @@ std::string BrowserItem::entryPath() const
 
 QString BrowserItem::kindWords() const
 {
-    if (itemKind == Kind::directory || entryDetails.kind == EntryKind::regularFile)
+    if (itemKind == Kind::directory || kindOfEntry == EntryKind::regularFile)
         return {};
     // The target is looked up in the catalogue when it is asked for: the record keeps no copy.
     const ICnrObj *parent = container().parentObject(this);
     const CatalogueDirectory &directory =
         parent != nullptr ? static_cast<const DirectoryItem *>(parent)->catalogueDirectory() : catalogueRoot;
-    return entryKindText(entryDetails.kind, linkTargetOf(directory, text()));
+    return entryKindText(kindOfEntry, linkTargetOf(directory, text()));
 }
 
 QString BrowserItem::description() const

@@ -50,7 +50,9 @@ public:
     // cannot take changes nothing.
     virtual void setMarkState(int state) = 0;
 
-    const EntryDetails &details() const { return entryDetails; }
+    const EntryDetails &details() const { return *entryDetails; }
+    // What details().kind says, kept in the record.
+    EntryKind entryKind() const { return kindOfEntry; }
 
     // The name as displayedName shows it: escapes for bytes that would not show, or not apart.
     QString displayText() const override;
@@ -70,7 +72,8 @@ public:
     QString columnToolTip(int column) const override;
 
 protected:
-    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind, EntryDetails details);
+    // `name` and `details` are the catalogue's, which stays where it is while the record lives.
+    BrowserItem(ICnrCtl &container, std::string_view name, IPointerHandle icon, Kind kind, const EntryDetails &details);
 
     void changeMark(MarkState state, IPointerHandle icon);
 
@@ -80,14 +83,11 @@ private:
     void updateDirectoriesAbove(ICnrCtl &container, MarkState oldState);
     void markEverythingBelow(ICnrCtl &container, MarkState state);
 
-    // The small fields first: they fit into the room that ICnrObj leaves at its end.
+    // The small fields first: they fit into the room that ICnrObj leaves at its end. The kind
+    // of the entry is kept beside the mark, which shows it in its icon: a walk that marks a
+    // million records reads no catalogue entry.
     Kind itemKind;
     MarkState mark = unmarked;
-
-protected:
-    // A directory's whole branch has its records: opening it again adds nothing.
-    bool branchFilled = false;
-
-private:
-    EntryDetails entryDetails;
+    EntryKind kindOfEntry;
+    const EntryDetails *entryDetails;
 };

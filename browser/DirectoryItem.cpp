@@ -4,6 +4,7 @@
 #include "browser/MarkCounts.h"
 #include "browser/RecordLookup.h"
 #include "catalogue/Catalogue.h"
+#include "platform/ICnrBlock.h"
 
 namespace {
 
@@ -108,18 +109,18 @@ void DirectoryItem::fillBranch(ICnrCtl &container)
     }
 
     auto file = directory->files.begin();
-    if (subdirectories.empty() && file != directory->files.end())
-        ++file; // the first file is the placeholder, there already
+    // Without subdirectories the first file is the placeholder, there already.
+    const std::size_t placeholders = subdirectories.empty() && file != directory->files.end() ? 1 : 0;
+    std::advance(file, placeholders);
     if (file == directory->files.end() || findFileItem(file->name, this, container) != nullptr)
         return;
-    // A folder may hold a million files: they go into the tree together.
-    std::vector<ICnrObj *> files;
-    files.reserve(directory->files.size());
+    // A folder may hold a million files: their records are made in one block and go into the
+    // tree together.
+    auto files = std::make_unique<ICnrRecordBlock<FileItem>>(directory->files.size() - placeholders);
     for (; file != directory->files.end(); ++file) {
-        auto *record = new FileItem(*file, container);
+        FileItem *record = files->add(*file, container);
         if (markState() == marked)
             record->setMarkState(marked);
-        files.push_back(record);
     }
-    container.addObjects(files, this);
+    container.addObjects(std::move(files), this);
 }

@@ -37,4 +37,6 @@ private:
     const CatalogueDirectory *directory;
     std::int32_t markedEntries = 0;
     std::int32_t entries;
+    // The whole branch has its records: opening it again adds nothing.
+    bool branchFilled = false;
 };

@@ -23,17 +23,20 @@ IPointerHandle fileIconOf(EntryKind kind, bool marked)
     return marked ? markedFileIcon : fileIcon;
 }
 
-FileItem::FileItem(std::string_view name, ICnrCtl &container, EntryDetails details)
-    : BrowserItem(container, name, fileIconOf(details.kind, false), Kind::file, details)
+// A folder may hold a million files, each with a record of its own.
+static_assert(sizeof(FileItem) <= 64);
+
+FileItem::FileItem(const CatalogueFile &file, ICnrCtl &container)
+    : BrowserItem(container, file.name, fileIconOf(file.details.kind, false), Kind::file, file.details)
 {}
 
 void FileItem::setMarkState(int state)
 {
     if (state == unmarked && markState() == marked) {
         --markedFileCount;
-        changeMark(unmarked, fileIconOf(details().kind, false));
+        changeMark(unmarked, fileIconOf(entryKind(), false));
     } else if (state == marked && markState() == unmarked) {
         ++markedFileCount;
-        changeMark(marked, fileIconOf(details().kind, true));
+        changeMark(marked, fileIconOf(entryKind(), true));
     }
 }

@@ -6,12 +6,12 @@
 IPointerHandle fileIconOf(EntryKind kind, bool marked);
 
 // The record of an entry of the catalogue that is no directory, of any kind (details().kind):
-// marked or not, with the icon of its kind.
+// marked or not, with the icon of its kind. It shows the catalogue's name and details of the
+// file, which stay where they are while the record lives.
 class FileItem : public BrowserItem
 {
 public:
-    FileItem(std::string_view name, ICnrCtl &container, EntryDetails details = {});
-    FileItem(const CatalogueFile &file, ICnrCtl &container) : FileItem(file.name, container, file.details) {}
+    FileItem(const CatalogueFile &file, ICnrCtl &container);
 
     void setMarkState(int state) override;
 };

@@ -156,17 +156,13 @@ void ICnrCtl::addObject(ICnrObj *record, ICnrObj *parent)
         runOnUiThread([this] { linkQueued(); });
 }
 
-void ICnrCtl::addObjects(const std::vector<ICnrObj *> &records, ICnrObj *parent)
+void ICnrCtl::addObjects(std::unique_ptr<ICnrBlock> records, ICnrObj *parent)
 {
-    if (!isUiThread()) {
-        for (ICnrObj *record : records)
-            addObject(record, parent);
-        return;
-    }
-    linkQueued();
-    const Batch batch(*model);
-    for (ICnrObj *record : records)
-        model->link(record, parent);
+    // The records of a block go into the tree together, after the records queued before them.
+    runOnUiThread([this, &records, parent] {
+        linkQueued();
+        model->link(std::move(records), parent);
+    });
 }
 
 void ICnrCtl::linkQueued()
@@ -195,7 +191,7 @@ ICnrObj *ICnrCtl::parentObject(const ICnrObj *record) const
 
 void ICnrCtl::deleteAllObjects()
 {
-    std::vector<ICnrObj *> records;
+    ICnrModel::Records records;
     runOnUiThread([this, &records] {
         linkQueued();
         records = model->takeAll();

@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+class ICnrBlock;
 class ICnrModel;
 struct ICnrColumn;
 class IFrameWindow;
@@ -59,8 +61,8 @@ public:
     // Takes `record` over and appends it as the last child of `parent`, or as the last
     // top-level record when `parent` is nullptr.
     void addObject(ICnrObj *record, ICnrObj *parent = nullptr);
-    // Takes `records` over and appends them, in this order, as addObject() does each.
-    void addObjects(const std::vector<ICnrObj *> &records, ICnrObj *parent);
+    // Takes the block over and appends its records, in its order, as addObject() does each.
+    void addObjects(std::unique_ptr<ICnrBlock> records, ICnrObj *parent);
     ICnrObj *parentObject(const ICnrObj *record) const;
     // Calls `visit` for every record below `of` (nullptr: every record) in the order of a cursor
     // of Walk::descendants, without a snapshot: `visit` must add or delete no record.

@@ -27,7 +27,7 @@ ICnrModel::ICnrModel(QObject *parent) : QAbstractItemModel(parent) {}
 
 ICnrModel::~ICnrModel()
 {
-    deleteTrees(std::move(topLevel.records));
+    deleteTrees({std::move(topLevel.records), std::move(blocks)});
 }
 
 ICnrObj::ChildList &ICnrModel::listOf(ICnrObj *parent)
@@ -55,6 +55,33 @@ void ICnrModel::link(ICnrObj *record, ICnrObj *parent)
         parentsWithNews.push_back(parent);
     list.records.push_back(record);
     list.leaves.push_back(!record->takesChildren());
+    if (!inBatch())
+        announce();
+}
+
+void ICnrModel::link(std::unique_ptr<ICnrBlock> block, ICnrObj *parent)
+{
+    // As link() for each record, with what is the same for all of them done once.
+    ICnrObj::ChildList &list = listOf(parent);
+    const std::size_t first = list.records.size();
+    const std::size_t count = block->size();
+    if (count > 0 && list.announced == first)
+        parentsWithNews.push_back(parent);
+    const std::uint16_t level = parent == nullptr             ? 0
+                                : parent->level == UINT16_MAX ? UINT16_MAX
+                                                              : static_cast<std::uint16_t>(parent->level + 1);
+    list.records.resize(first + count);
+    list.leaves.resize(first + count);
+    for (std::size_t position = 0; position < count; ++position) {
+        ICnrObj *record = block->at(position);
+        record->parent = parent;
+        record->row = static_cast<std::uint32_t>(first + position);
+        record->level = level;
+        record->inBlock = true;
+        list.records[first + position] = record;
+        list.leaves[first + position] = !record->takesChildren();
+    }
+    blocks.push_back(std::move(block));
     if (!inBatch())
         announce();
 }
@@ -141,11 +168,12 @@ void ICnrModel::announceChanges()
     changedRowsOf.clear();
 }
 
-std::vector<ICnrObj *> ICnrModel::takeAll()
+ICnrModel::Records ICnrModel::takeAll()
 {
     beginResetModel();
-    std::vector<ICnrObj *> records = std::move(topLevel.records);
+    Records records{std::move(topLevel.records), std::move(blocks)};
     topLevel = {};
+    blocks.clear();
     parentsWithNews.clear();
     changedRows.clear();
     changedRowsOf.clear();
@@ -153,16 +181,20 @@ std::vector<ICnrObj *> ICnrModel::takeAll()
     return records;
 }
 
-void ICnrModel::deleteTrees(std::vector<ICnrObj *> records)
+void ICnrModel::deleteTrees(Records records)
 {
-    // A tree may be as deep as a path is long: a stack of our own, not the thread's.
-    while (!records.empty()) {
-        ICnrObj *record = records.back();
-        records.pop_back();
+    // A tree may be as deep as a path is long: a stack of our own, not the thread's. A record in
+    // a block goes with its block, once no record below it is left.
+    std::vector<ICnrObj *> &stack = records.trees;
+    while (!stack.empty()) {
+        ICnrObj *record = stack.back();
+        stack.pop_back();
         if (record->children)
-            records.insert(records.end(), record->children->records.begin(), record->children->records.end());
-        delete record;
+            stack.insert(stack.end(), record->children->records.begin(), record->children->records.end());
+        if (!record->inBlock)
+            delete record;
     }
+    records.blocks.clear();
 }
 
 const std::vector<ICnrObj *> &ICnrModel::childrenOf(const ICnrObj *parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ICnrBlock.h"
 #include "platform/ICnrObj.h"
 
 #include <QAbstractItemModel>
@@ -38,9 +39,19 @@ public:
     explicit ICnrModel(QObject *parent = nullptr);
     ~ICnrModel() override;
 
+    // Every record of a container, as takeAll() hands them over: the top-level records with
+    // everything below them, and the blocks that some of them live in.
+    struct Records
+    {
+        std::vector<ICnrObj *> trees;
+        std::vector<std::unique_ptr<ICnrBlock>> blocks;
+    };
+
     // Appends `record` as the last child of `parent` (nullptr: the top level), which is in the
     // tree already and takes children.
     void link(ICnrObj *record, ICnrObj *parent);
+    // Appends the records of `block`, in its order, as link() does each, and keeps the block.
+    void link(std::unique_ptr<ICnrBlock> block, ICnrObj *parent);
     // While a batch is open, new records and icon changes wait for announce().
     void openBatch() { ++batchDepth; }
     void closeBatch();
@@ -55,9 +66,9 @@ public:
     // The records (nullptr: the top) below which records wait for announce().
     const std::vector<ICnrObj *> &parentsWithNewRecords() const { return parentsWithNews; }
     // Takes every record out of the tree, in one reset; the caller deletes them.
-    std::vector<ICnrObj *> takeAll();
-    // Deletes `records` and everything below them, without recursion.
-    static void deleteTrees(std::vector<ICnrObj *> records);
+    Records takeAll();
+    // Deletes the trees of `records`, without recursion, and then their blocks.
+    static void deleteTrees(Records records);
 
     void iconChanged(ICnrObj *record);
     // How many rows the icon changes waiting for announce() span.
@@ -105,6 +116,7 @@ private:
     QVariant columnData(const ICnrObj &record, int column, int role) const;
 
     ICnrObj::ChildList topLevel;
+    std::vector<std::unique_ptr<ICnrBlock>> blocks;
     std::vector<ICnrObj *> parentsWithNews;
     QHash<ICnrObj *, std::size_t> changedRowsOf;
     std::vector<ChangedRows> changedRows;

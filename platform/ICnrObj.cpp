@@ -4,18 +4,37 @@
 
 #include <cstring>
 
-ICnrObj::ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon, Branch branch)
-    : owner(&container), textBytes(std::make_unique_for_overwrite<char[]>(text.size())),
-      textLength(static_cast<std::uint32_t>(text.size())), row(notLinked), iconId(icon), branch(branch)
+namespace {
+
+const char *copyOf(std::string_view text)
 {
-    std::memcpy(textBytes.get(), text.data(), text.size());
+    auto *bytes = new char[text.size()];
+    std::memcpy(bytes, text.data(), text.size());
+    return bytes;
 }
 
-ICnrObj::~ICnrObj() = default;
+} // namespace
+
+ICnrObj::ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon, Branch branch)
+    : ICnrObj(container, LastingText{{copyOf(text), text.size()}}, icon, branch)
+{
+    ownsText = true;
+}
+
+ICnrObj::ICnrObj(ICnrCtl &container, LastingText text, IPointerHandle icon, Branch branch)
+    : owner(&container), textBytes(text.bytes.data()), textLength(static_cast<std::uint32_t>(text.bytes.size())),
+      row(notLinked), iconId(icon), branch(branch), ownsText(false)
+{}
+
+ICnrObj::~ICnrObj()
+{
+    if (ownsText)
+        delete[] textBytes;
+}
 
 QString ICnrObj::displayText() const
 {
-    return QString::fromUtf8(textBytes.get(), static_cast<qsizetype>(textLength));
+    return QString::fromUtf8(textBytes, static_cast<qsizetype>(textLength));
 }
 
 void ICnrObj::setIcon(IPointerHandle icon)

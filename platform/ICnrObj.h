@@ -16,8 +16,9 @@ using IPointerHandle = std::uint8_t;
 // which the container reports what the user did with it. A record is made for one container,
 // which owns it once it is added and deletes it with every other record.
 //
-// A container may hold a million records, so a record keeps only what it must: its text in one
-// allocation of its own, its place in the tree, and the icon by number.
+// A container may hold a million records, so a record keeps only what it must: its text (in one
+// allocation of its own, or none where it shows a text that outlives it), its place in the tree,
+// and the icon by number. Records of a folder of many may be made in one block (ICnrBlock).
 class ICnrObj
 {
 public:
@@ -25,14 +26,22 @@ public:
     // nothing about its branch, which makes laying out many of them cheaper.
     enum class Branch : std::uint8_t { possible, never };
 
+    // Bytes that stay where they are for as long as the record lives: the record shows them
+    // without a copy of its own.
+    struct LastingText
+    {
+        std::string_view bytes;
+    };
+
     ICnrObj(ICnrCtl &container, std::string_view text, IPointerHandle icon, Branch branch = Branch::possible);
+    ICnrObj(ICnrCtl &container, LastingText text, IPointerHandle icon, Branch branch = Branch::possible);
     virtual ~ICnrObj();
 
     ICnrObj(const ICnrObj &) = delete;
     ICnrObj &operator=(const ICnrObj &) = delete;
 
     ICnrCtl &container() const { return *owner; }
-    std::string_view text() const { return {textBytes.get(), textLength}; }
+    std::string_view text() const { return {textBytes, textLength}; }
     // The text as the view shows it: the bytes read as UTF-8.
     virtual QString displayText() const;
     IPointerHandle icon() const { return iconId; }
@@ -71,11 +80,14 @@ private:
     ICnrCtl *owner;
     ICnrObj *parent = nullptr;
     std::unique_ptr<ChildList> children;
-    std::unique_ptr<char[]> textBytes;
+    const char *textBytes;
     std::uint32_t textLength;
     std::uint32_t row; // notLinked until the container has put the record into its tree
     IPointerHandle iconId;
     Branch branch;
     // How many records lie above it, up to the largest number the field holds.
     std::uint16_t level = 0;
+    // Whether the record deletes its text; whether it lives in a block, which deletes it.
+    bool ownsText : 1;
+    bool inBlock : 1 = false;
 };

@@ -16,8 +16,8 @@
 // The actions on the "=many" files are left out with L = 0, the folders with F = 0. Each time and
 // each stall is the best of R rounds, each round on a freshly loaded catalogue; every figure also
 // goes to the standard error as it is measured. Also printed: parseCatalogue alone, the summary of
-// the marks with every top-level entry marked and with one directory partly marked, the memory of
-// a record made beyond its name, and the process's peak resident memory. The catalogue is written
+// the marks with every top-level entry marked and with one directory partly marked, the heap that
+// a file's record takes, and the process's peak resident memory. The catalogue is written
 // by a child process, so that the generator's memory is not the benchmark's.
 #include "bench/catalogue/ListingGenerator.h"
 #include "bench/support/UserAction.h"
@@ -430,16 +430,11 @@ int main(int argc, char **argv)
     ICnrCtl container(&hiddenView);
     fillTopLevel(container);
     auto *bulk = static_cast<DirectoryItem *>(ICnrModel::recordAt(bulkRow(hiddenView)));
-    std::size_t nameBytes = 0;
-    for (std::size_t i = 0; i < shape.folderFiles; ++i)
-        nameBytes += ("file-" + std::to_string(i) + ".dat").size();
     const std::size_t heapBefore = heapInUse();
     bulk->branchExpanded(container);
     const std::size_t heapAfter = heapInUse();
     const auto made = static_cast<double>(shape.folderFiles);
-    const double perRecord =
-        (static_cast<double>(heapAfter - heapBefore) - static_cast<double>(nameBytes)) / std::max(made, 1.0);
-    std::cout << "bytes_per_record_beyond_name " << perRecord << '\n';
+    std::cout << "heap_bytes_per_record " << static_cast<double>(heapAfter - heapBefore) / std::max(made, 1.0) << '\n';
     std::filesystem::remove_all(work);
     // An action that never came to its end is a fault that the smoke run must show.
     return figures.allFinished() ? 0 : 1;

@@ -122,8 +122,9 @@ TEST_F(BrowserItemTest, FileMarkStatesFollowTheirTable)
         {0, 0, 0, 0, fileIcon},       {0, 1, 1, 1, markedFileIcon}, {1, 0, 0, -1, fileIcon},
         {1, 1, 1, 0, markedFileIcon}, {0, 2, 0, 0, fileIcon},       {1, 2, 1, 0, markedFileIcon},
     };
+    const CatalogueFile entry("f");
     for (const Case &c : cases) {
-        auto *file = new FileItem("f", container);
+        auto *file = new FileItem(entry, container);
         container.addObject(file);
         file->setMarkState(c.from);
         const int before = markedFileCount;

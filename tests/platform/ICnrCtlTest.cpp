@@ -326,6 +326,51 @@ TEST_F(ICnrCtlTest, TheContainerDeletesItsRecords)
     EXPECT_EQ(textsOf(container, Walk::descendants), Texts{});
 }
 
+// Records made in one block go into the tree as records added one by one do, at once in one
+// insertion; records below them may come one by one or in blocks of their own. The container
+// deletes every record once, a block's with its block, whether it empties itself or goes.
+TEST_F(ICnrCtlTest, RecordsOfABlockJoinTheTreeAndGoWithIt)
+{
+    const auto block = [this](ICnrCtl &owner, std::initializer_list<const char *> texts) {
+        auto records = std::make_unique<ICnrRecordBlock<TestRecord>>(texts.size());
+        for (const char *text : texts)
+            records->add(owner, text, TestRecord::Expansion{}, &deletions);
+        return records;
+    };
+    TestRecord *top = add("top");
+    add("first", top);
+    auto files = block(container, {"b0", "b1", "b2"});
+    auto *b1 = static_cast<TestRecord *>(files->at(1));
+    QSignalSpy insertions(view.model(), &QAbstractItemModel::rowsInserted);
+    container.addObjects(std::move(files), top);
+    ASSERT_EQ(insertions.count(), 1);
+    EXPECT_EQ(insertions.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(insertions.at(0).at(2).toInt(), 3);
+    add("last", top);
+    add("b1x", b1);
+    container.addObjects(block(container, {"n0", "n1"}), b1);
+
+    EXPECT_EQ(textsOf(container, Walk::descendants),
+              (Texts{"top", "first", "b0", "b1", "b1x", "n0", "n1", "b2", "last"}));
+    EXPECT_EQ(container.parentObject(b1), top);
+    const QModelIndex b1Row = indexOf(2, indexOf(0));
+    EXPECT_EQ(ICnrModel::recordAt(b1Row), b1);
+    EXPECT_EQ(b1Row.data().toString(), QStringLiteral("b1"));
+    EXPECT_EQ(view.model()->rowCount(b1Row), 3);
+    container.deleteAllObjects();
+    EXPECT_EQ(deletions, 9);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+
+    {
+        QTreeView otherView;
+        ICnrCtl other(&otherView);
+        auto *otherTop = new TestRecord(other, "top", {}, &deletions);
+        other.addObject(otherTop);
+        other.addObjects(block(other, {"a", "b"}), otherTop);
+    }
+    EXPECT_EQ(deletions, 12);
+}
+
 TEST_F(ICnrCtlTest, ADeepTreeGoesWithoutRecursion)
 {
     container.disableRefresh();

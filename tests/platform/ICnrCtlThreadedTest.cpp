@@ -1,4 +1,5 @@
 #include "platform/ICnrCtl.h"
+#include "platform/ICnrModel.h"
 #include "platform/UiThread.h"
 
 #include "tests/platform/TestRecord.h"
@@ -29,18 +30,26 @@ TEST_F(ICnrCtlThreadedTest, RecordsAddedFromAnotherThreadWithRefreshOffArriveAtO
     runOffUiThread([this] {
         container.deleteAllObjects();
         container.disableRefresh();
+        TestRecord *top = nullptr;
         for (int i = 0; i < 1000; ++i) {
-            auto *top = new TestRecord(container, "top");
+            top = new TestRecord(container, "top");
             container.addObject(top);
             container.addObject(new TestRecord(container, "child"), top);
         }
+        // A block below the last of them, which is still waiting for the tree itself.
+        auto block = std::make_unique<ICnrRecordBlock<TestRecord>>(2);
+        block->add(container, "first of block");
+        block->add(container, "second of block");
+        container.addObjects(std::move(block), top);
         container.enableRefresh();
         container.refresh();
     });
     EXPECT_EQ(resets.count(), 1);
     EXPECT_EQ(insertions.count(), 1);
     EXPECT_EQ(view.model()->rowCount(), 1000);
-    EXPECT_EQ(view.model()->rowCount(view.model()->index(999, 0)), 1);
+    EXPECT_EQ(view.model()->rowCount(view.model()->index(998, 0)), 1);
+    EXPECT_EQ(textsOf(container, Walk::children, ICnrModel::recordAt(view.model()->index(999, 0))),
+              (std::vector<std::string>{"child", "first of block", "second of block"}));
 }
 
 TEST_F(ICnrCtlThreadedTest, RecordsAddedFromAnotherThreadWithRefreshOnArriveOneByOne)
