@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 # cpack -G DEB in the build folder needs file and dpkg-shlibdeps (dpkg-dev) to find the libraries
 # that the package depends on. qt6-translations-l10n translates Qt's own dialogs and buttons.
-program_packages=(cmake g++ make pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins
+program_packages=(cmake g++ make ninja-build pkg-config qt6-base-dev qt6-tools-dev libqt6opengl6-dev qt6-qpa-plugins
                   qt6-wayland libgl-dev libarchive-dev tar python3 dpkg-dev file qt6-translations-l10n)
 # The end-to-end test drives the real program on a virtual X server through the accessibility bus
 # of a private session bus: xvfb, dbus-daemon and dbus-bin, at-spi2-core and python3-pyatspi. The
@@ -56,5 +56,9 @@ fi
 
 build="${1:-build}"
 shift || true
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${build_options[@]}" "$@" >/dev/null
+# A new build folder is made for Ninja, which starts a target's compiles before the libraries it
+# links are done; a folder made before keeps the generator its cache names, as CMake insists.
+generator=()
+[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${build_options[@]}" "$@" "${generator[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"

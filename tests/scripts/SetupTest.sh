@@ -52,7 +52,7 @@ expect_lacks "commands as root" "$calls" "sudo"
 
 # The package sets and the build options that go with them, given explicitly as the build
 # folder's cache keeps the last ones; the caller's options come last and win.
-program_packages="qt6-base-dev qt6-tools-dev libarchive-dev tar python3 cmake g++ dpkg-dev file"
+program_packages="qt6-base-dev qt6-tools-dev libarchive-dev tar python3 cmake g++ ninja-build dpkg-dev file"
 test_packages="clang libclang-rt-dev libgtest-dev libbenchmark-dev desktop-file-utils clang-format acl
                xvfb dbus-daemon at-spi2-core python3-pyatspi lintian git"
 run_setup root no missing --program build
@@ -66,5 +66,14 @@ install_line=$(grep '^apt-get install' <<< "$calls")
 for package in $program_packages $test_packages; do expect_contains "test set" "$install_line" " $package"; done
 expect_contains "test build" "$calls" "-B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOBRANT_TESTS=ON -DKOBRANT_BENCH=ON -DKOBRANT_BENCH=OFF"
 expect_contains "test build" "$calls" "cmake --build build-asan"
+
+# A new build folder is made for Ninja; one made before keeps the generator of its cache.
+mkdir -p "$scratch/made"
+: > "$scratch/made/CMakeCache.txt"
+run_setup root no installed "$scratch/new"
+expect_contains "new build folder" "$calls" "-DKOBRANT_BENCH=ON -G Ninja"
+run_setup root no installed "$scratch/made"
+expect_lacks "build folder made before" "$calls" "-G"
+expect_contains "build folder made before" "$calls" "cmake --build $scratch/made"
 
 finish
