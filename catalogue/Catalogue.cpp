@@ -151,7 +151,8 @@ void mergeLaterInto(CatalogueDirectory &earlier, CatalogueDirectory &&later)
 {
     std::vector<std::pair<CatalogueDirectory *, CatalogueDirectory *>> pending{{&earlier, &later}};
     while (!pending.empty()) {
-        auto [into, from] = pending.back();
+        CatalogueDirectory *const into = pending.back().first;
+        CatalogueDirectory *const from = pending.back().second;
         pending.pop_back();
         if (into->details.modified == unknownModified)
             into->details.modified = from->details.modified;
