@@ -5,6 +5,7 @@
 #include "platform/system/PrivateFolder.h"
 #include "platform/system/ProgramDirectory.h"
 #include "tests/browser/BrowserTree.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/MessageBoxAnswerer.h"
 #include "tests/support/ProgramStateGuard.h"
 #include "tests/support/StandInProgram.h"
@@ -154,6 +155,7 @@ TEST_F(ArchiveCatalogueTest, CancelStopsTheListingAndLeavesNothing)
     EXPECT_FALSE(browser.listingText.isVisible());
     EXPECT_EQ(browser.shownCatalogue(), "");
     EXPECT_EQ(filesIn(folder), (Lines{"home.tar", "program"}));
+    EXPECT_FALSE(hasChildProcesses()) << "the archiver still runs or is left unreaped";
 }
 
 TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)

@@ -3,6 +3,7 @@
 #include "platform/system/OutputPipe.h"
 #include "platform/system/TerminationQueue.h"
 #include "platform/system/WindowList.h"
+#include "tests/support/ChildProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <ostream>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -44,11 +44,6 @@ std::string readLine(int descriptor)
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
-}
-
-bool hasChildren()
-{
-    return !(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
 }
 
 // Lowers the soft limit of open descriptors to `limit` for as long as it lives. Descriptors that
@@ -215,7 +210,7 @@ TEST_F(ChildSessionThreadedTest, StoppingAllSessionsEndsThemAlsoWhenTheyIgnoreSi
     EXPECT_EQ(first.resultCode, 128 + SIGTERM);
     EXPECT_EQ(second.sessionId, stubborn.sessionId);
     EXPECT_EQ(second.resultCode, 128 + SIGKILL);
-    EXPECT_FALSE(hasChildren());
+    EXPECT_FALSE(hasChildProcesses());
 }
 
 TEST_F(ChildSessionThreadedTest, EndsStillArriveWhenTheWatcherCannotPoll)
@@ -238,7 +233,7 @@ TEST_F(ChildSessionThreadedTest, EndsStillArriveWhenTheWatcherCannotPoll)
     const TerminationElement secondEnd = waitForEnd();
     EXPECT_EQ(secondEnd.sessionId, second.sessionId);
     EXPECT_EQ(secondEnd.resultCode, 128 + SIGKILL);
-    EXPECT_FALSE(hasChildren());
+    EXPECT_FALSE(hasChildProcesses());
 }
 
 TEST_F(ChildSessionThreadedTest, StoppingWithoutSessionsFindsNone)
@@ -252,7 +247,7 @@ TEST_F(ChildSessionThreadedTest, AMissingProgramFailsToStartAndLeavesNothingBehi
     const int descriptorsBefore = openDescriptorCount();
     const SystemResult<ChildSessionIds> started = startProbe({}, "/nonexistent/TAR.EXE");
     EXPECT_EQ(started.error, ENOENT);
-    EXPECT_FALSE(hasChildren());
+    EXPECT_FALSE(hasChildProcesses());
     EXPECT_EQ(queryWindowListEntry(started.value.processId), noSwitchEntry);
     EXPECT_EQ(stopAllChildSessions().error, ESRCH);
     EXPECT_EQ(openDescriptorCount(), descriptorsBefore);
