@@ -31,6 +31,9 @@ constexpr std::chrono::milliseconds progressInterval{200};
 constexpr off_t tailLength = 64 * 1024;
 constexpr std::size_t pipeSize = 1024 * 1024;
 constexpr std::size_t readLength = 256 * 1024;
+// The catalogue written so far goes to the disk in pieces of this size while the listing goes on,
+// so that the sync before the rename waits for the last piece only, not for the whole file.
+constexpr off_t writeBackLength = 8 * 1024 * 1024;
 
 // The descriptor that becomes readable once the child has ended.
 UniqueFd processDescriptor(pid_t processId)
@@ -184,10 +187,21 @@ ArchiveListing::int_type ArchiveListing::underflow()
             failure = errno;
             break;
         }
+        startWriteBack(got);
         setg(buffer.data(), buffer.data(), buffer.data() + got);
         return traits_type::to_int_type(buffer[0]);
     }
     return traits_type::eof();
+}
+
+void ArchiveListing::startWriteBack(ssize_t added)
+{
+    written += added;
+    if (written - writtenBack < writeBackLength)
+        return;
+    // Only a start: the sync in finish() still waits for the data and reports what failed.
+    ::sync_file_range(file.get(), writtenBack, written - writtenBack, SYNC_FILE_RANGE_WRITE);
+    writtenBack = written;
 }
 
 void ArchiveListing::reportProgress()

@@ -60,6 +60,9 @@ protected:
 
 private:
     void reportProgress();
+    // Has the system start writing the catalogue's bytes to the disk, `added` more of them
+    // written, once a piece has gathered.
+    void startWriteBack(ssize_t added);
     // Ends the archiver still running and removes the temporary file.
     void abandon();
 
@@ -78,6 +81,9 @@ private:
     pid_t child = -1;
     // The errno value of a failing read of the output or write of the file, which ends the output.
     int failure = 0;
+    // The bytes written into the file, and those of them whose writing to the disk has started.
+    off_t written = 0;
+    off_t writtenBack = 0;
     std::chrono::steady_clock::time_point lastProgress;
     std::vector<char> buffer;
 };
