@@ -292,11 +292,26 @@ def one_start(pyatspi, work, program, catalogue, limit, screen_file, list_archiv
     return seen - start, memory, None if frame is None else frame - start, first_rows - start
 
 
-def inner(work, program, catalogue, repeat, limit, screen_file, list_archive=False):
+def runs_on_bus(work, result_name, make_runs):
+    """Runs `make_runs(pyatspi)` with a private accessibility bus and writes the runs it gives to
+    `result_name` in `work`; 1 when a step failed."""
     import pyatspi
     bus = desktop.AccessibilityBus(work)
     try:
         bus.start()
+        runs = make_runs(pyatspi)
+    except desktop.StepFailed as error:
+        print('FAILED: %s' % error, file=sys.stderr)
+        return 1
+    finally:
+        bus.stop()
+    with open(os.path.join(work, result_name), 'w') as out:
+        json.dump(runs, out)
+    return 0
+
+
+def inner(work, program, catalogue, repeat, limit, screen_file, list_archive=False):
+    def make_runs(pyatspi):
         runs = []
         for _ in range(repeat):
             if list_archive:
@@ -305,14 +320,8 @@ def inner(work, program, catalogue, repeat, limit, screen_file, list_archive=Fal
                 if os.path.exists(made):
                     os.unlink(made)
             runs.append(one_start(pyatspi, work, program, catalogue, limit, screen_file, list_archive))
-    except desktop.StepFailed as error:
-        print('FAILED: %s' % error, file=sys.stderr)
-        return 1
-    finally:
-        bus.stop()
-    with open(os.path.join(work, 'kobrant.json'), 'w') as out:
-        json.dump(runs, out)
-    return 0
+        return runs
+    return runs_on_bus(work, 'kobrant.json', make_runs)
 
 
 def kobrant_starts(work, program_source, catalogue, repeat, limit, list_archive=False):
@@ -379,19 +388,8 @@ def one_peer_start(pyatspi, work, command, limit):
 
 
 def inner_peer(work, peer, archive, repeat, limit):
-    import pyatspi
-    bus = desktop.AccessibilityBus(work)
-    try:
-        bus.start()
-        runs = [one_peer_start(pyatspi, work, [peer, archive], limit) for _ in range(repeat)]
-    except desktop.StepFailed as error:
-        print('FAILED: %s' % error, file=sys.stderr)
-        return 1
-    finally:
-        bus.stop()
-    with open(os.path.join(work, 'peer.json'), 'w') as out:
-        json.dump(runs, out)
-    return 0
+    return runs_on_bus(work, 'peer.json',
+                       lambda pyatspi: [one_peer_start(pyatspi, work, [peer, archive], limit) for _ in range(repeat)])
 
 
 def peer_starts(work, peer, archive, repeat, limit):

@@ -72,6 +72,19 @@ protected:
         QApplication::processEvents();
     }
 
+    // Loads a copy of `fixture` as first.dir, the catalogue shown before, and marks its first
+    // entry with Return; gives the copy's path.
+    std::string loadWithFirstEntryMarked(const std::string &fixture)
+    {
+        const std::string first = copy(fixture, "first.dir");
+        clickLoad(first);
+        waitForTheLoad();
+        QTreeView &view = *browser.container.widget();
+        view.setCurrentIndex(view.model()->index(0, 0));
+        QTest::keyClick(&view, Qt::Key_Return);
+        return first;
+    }
+
     Lines filesIn(const fs::path &path) const
     {
         Lines names;
@@ -177,12 +190,8 @@ TEST_F(ArchiveCatalogueTest, AFailingListingIsReportedAndLeavesNothing)
 // and its marks, and no catalogue file; so does a listing that is none, which is kept as written.
 TEST_F(ArchiveCatalogueTest, AListingThatFailsIsCancelledOrDamagedKeepsTheCatalogueBefore)
 {
-    const std::string first = copy("tarexe-tR.dir", "first.dir");
-    clickLoad(first);
-    waitForTheLoad();
+    const std::string first = loadWithFirstEntryMarked("tarexe-tR.dir");
     QTreeView &view = *browser.container.widget();
-    view.setCurrentIndex(view.model()->index(0, 0));
-    QTest::keyClick(&view, Qt::Key_Return);
     const Lines marked = recordLines(browser.container);
     const auto counts = markCounts();
     ASSERT_NE(counts, std::make_pair(0, 0));
@@ -238,12 +247,8 @@ TEST_F(ArchiveCatalogueTest, AListingThatFailsIsCancelledOrDamagedKeepsTheCatalo
 // shows. A cancel then leaves the catalogue before with its marks.
 TEST_F(ArchiveCatalogueTest, TheFoldersListedSoFarCanBeOpenedWhileTheListingGoesOn)
 {
-    const std::string first = copy("tarexe-tR.dir", "first.dir");
-    clickLoad(first);
-    waitForTheLoad();
+    const std::string first = loadWithFirstEntryMarked("tarexe-tR.dir");
     QTreeView &view = *browser.container.widget();
-    view.setCurrentIndex(view.model()->index(0, 0));
-    QTest::keyClick(&view, Qt::Key_Return);
     const Lines marked = recordLines(browser.container);
     const auto counts = markCounts();
     const std::string line = "-rw-r--r-- 1 root root 2 2024-01-01 00:00 ";
