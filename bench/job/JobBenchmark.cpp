@@ -216,6 +216,8 @@ int restore(const std::string &catalogue, const std::string &namesFile, const st
     programDirectory = KOBRANT_PROGRAM_DIR "/";
     useSettings(folder);
     MainWindow window(100);
+    // Shown, as a user has it: the output list draws what arrives.
+    window.show();
     window.directoryField.setText(QString::fromLocal8Bit(folder));
     MessageBoxCloser closer;
     const std::vector<std::string> names = readNames(namesFile);
@@ -262,6 +264,7 @@ int restoreFound(const std::string &catalogue, const std::string &piece, std::si
     programDirectory = KOBRANT_PROGRAM_DIR "/";
     useSettings(folder);
     MainWindow window(100);
+    window.show();
     window.directoryField.setText(QString::fromLocal8Bit(folder));
     MessageBoxCloser closer;
     UserActionFigures search;
@@ -318,6 +321,7 @@ int listFile(const std::string &catalogue, const std::filesystem::path &work)
     std::filesystem::create_directories(folder);
     useSettings(folder);
     MainWindow window(100);
+    window.show();
     bool measured = false;
     QTimer::singleShot(0, [&] {
         CatalogueBrowser &browser = window.browser;
@@ -358,6 +362,7 @@ int flood(long lines, int rounds, const std::filesystem::path &work)
     programDirectory = program.string() + "/";
     useSettings((work / "restore").string());
     MainWindow window(100);
+    window.show();
     window.directoryField.setBytes(settings.workingDirectory);
     // The stand-in reads no archive; any readable one lets the job start.
     window.setArchive("/dev/null");
@@ -410,6 +415,7 @@ int existing(long files, const std::filesystem::path &work)
     catalogue.close();
     useSettings(folder.string());
     MainWindow window(100);
+    window.show();
     if (markThroughTheBrowser(window, (work / "existing.dir").string(), {"data"}) < 0)
         return 1;
     const auto start = Clock::now();
@@ -436,6 +442,7 @@ int firstLine(const std::string &catalogue, const std::string &folderName, int r
     programDirectory = program.string() + "/";
     useSettings((work / "restore").string());
     MainWindow window(100);
+    window.show();
     window.directoryField.setBytes(settings.workingDirectory);
     // The stand-in reads no archive; any readable one lets the job start.
     window.setArchive("/dev/null");
